@@ -1,0 +1,129 @@
+// Frame.cpp -- the drawing state, the composition of one frame, and its
+// presentation on WM_PAINT.
+//
+// Every item reaches the back buffer through DrawTile, mask first and image
+// second; only the gray fill at start-up and the black fill after each
+// present are not.
+#include "drawing/Frame.h"
+
+#include "files/Animation.h"
+#include "model/Editing.h"
+#include "model/Main.h"
+
+HCURSOR MoveCursor()
+{
+    // Read from its file once and reused.
+    static HCURSOR hmove = LoadCursorFromFileA("res/hmove.cur");
+    return hmove;
+}
+
+void Game_Init(HWND hWndMain)
+{
+    GetClientRect(hWndMain, &rcTemp);
+
+    HDC hdc = GetDC(hWndMain);
+    bmoMap.Create(hdc, WindowX, WindowY);
+    FillRect(bmoMap, &rcTemp, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+    ReleaseDC(hWndMain, hdc);
+
+    bmoArea.Load(nullptr, "images/MapArea.bmp");
+    bmoAreaMask.Load(nullptr, "images/MapAreaMask.bmp");
+
+    CanvesArea.x = 100;
+    CanvesArea.y = 29;
+    CanvesArea.width = 455;
+    CanvesArea.height = 255;
+    CanvesArea.type = 1;
+
+    tileBar();
+}
+
+void tileBar()
+{
+    bmoEdit.Load(nullptr, "images/Edit.bmp");
+    bmoEditMask.Load(nullptr, "images/EditMask.bmp");
+
+    // The position and the tool number run on in the template: (560, 29)
+    // with tool 1, then (560, 58) with tool 2.
+    for (int i = 0; i < 2; i++) {
+        EditTilePick.x = 560;
+        EditTilePick.y += 29;
+        EditTilePick.width = 51;
+        EditTilePick.height = 30;
+        EditTilePick.type += 1;
+        EditTiles.push_back(EditTilePick);
+    }
+}
+
+// Draws one sprite at its own place, frame and size.
+static void DrawSprite(const Sprite& s, BitMapObject& bmoMaskSurface, BitMapObject& bmoImage)
+{
+    DrawTile(s.x, s.y, s.type, s.width, s.height, bmoMaskSurface, bmoImage);
+}
+
+void ObjIteamSet(BitMapObject& bmoObjSetMask, BitMapObject& bmoObjSet)
+{
+    for (const Sprite& entry : TilePick2)
+        DrawSprite(entry, bmoObjSetMask, bmoObjSet);
+}
+
+// The palette entry or tool held at the pointer.
+static void DrawHeldPiece()
+{
+    // Every argument wraps to 16 bits on its way into DrawTile.
+    short x = Low16(iMouseX - ObjectCenterX);
+    short y = Low16(iMouseY - ObjectCenterY);
+    short frame = Low16(CursorObjtype);
+
+    if (ObjSetSel == 40022 && !EditObjSel) {
+        // No mask surface: the tile is laid over the picture by OR alone.
+        DrawTile(x, y, frame, Low16(ObjectWidth),
+                 Low16(ObjectHeight), bmoSpBlockMask, bmoBlock);
+    } else if (ObjSetSel == 40023) {
+        DrawTile(x, y, frame, 50, 29, bmoSpBlockMask, bmoBlock2);
+    } else {
+        DrawTile(x, y, frame, 50, 29, bmoEditMask, bmoEdit);
+    }
+}
+
+void Game_Main(HWND hWndMain)
+{
+    DrawSprite(CanvesArea, bmoAreaMask, bmoArea);
+
+    for (const Sprite& block : Tile2)
+        DrawSprite(block, bmoMask, bmoBlock);
+
+    // After the blocks are drawn: a dragged block shows at its new place
+    // from the next frame on.
+    if (PlacedObjSel)
+        MoveBlock();
+
+    for (const Sprite& button : EditTiles)
+        DrawSprite(button, bmoEditMask, bmoEdit);
+
+    switch (ObjSetSel) {
+    case 40022: ObjIteamSet(bmoMask, bmoBlock); break;
+    case 40023: ObjIteamSet(bmoMask2, bmoBlock2); break;
+    case 40024: ObjIteamSet(bmoSpBlockMask, bmoSpBlock); break;
+    }
+
+    if (ObjSelToPlace) {
+        SetCursor(MoveCursor());
+        DrawHeldPiece();
+    }
+
+    if (PlayAnim)
+        AnimPlay();
+
+    InvalidateRect(hWndMain, nullptr, FALSE);
+}
+
+void PresentFrame(HWND hWndMain)
+{
+    PAINTSTRUCT ps;
+    HDC hdc = BeginPaint(hWndMain, &ps);
+    // BitBlt copies no more than the back buffer holds.
+    BitBlt(hdc, 0, 0, WindowX, WindowY, bmoMap, 0, 0, SRCCOPY);
+    FillRect(bmoMap, &rcTemp, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EndPaint(hWndMain, &ps);
+}

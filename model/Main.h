@@ -1,0 +1,139 @@
+// Main.h -- the editor's one set of process-wide state.
+//
+// Every drawable thing is a Sprite; every list is filled by writing fields of
+// its template and appending a copy of the whole template.  Templates are
+// never reset, so a field the current writer leaves alone keeps what the last
+// writer put there.  The definitions live in shell/WinMain.cpp.
+#pragma once
+
+#include "drawing/bitmapobject.h"
+#include "platform/win32.h"
+
+#include <string>
+#include <vector>
+
+//
+// The record
+//
+struct Sprite {
+    short x;              // left edge, client pixels
+    short y;              // top edge, client pixels
+    short xv;             // carried; always zero
+    short yv;             // carried; always zero
+    short width;          // width; also the frame width in the image strip
+    short height;         // height
+    short colwidth;       // carried
+    short colheight;      // carried
+    short col_x_offset;   // carried
+    short col_y_offset;   // carried
+    short color[68];      // carried
+    short type;           // frame number from 1; tool number on a button
+    bool alive;           // carried
+    short PowerUpType;    // power-up kind of a placed block
+    short timer;          // pause after an animation frame, milliseconds
+    POINT p;              // carried
+};
+
+// The low 16 bits of a number as a signed value: how every wider number
+// enters a Sprite field or a DrawTile argument (-1 stays -1, 40000 becomes
+// 40000 - 65536).
+inline short Low16(int v) { return static_cast<short>(static_cast<uint16_t>(v)); }
+
+//
+// Lists (insertion order, indexed from 0)
+//
+extern std::vector<Sprite> Tile2;        // the level: placed blocks, later drawn over earlier
+extern std::vector<Sprite> TilePick2;    // the palette of every tile set read so far
+extern std::vector<Sprite> EditTiles;    // the two edit-tool buttons
+extern std::vector<Sprite> Animation2;   // the frames of every animation read so far
+
+//
+// Templates (start all zero, never reset)
+//
+extern Sprite Tile;           // template of a placed block; also the record buffer of the level reader
+extern Sprite TilePick;       // template of a palette entry; y and type run on across tile sets
+extern Sprite EditTilePick;   // template of the tool buttons
+extern Sprite Animation;      // template of an animation frame; type runs on across files
+extern Sprite CanvesArea;     // the canvas: drawn first, and the area blocks may be placed in
+
+//
+// Surfaces, in declaration order (released in this order on WM_DESTROY)
+//
+extern BitMapObject bmoBlock;        // tile strip: blocks, and the palette in "Normal"
+extern BitMapObject bmoMask;         // its mask
+extern BitMapObject bmoBlock2;       // palette strip of "Power Up's" (never loaded)
+extern BitMapObject bmoMask2;        // its mask (never loaded)
+extern BitMapObject bmoArea;         // canvas background
+extern BitMapObject bmoAreaMask;     // its mask
+extern BitMapObject bmoEdit;         // tool-button strip
+extern BitMapObject bmoEditMask;     // its mask
+extern BitMapObject bmoObjSet;       // unused; only released
+extern BitMapObject bmoObjSetMask;   // unused; only released
+extern BitMapObject bmoSpBlock;      // palette strip of "Speacil" (never loaded)
+extern BitMapObject bmoSpBlockMask;  // its mask (never loaded)
+extern BitMapObject bmoAnim;         // animation strip
+extern BitMapObject bmoAnimMask;     // its mask
+extern BitMapObject bmoMap;          // the back buffer every frame is composed into
+
+//
+// Window
+//
+extern int WindowX;      // 800 at start; then the client width of the last WM_SIZE
+extern int WindowY;      // 600 at start; then the client height of the last WM_SIZE
+extern RECT rcTemp;      // client rectangle at start-up: the area filled gray, then black
+extern HMENU menu;       // the main menu, resource 40000
+
+//
+// File dialog modes
+//
+extern bool mapfile;     // the open dialog reads a level
+extern bool loadAnim;    // the open dialog reads an animation; Play Animation is allowed
+extern bool tileFile;    // the open dialog reads a tile set
+
+//
+// Animation preview
+//
+extern int loop;         // index in Animation2 of the frame the preview shows next
+extern bool repeat;      // the preview runs backwards
+extern bool PlayAnim;    // the preview runs (never cleared)
+
+//
+// Pointer interaction
+//
+extern int iMouseX;          // pointer x from the last move, unsigned 16-bit
+extern int iMouseY;          // pointer y from the last move, unsigned 16-bit
+extern int ObjectIndex;      // index in Tile2 of the dragged block; -1 for none
+extern int ObjectCenterX;    // half the tile width of the last tile set
+extern int ObjectCenterY;    // half the tile height of the last tile set
+extern int ObjectWidth;      // tile width of the last tile set
+extern int ObjectHeight;     // tile height of the last tile set
+extern int CursorObjtype;    // frame of the held palette entry or tool
+extern int ObjSetSel;        // tile-set mode: 40022 Normal, 40023 Power Up's, 40024 Speacil
+extern bool ObjSelToPlace;   // a palette entry or tool is held at the pointer
+extern bool LeftButtonDown;  // the left button is held
+extern bool PlacedObjSel;    // a placed block is picked up and follows the pointer
+extern bool OffCanves;       // the held piece may not be placed at the pointer
+extern bool EditObjSel;      // the held piece is a tool, not a tile
+
+//
+// Tile-set names (at most 254 characters each)
+//
+extern char tiles[255];      // image strip of the last tile set; first name of a saved level
+extern char mask[255];       // mask strip of the last tile set; second name of a saved level
+extern char obj[255];        // third name of the last tile set; unused
+
+//
+// Failure reporting: the one path by which a file that cannot be read or
+// written reaches the user.  It always writes to stderr; while ReportOwner
+// names a window (a command the user chose) it also shows a message box.
+//
+extern HWND ReportOwner;         // owner of the message box, or null for stderr only
+extern std::string LastFailure;  // text of the last failure reported
+extern int FailureCount;         // failures reported since start (tests watch it)
+void ReportFailure(const char* filename, const std::string& reason);
+
+//
+// Whole-state operations
+//
+void resetValues();   // return the pointer interaction to rest
+void ClearMap();      // empty the level

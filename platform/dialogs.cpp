@@ -1,0 +1,451 @@
+// dialogs.cpp -- the common open and save dialogs, message boxes and dialog
+// boxes built from the program's templates, over Qt Widgets.
+//
+// Tests queue answers through testing.h.  Under the offscreen platform a
+// dialog with no queued answer never blocks: file dialogs return as
+// cancelled, message boxes as their first button, dialog boxes as Cancel,
+// and the dialog's text goes to stderr.
+#include "platform/qtapp.h"
+#include "platform/qtwindow.h"
+#include "platform/testing.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <map>
+
+//
+// The test seam
+//
+
+struct Answer {
+    enum Kind { Path, Cancel, Button, Command, Escape, CloseBox } kind;
+    std::string path;
+    int id = 0;
+};
+
+static std::deque<Answer> answers;
+static std::vector<DialogRecord> records;
+
+void QueueFileDialogPath(const std::string& path) { answers.push_back({ Answer::Path, path, 0 }); }
+void QueueFileDialogCancel() { answers.push_back({ Answer::Cancel, "", 0 }); }
+void QueueMessageBoxAnswer(int id) { answers.push_back({ Answer::Button, "", id }); }
+void QueueDialogBoxCommand(int controlId) { answers.push_back({ Answer::Command, "", controlId }); }
+void QueueDialogBoxEscape() { answers.push_back({ Answer::Escape, "", 0 }); }
+void QueueDialogBoxCloseBox() { answers.push_back({ Answer::CloseBox, "", 0 }); }
+std::vector<DialogRecord>& OpenedDialogs() { return records; }
+void ClearDialogSeam()
+{
+    answers.clear();
+    records.clear();
+}
+
+static bool TakeAnswer(Answer& out)
+{
+    if (answers.empty())
+        return false;
+    out = answers.front();
+    answers.pop_front();
+    return true;
+}
+
+//
+// Open and save dialogs
+//
+
+// "desc\0pattern\0desc\0pattern\0\0" -> {desc, pattern, ...}
+static std::vector<std::string> SplitFilter(LPCSTR filter)
+{
+    std::vector<std::string> parts;
+    if (!filter)
+        return parts;
+    while (*filter) {
+        parts.emplace_back(filter);
+        filter += parts.back().size() + 1;
+    }
+    return parts;
+}
+
+// Qt reads a filter's patterns from the parentheses that end its text.
+static QStringList QtFilters(const std::vector<std::string>& parts)
+{
+    QStringList filters;
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+        QString desc = QString::fromUtf8(parts[i].c_str());
+        QString pattern = QString::fromUtf8(parts[i + 1].c_str()).replace(QLatin1Char(';'), QLatin1Char(' '));
+        if (!desc.endsWith(QLatin1Char('(') + pattern + QLatin1Char(')')))
+            desc += QLatin1String(" (") + pattern + QLatin1Char(')');
+        filters << desc;
+    }
+    return filters;
+}
+
+// A name typed without an extension gets the default one.
+static std::string WithDefaultExtension(const std::string& path, LPCSTR defExt)
+{
+    if (!defExt || !*defExt)
+        return path;
+    QFileInfo info(QString::fromUtf8(path.c_str()));
+    if (!info.suffix().isEmpty() || info.isDir())
+        return path;
+    return path + "." + defExt;
+}
+
+static int DefaultMessageBoxAnswer(UINT type)
+{
+    return (type & 0xF) == MB_YESNO ? IDYES : IDOK;
+}
+
+// Hands the chosen path back the way the common dialog does; a path that
+// does not fit the caller's buffer is a cancel.
+static BOOL ReturnPath(OPENFILENAMEA* ofn, const std::string& path)
+{
+    if (!ofn->lpstrFile || path.size() + 1 > ofn->nMaxFile) {
+        std::fprintf(stderr, "File dialog: the chosen path is too long (%zu characters, at most %u)\n",
+                     path.size(), ofn->nMaxFile ? unsigned(ofn->nMaxFile - 1) : 0u);
+        return FALSE;
+    }
+    std::memcpy(ofn->lpstrFile, path.c_str(), path.size() + 1);
+    size_t slash = path.find_last_of('/');
+    size_t name = slash == std::string::npos ? 0 : slash + 1;
+    size_t dot = path.find_last_of('.');
+    ofn->nFileOffset = WORD(name);
+    ofn->nFileExtension = WORD(dot != std::string::npos && dot > name ? dot + 1 : path.size());
+    return TRUE;
+}
+
+static BOOL FileDialog(OPENFILENAMEA* ofn, bool save)
+{
+    if (!ofn)
+        return FALSE;
+    EnsureQtApp();
+
+    DialogRecord record;
+    record.kind = save ? "save" : "open";
+    record.filter = SplitFilter(ofn->lpstrFilter);
+    record.defExt = ofn->lpstrDefExt ? ofn->lpstrDefExt : "";
+    record.flags = ofn->Flags;
+    record.structSize = ofn->lStructSize;
+    record.maxFile = ofn->nMaxFile;
+    record.owner = ofn->hwndOwner;
+    record.text = ofn->lpstrTitle ? ofn->lpstrTitle : (save ? "Save As" : "Open");
+    records.push_back(record);
+
+    Answer answer;
+    std::string chosen;
+    if (TakeAnswer(answer)) {
+        if (answer.kind != Answer::Path)
+            return FALSE;
+        // As the dialog does with what the user typed.
+        chosen = WithDefaultExtension(answer.path, ofn->lpstrDefExt);
+        QFileInfo info(QString::fromUtf8(chosen.c_str()));
+        chosen = info.absoluteFilePath().toUtf8().constData();
+        if ((ofn->Flags & OFN_FILEMUSTEXIST) && !info.isFile()) {
+            std::fprintf(stderr, "%s: file not found\n", chosen.c_str());
+            return FALSE;
+        }
+        if ((ofn->Flags & OFN_PATHMUSTEXIST) && !info.absoluteDir().exists()) {
+            std::fprintf(stderr, "%s: folder not found\n", chosen.c_str());
+            return FALSE;
+        }
+        if (save && (ofn->Flags & OFN_OVERWRITEPROMPT) && info.exists()) {
+            std::string question = info.fileName().toUtf8().constData();
+            question += " already exists.\nDo you want to replace it?";
+            if (MessageBoxA(ofn->hwndOwner, question.c_str(), "Confirm Save As", MB_YESNO | MB_ICONWARNING) != IDYES)
+                return FALSE;
+        }
+        return ReturnPath(ofn, chosen);
+    }
+    if (IsOffscreen()) {
+        std::fprintf(stderr, "%s dialog: no answer, cancelled\n", record.text.c_str());
+        return FALSE;
+    }
+
+    QFileDialog dialog(TopLevelOf(ofn->hwndOwner), QString::fromUtf8(record.text.c_str()));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(!save && (ofn->Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!(ofn->Flags & OFN_OVERWRITEPROMPT))
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    QStringList filters = QtFilters(record.filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        int index = ofn->nFilterIndex > 0 ? int(ofn->nFilterIndex) - 1 : 0;
+        if (index < filters.size())
+            dialog.selectNameFilter(filters[index]);
+    }
+    if (ofn->lpstrDefExt)
+        dialog.setDefaultSuffix(QString::fromUtf8(ofn->lpstrDefExt));
+    dialog.setDirectory(ofn->lpstrInitialDir ? QString::fromUtf8(ofn->lpstrInitialDir) : QDir::currentPath());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return FALSE;
+    QFileInfo info(dialog.selectedFiles().first());
+    return ReturnPath(ofn, info.absoluteFilePath().toUtf8().constData());
+}
+
+BOOL GetOpenFileNameA(OPENFILENAMEA* lpofn) { return FileDialog(lpofn, false); }
+BOOL GetSaveFileNameA(OPENFILENAMEA* lpofn) { return FileDialog(lpofn, true); }
+
+//
+// Message boxes
+//
+
+int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
+{
+    EnsureQtApp();
+    DialogRecord record;
+    record.kind = "message";
+    record.text = lpText ? lpText : "";
+    record.caption = lpCaption ? lpCaption : "Error";
+    record.type = uType;
+    record.owner = hWnd;
+    records.push_back(record);
+
+    Answer answer;
+    if (TakeAnswer(answer))
+        return answer.kind == Answer::Button ? answer.id : IDCANCEL;
+    if (IsOffscreen()) {
+        std::fprintf(stderr, "%s: %s\n", record.caption.c_str(), record.text.c_str());
+        return DefaultMessageBoxAnswer(uType);
+    }
+
+    QMessageBox box(TopLevelOf(hWnd));
+    box.setWindowTitle(QString::fromUtf8(record.caption.c_str()));
+    box.setText(QString::fromUtf8(record.text.c_str()));
+    switch (uType & 0xF0) {
+    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    }
+    switch (uType & 0xF) {
+    case MB_OKCANCEL: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    default: box.setStandardButtons(QMessageBox::Ok); break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Ok: return IDOK;
+    case QMessageBox::Yes: return IDYES;
+    case QMessageBox::No: return IDNO;
+    default: return IDCANCEL;
+    }
+}
+
+//
+// Dialog boxes from templates
+//
+
+// A dialog whose Escape key and close box reach the dialog procedure as
+// IDCANCEL; only EndDialog closes it.
+class TemplateDialog : public QDialog {
+public:
+    TemplateDialog(QWidget* parent, HWND hDlg, DLGPROC proc) : QDialog(parent), hdlg(hDlg), dlgproc(proc) {}
+    void Command(int id) { dlgproc(hdlg, WM_COMMAND, MAKEWPARAM(WORD(id), 0), 0); }
+    void reject() override { Command(IDCANCEL); }
+    HWND hdlg;
+    DLGPROC dlgproc;
+
+protected:
+    void closeEvent(QCloseEvent* e) override
+    {
+        e->ignore();
+        Command(IDCANCEL);
+    }
+};
+
+struct DialogState {
+    TemplateDialog* dialog = nullptr;
+    INT_PTR result = 0;
+    bool ended = false;
+};
+static std::map<HWND, DialogState> openDialogs;
+
+// A handle for a dialog: any unique address serves, since no window
+// function but EndDialog is given one.
+struct DialogHandle { char unused; };
+
+INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
+                        DLGPROC lpDialogFunc, LPARAM dwInitParam)
+{
+    (void)hInstance;
+    EnsureQtApp();
+    const DIALOG_TEMPLATE* tpl = nullptr;
+    if (IS_INTRESOURCE(lpTemplateName)) {
+        WORD id = WORD(reinterpret_cast<uintptr_t>(lpTemplateName));
+        for (int i = 0; i < ProgramResourceCount; i++)
+            if (ProgramResources[i].id == id)
+                tpl = ProgramResources[i].dialog;
+    }
+    if (!tpl || !lpDialogFunc)
+        return -1;
+
+    static DialogHandle handles[64];
+    static int next = 0;
+    HWND hDlg = reinterpret_cast<HWND>(&handles[next++ % 64]);
+
+    TemplateDialog dialog(TopLevelOf(hWndParent), hDlg, lpDialogFunc);
+    dialog.setWindowTitle(QString::fromUtf8(tpl->caption ? tpl->caption : ""));
+    if (tpl->fontName) {
+        QFont font(QString::fromUtf8(tpl->fontName), tpl->pointSize);
+        dialog.setFont(font);
+    }
+    // Dialog units: a quarter of the average character width across, an
+    // eighth of the character height down.
+    QFontMetrics metrics(dialog.font());
+    int baseX = std::max(1, metrics.averageCharWidth());
+    int baseY = std::max(1, metrics.height());
+    auto px = [baseX](int dx) { return dx * baseX / 4; };
+    auto py = [baseY](int dy) { return dy * baseY / 8; };
+    dialog.setFixedSize(px(tpl->cx), py(tpl->cy));
+
+    DialogRecord record;
+    record.kind = "dialog";
+    record.text = tpl->caption ? tpl->caption : "";
+    record.owner = hWndParent;
+
+    std::map<int, QPushButton*> buttons;
+    QWidget* firstTabStop = nullptr;
+    for (int i = 0; i < tpl->controlCount; i++) {
+        const DIALOG_CONTROL& c = tpl->controls[i];
+        QString text = QString::fromUtf8(c.text ? c.text : "");
+        QWidget* w = nullptr;
+        switch (c.kind) {
+        case DialogControl::DefPushButton:
+        case DialogControl::PushButton: {
+            auto* b = new QPushButton(text, &dialog);
+            b->setDefault(c.kind == DialogControl::DefPushButton);
+            b->setAutoDefault(false);
+            int id = c.id;
+            TemplateDialog* d = &dialog;
+            QObject::connect(b, &QPushButton::clicked, [d, id] { d->Command(id); });
+            buttons[c.id] = b;
+            w = b;
+            break;
+        }
+        case DialogControl::GroupBox: {
+            auto* g = new QGroupBox(text, &dialog);
+            // A group box only frames; clicks go through to what lies in it.
+            g->setAttribute(Qt::WA_TransparentForMouseEvents);
+            g->lower();
+            w = g;
+            break;
+        }
+        case DialogControl::CenteredText:
+        case DialogControl::LeftText: {
+            auto* l = new QLabel(text, &dialog);
+            l->setWordWrap(true);
+            l->setAlignment((c.kind == DialogControl::CenteredText ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+            w = l;
+            break;
+        }
+        }
+        w->setGeometry(px(c.x), py(c.y), px(c.cx), py(c.cy));
+        if (c.kind == DialogControl::GroupBox)
+            w->lower();
+        if ((c.style & WS_TABSTOP) && !firstTabStop)
+            firstTabStop = w;
+        if (c.style & WS_TABSTOP)
+            w->setFocusPolicy(Qt::StrongFocus);
+        else
+            w->setFocusPolicy(Qt::NoFocus);
+    }
+
+    DialogState& state = openDialogs[hDlg];
+    state = DialogState{ &dialog, 0, false };
+
+    // WM_INITDIALOG returning TRUE gives the focus to the first control
+    // that takes it.
+    QWidget* focused = nullptr;
+    if (lpDialogFunc(hDlg, WM_INITDIALOG, 0, dwInitParam) && firstTabStop) {
+        focused = firstTabStop;
+        focused->setFocus(Qt::OtherFocusReason);
+    }
+
+    Answer answer;
+    bool answered = TakeAnswer(answer);
+    bool offscreen = IsOffscreen();
+    if (answered || offscreen) {
+        if (!answered) {
+            std::fprintf(stderr, "%s: no answer, cancelled\n", record.text.c_str());
+            answer.kind = Answer::Escape;
+        }
+        // The answer is given once the dialog runs, as a user would.
+        QTimer::singleShot(0, &dialog, [&dialog, &buttons, answer] {
+            switch (answer.kind) {
+            case Answer::Command:
+                if (buttons.count(answer.id))
+                    buttons[answer.id]->click();
+                else
+                    dialog.Command(answer.id);
+                break;
+            case Answer::Escape: {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(&dialog, &press);
+                break;
+            }
+            case Answer::CloseBox:
+                dialog.close();
+                break;
+            default:
+                dialog.Command(IDCANCEL);
+                break;
+            }
+        });
+    }
+
+    // Record the laid-out controls for tests.
+    for (QObject* child : dialog.children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (!w)
+            continue;
+        DialogRecord::Control rc;
+        rc.className = w->metaObject()->className();
+        if (auto* b = qobject_cast<QPushButton*>(w)) {
+            rc.text = b->text().toUtf8().constData();
+            rc.isDefault = b->isDefault();
+        } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+            rc.text = g->title().toUtf8().constData();
+        } else if (auto* l = qobject_cast<QLabel*>(w)) {
+            rc.text = l->text().toUtf8().constData();
+            rc.centred = (l->alignment() & Qt::AlignHCenter) != 0;
+        }
+        rc.x = w->x(); rc.y = w->y(); rc.width = w->width(); rc.height = w->height();
+        rc.hasFocus = (w == focused);
+        record.controls.push_back(rc);
+    }
+    record.dialogWidth = dialog.width();
+    record.dialogHeight = dialog.height();
+    record.unitX = baseX;
+    record.unitY = baseY;
+    records.push_back(record);
+
+    if (!state.ended)
+        dialog.exec();
+    INT_PTR result = openDialogs[hDlg].result;
+    openDialogs.erase(hDlg);
+    return result;
+}
+
+BOOL EndDialog(HWND hDlg, INT_PTR nResult)
+{
+    auto it = openDialogs.find(hDlg);
+    if (it == openDialogs.end())
+        return FALSE;
+    it->second.result = nResult;
+    it->second.ended = true;
+    it->second.dialog->done(0);
+    return TRUE;
+}

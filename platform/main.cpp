@@ -1,0 +1,22 @@
+// main.cpp -- the process entry: starts Qt and calls the program's WinMain.
+#include "platform/win32.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    SetProcessCommandLine(argc, argv);
+
+    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr, "%s: no display to open the editor's window on (DISPLAY is not set).\n"
+                             "Use levelrender to draw a level into a PNG file without a display.\n",
+                     argv[0]);
+        return 1;
+    }
+
+    QApplication app(argc, argv);
+    return WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
+}

@@ -1,0 +1,68 @@
+// objects.h -- what the handles of win32.h point at.  Private to platform/;
+// free of Qt so that the drawing code stays plain C++.
+#pragma once
+
+#include "platform/win32.h"
+
+#include <cstdint>
+#include <vector>
+
+// Pixels are 32-bit 0xFFRRGGBB words, the layout of QImage::Format_RGB32.
+// The top byte is always 0xFF; the raster operations keep it so, because
+// AND and OR of two 0xFF bytes give 0xFF.
+constexpr uint32_t OPAQUE_BITS = 0xFF000000u;
+inline uint32_t PixelFromColorref(COLORREF c) {
+    return OPAQUE_BITS | (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+}
+inline COLORREF ColorrefFromPixel(uint32_t p) {
+    return RGB(BYTE(p >> 16), BYTE(p >> 8), BYTE(p));
+}
+
+enum class GdiKind { Bitmap, Brush };
+
+struct GdiObject {
+    GdiKind kind;
+    bool stock;        // stock objects are never deleted
+};
+
+// The largest bitmap the layer makes or decodes: 64 M pixels (256 MB).
+// Anything bigger is a corrupt header or a mistake, not a picture.
+constexpr long long MAX_BITMAP_PIXELS = 64ll * 1024 * 1024;
+
+struct HBITMAP__ : GdiObject {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;   // width * height, rows top to bottom
+    int selectCount = 0;            // memory DCs it is selected into; DeleteObject refuses while > 0
+};
+
+struct HBRUSH__ : GdiObject {
+    uint32_t pixel = OPAQUE_BITS;
+};
+
+struct HDC__ {
+    HBITMAP__* bitmap = nullptr;    // the selected bitmap; null or empty draws nothing
+    HWND window = nullptr;          // a window's DC draws onto its client surface
+};
+// A memory DC starts with a shared stock bitmap of 0 x 0 pixels selected, so
+// that SelectObject hands back something that can be selected again.  A
+// window DC (CreateWindowDC) draws on a surface the window owns: the DC does
+// not count as a selection of it, and SelectObject into it is refused.
+
+// A cursor or icon decoded from a .cur or .ico file (or a stock one).
+struct HICON__ {
+    int width = 0;
+    int height = 0;
+    int xHotspot = 0;
+    int yHotspot = 0;
+    std::vector<uint32_t> argb;     // 0xAARRGGBB, width * height
+    bool stock = false;
+    int stockId = 0;                // IDC_ARROW, IDI_APPLICATION, ... for stock ones
+};
+
+// gdi.cpp: the bitmap a DC draws on (null when none, or when it has no pixels).
+HBITMAP__* BitmapOf(HDC hdc);
+// gdi.cpp: a new DC drawing on a window's client surface.
+HDC CreateWindowDC(HWND hWnd, HBITMAP__* surface);
+// window.cpp: the client surface of a window changed; show it on screen.
+void SurfaceChanged(HWND hWnd);

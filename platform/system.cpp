@@ -1,0 +1,235 @@
+// system.cpp -- the command line, text conversion, pauses and the other
+// small services of the layer.
+#include "platform/qtapp.h"
+#include "platform/testing.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+//
+// Pauses and time
+//
+
+static SleepHook sleepHook = nullptr;
+
+void SetSleepHook(SleepHook hook) { sleepHook = hook; }
+
+void Sleep(DWORD dwMilliseconds)
+{
+    if (sleepHook) {
+        sleepHook(dwMilliseconds);
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(dwMilliseconds));
+}
+
+DWORD GetTickCount()
+{
+    using namespace std::chrono;
+    return DWORD(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+HMODULE GetModuleHandleA(LPCSTR lpModuleName)
+{
+    // The program is the only module there is.
+    static char module;
+    return lpModuleName ? nullptr : reinterpret_cast<HMODULE>(&module);
+}
+
+void InitCommonControls() {}
+
+//
+// Text conversion
+//
+
+// UTF-8 bytes of one code point; what is not a character becomes U+FFFD.
+static int Utf8Encode(uint32_t c, char out[4])
+{
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        c = 0xFFFD;
+    if (c < 0x80) { out[0] = char(c); return 1; }
+    if (c < 0x800) { out[0] = char(0xC0 | (c >> 6)); out[1] = char(0x80 | (c & 0x3F)); return 2; }
+    if (c < 0x10000) {
+        out[0] = char(0xE0 | (c >> 12)); out[1] = char(0x80 | ((c >> 6) & 0x3F));
+        out[2] = char(0x80 | (c & 0x3F)); return 3;
+    }
+    out[0] = char(0xF0 | (c >> 18)); out[1] = char(0x80 | ((c >> 12) & 0x3F));
+    out[2] = char(0x80 | ((c >> 6) & 0x3F)); out[3] = char(0x80 | (c & 0x3F));
+    return 4;
+}
+
+int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int cchWideChar,
+                        LPSTR lpMultiByteStr, int cbMultiByte, LPCSTR lpDefaultChar,
+                        BOOL* lpUsedDefaultChar)
+{
+    (void)dwFlags;
+    if (!lpWideCharStr)
+        return 0;
+    size_t count = cchWideChar < 0 ? std::wcslen(lpWideCharStr) + 1 : size_t(cchWideChar);
+    std::string out;
+    bool usedDefault = false;
+    for (size_t i = 0; i < count; i++) {
+        uint32_t c = uint32_t(lpWideCharStr[i]);
+        if (CodePage == CP_UTF8) {
+            char bytes[4];
+            out.append(bytes, size_t(Utf8Encode(c, bytes)));
+        } else if (c <= 0xFF) {
+            out.push_back(char(c));
+        } else {
+            out.push_back(lpDefaultChar ? *lpDefaultChar : '?');
+            usedDefault = true;
+        }
+    }
+    if (lpUsedDefaultChar)
+        *lpUsedDefaultChar = usedDefault ? TRUE : FALSE;
+    if (cbMultiByte == 0)
+        return int(out.size());
+    if (!lpMultiByteStr || size_t(cbMultiByte) < out.size())
+        return 0;
+    std::memcpy(lpMultiByteStr, out.data(), out.size());
+    return int(out.size());
+}
+
+//
+// The command line
+//
+
+static std::wstring commandLine;
+
+static std::wstring Widen(const char* utf8)
+{
+    std::wstring out;
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(utf8);
+    while (*s) {
+        uint32_t c = *s++;
+        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        if (c >= 0x80 && extra == 0) { out.push_back(0xFFFD); continue; }
+        c &= extra == 3 ? 0x07 : extra == 2 ? 0x0F : extra == 1 ? 0x1F : 0x7F;
+        bool ok = true;
+        for (int i = 0; i < extra; i++) {
+            if ((*s & 0xC0) != 0x80) { ok = false; break; }
+            c = (c << 6) | (*s++ & 0x3F);
+        }
+        out.push_back(ok ? wchar_t(c) : wchar_t(0xFFFD));
+    }
+    return out;
+}
+
+// Quotes one argument so that CommandLineToArgvW gives it back unchanged.
+static std::wstring Quote(const std::wstring& arg)
+{
+    if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos)
+        return arg;
+    std::wstring out = L"\"";
+    size_t backslashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            backslashes++;
+            continue;
+        }
+        if (c == L'"')
+            out.append(backslashes * 2 + 1, L'\\');
+        else
+            out.append(backslashes, L'\\');
+        backslashes = 0;
+        out.push_back(c);
+    }
+    out.append(backslashes * 2, L'\\');
+    out.push_back(L'"');
+    return out;
+}
+
+void SetProcessCommandLine(int argc, char** argv)
+{
+    commandLine.clear();
+    for (int i = 0; i < argc; i++) {
+        if (i)
+            commandLine.push_back(L' ');
+        std::wstring arg = Widen(argv[i]);
+        // The program's own path is taken whole between quotes.
+        commandLine += i == 0 ? L"\"" + arg + L"\"" : Quote(arg);
+    }
+}
+
+LPWSTR GetCommandLineW()
+{
+    return &commandLine[0];
+}
+
+// Splits a command line with the rules of the Windows shell: blanks
+// separate, quotes group, 2n backslashes before a quote give n and a
+// quoting quote, 2n+1 give n and a literal quote.  The first argument, the
+// program's path, is taken between quotes or up to the first blank.
+LPWSTR* CommandLineToArgvW(LPCWSTR lpCmdLine, int* pNumArgs)
+{
+    if (!pNumArgs)
+        return nullptr;
+    std::vector<std::wstring> args;
+    const wchar_t* p = lpCmdLine ? lpCmdLine : L"";
+
+    std::wstring first;
+    if (*p == L'"') {
+        for (p++; *p && *p != L'"'; p++)
+            first.push_back(*p);
+        if (*p == L'"')
+            p++;
+    } else {
+        for (; *p && *p != L' ' && *p != L'\t'; p++)
+            first.push_back(*p);
+    }
+    args.push_back(first);
+
+    while (true) {
+        while (*p == L' ' || *p == L'\t')
+            p++;
+        if (!*p)
+            break;
+        std::wstring arg;
+        bool quoted = false;
+        while (*p && (quoted || (*p != L' ' && *p != L'\t'))) {
+            if (*p == L'\\') {
+                size_t n = 0;
+                while (*p == L'\\') { n++; p++; }
+                if (*p == L'"') {
+                    arg.append(n / 2, L'\\');
+                    if (n % 2) { arg.push_back(L'"'); p++; }
+                } else {
+                    arg.append(n, L'\\');
+                }
+            } else if (*p == L'"') {
+                if (quoted && p[1] == L'"') { arg.push_back(L'"'); p += 2; continue; }
+                quoted = !quoted;
+                p++;
+            } else {
+                arg.push_back(*p++);
+            }
+        }
+        args.push_back(arg);
+    }
+
+    // One block: the pointer array, then the strings; LocalFree releases it.
+    size_t bytes = (args.size() + 1) * sizeof(LPWSTR);
+    for (const auto& a : args)
+        bytes += (a.size() + 1) * sizeof(wchar_t);
+    auto** block = static_cast<LPWSTR*>(std::malloc(bytes));
+    if (!block)
+        return nullptr;
+    auto* text = reinterpret_cast<wchar_t*>(block + args.size() + 1);
+    for (size_t i = 0; i < args.size(); i++) {
+        block[i] = text;
+        std::wmemcpy(text, args[i].c_str(), args[i].size() + 1);
+        text += args[i].size() + 1;
+    }
+    block[args.size()] = nullptr;
+    *pNumArgs = int(args.size());
+    return block;
+}
+
+HLOCAL LocalFree(HLOCAL hMem)
+{
+    std::free(hMem);
+    return nullptr;
+}

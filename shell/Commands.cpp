@@ -1,0 +1,226 @@
+// Commands.cpp -- keys, mouse, the menu's commands and the dialogs they open.
+#include "shell/Commands.h"
+
+#include "drawing/Frame.h"
+#include "files/Animation.h"
+#include "files/File_Manager.h"
+#include "model/Editing.h"
+#include "model/Main.h"
+#include "resources/resource.h"
+
+#include <cstring>
+
+//
+// Keys and mouse
+//
+
+LRESULT OnKeyDown(HWND hWndMain, WPARAM wParam)
+{
+    // Shift, Ctrl and Alt are not examined: Shift+Q quits, Ctrl+C clears.
+    switch (wParam) {
+    case VK_ESCAPE:
+        resetValues();
+        break;
+    case 'Q':
+        DestroyWindow(hWndMain);
+        break;
+    case 'C':
+        ClearLevel();
+        break;
+    }
+    return 0;
+}
+
+LRESULT OnMouse(HWND hWndMain, UINT uMsg, LPARAM lParam)
+{
+    switch (uMsg) {
+    case WM_LBUTTONDOWN:
+        // The press works at the position of the last move; lParam is not read.
+        SetCursor(MoveCursor());
+        SetCapture(hWndMain);
+        PressRule();
+        break;
+    case WM_MOUSEMOVE:
+        MoveRule(lParam);
+        break;
+    case WM_LBUTTONUP:
+        ReleaseCapture();
+        ReleaseRule();
+        break;
+    case WM_RBUTTONDOWN:
+        resetValues();
+        break;
+    }
+    return 0;
+}
+
+//
+// Dialogs
+//
+
+static const char LevelFilter[] = "Map Files (*.lvl)\0*.lvl\0All Files (*.*)\0*.*\0";
+static const char AnimationFilter[] = "Animation Files (*.anm)\0*.anm\0All Files (*.*)\0*.*\0";
+static const char TileSetFilter[] = "Tile set's (*.til)\0*.til\0All Files (*.*)\0*.*\0";
+
+// Opens a level in place of the current one.  The level is emptied and the
+// interaction returned to rest only once the chosen file has been accepted:
+// a file that cannot be read leaves the level as it was.
+static void OpenLevel(const char* filename)
+{
+    std::vector<Sprite> previous;
+    previous.swap(Tile2);
+    bool held[] = { OffCanves, ObjSelToPlace, LeftButtonDown, PlacedObjSel, EditObjSel };
+    int cursor = CursorObjtype, index = ObjectIndex;
+
+    resetValues();
+    int failures = FailureCount;
+    LoadLvlFile(filename);
+    if (FailureCount == failures)
+        return;
+
+    Tile2.swap(previous);
+    OffCanves = held[0];
+    ObjSelToPlace = held[1];
+    LeftButtonDown = held[2];
+    PlacedObjSel = held[3];
+    EditObjSel = held[4];
+    CursorObjtype = cursor;
+    ObjectIndex = index;
+}
+
+BOOL GetFileName(HWND hwnd, char* pszFileName)
+{
+    OPENFILENAMEA ofn;
+    std::memset(&ofn, 0, sizeof ofn);
+    pszFileName[0] = 0;
+
+    ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+    ofn.hwndOwner = hwnd;
+    ofn.lpstrFile = pszFileName;
+    ofn.nMaxFile = 260;
+    ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+    if (mapfile) {
+        ofn.lpstrFilter = LevelFilter;
+        ofn.lpstrDefExt = "lvl";
+    } else if (loadAnim) {
+        ofn.lpstrFilter = AnimationFilter;
+        ofn.lpstrDefExt = "anm";
+    } else if (tileFile) {
+        ofn.lpstrFilter = TileSetFilter;
+        ofn.lpstrDefExt = "til";
+    }
+
+    if (!GetOpenFileNameA(&ofn))
+        return TRUE;
+
+    // Failures of a file the user chose are shown in a message box.
+    ReportOwner = hwnd;
+    if (mapfile)
+        OpenLevel(pszFileName);
+    else if (loadAnim)
+        LoadAnim(pszFileName);
+    else if (tileFile)
+        LoadTileFile(pszFileName);
+    ReportOwner = nullptr;
+    return TRUE;
+}
+
+BOOL SaveFile(HWND hwnd, char* pszFileName)
+{
+    OPENFILENAMEA ofn;
+    std::memset(&ofn, 0, sizeof ofn);
+    pszFileName[0] = 0;
+
+    ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+    ofn.hwndOwner = hwnd;
+    ofn.lpstrFilter = LevelFilter;
+    ofn.lpstrFile = pszFileName;
+    ofn.nMaxFile = 260;
+    ofn.lpstrDefExt = "lvl";
+    ofn.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+
+    if (GetSaveFileNameA(&ofn)) {
+        ReportOwner = hwnd;
+        SaveLvlFile(pszFileName);
+        ReportOwner = nullptr;
+    }
+    return TRUE;
+}
+
+INT_PTR CALLBACK AboutDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    (void)lParam;
+    switch (msg) {
+    case WM_INITDIALOG:
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+            EndDialog(hDlg, 0);
+            return TRUE;
+        }
+        break;
+    }
+    return FALSE;
+}
+
+//
+// Menu commands
+//
+
+static void SelectTileSet(int id)
+{
+    CheckMenuItem(menu, ID_TILESETS_NORMAL, id == ID_TILESETS_NORMAL ? MF_CHECKED : MF_UNCHECKED);
+    CheckMenuItem(menu, ID_TILESETS_POWERUPS, id == ID_TILESETS_POWERUPS ? MF_CHECKED : MF_UNCHECKED);
+    CheckMenuItem(menu, ID_TILESETS_SPEACIL, id == ID_TILESETS_SPEACIL ? MF_CHECKED : MF_UNCHECKED);
+    ObjSetSel = id;
+}
+
+LRESULT OnCommand(HWND hWndMain, WPARAM wParam)
+{
+    char szFileName[260];
+
+    switch (LOWORD(wParam)) {
+    case ID_FILE_EXIT:
+        DestroyWindow(hWndMain);
+        break;
+
+    case ID_FILE_OPEN:
+        // Emptying the level waits until a file has been chosen and accepted.
+        mapfile = true;
+        GetFileName(hWndMain, szFileName);
+        break;
+
+    case ID_FILE_SAVE:
+        SaveFile(hWndMain, szFileName);
+        break;
+
+    case ID_HELP_ABOUT:
+        DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_ABOUT), hWndMain, AboutDlgProc, 0);
+        break;
+
+    case ID_TILESETS_NORMAL:
+    case ID_TILESETS_POWERUPS:
+    case ID_TILESETS_SPEACIL:
+        SelectTileSet(LOWORD(wParam));
+        break;
+
+    case ID_OBJECTS_LOADOBJECT:
+        mapfile = false;
+        loadAnim = false;
+        tileFile = true;
+        GetFileName(hWndMain, szFileName);
+        break;
+
+    case ID_ANIMATION_LOADANIMATION:
+        mapfile = false;
+        loadAnim = true;
+        GetFileName(hWndMain, szFileName);
+        break;
+
+    case ID_ANIMATION_PLAYANIMATION:
+        if (loadAnim)
+            PlayAnim = true;
+        break;
+    }
+    return 0;
+}

@@ -1,0 +1,103 @@
+// RenderMain.cpp -- levelrender: draws the frame the editor shows after
+// start-up with a level, without a window on screen, and writes it as a PNG.
+// For thumbnails and build pipelines.
+#include "drawing/Frame.h"
+#include "files/File_Manager.h"
+#include "model/Main.h"
+#include "shell/WinMain.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+static void Usage(FILE* out)
+{
+    std::fprintf(out,
+        "Usage: levelrender [--tiles TILESET.til] [--output PICTURE.png] LEVEL.lvl\n"
+        "\n"
+        "Draws the frame the Map/Level Editor shows after starting with LEVEL.lvl\n"
+        "and writes it as a PNG picture. Image names inside the files are read\n"
+        "relative to the current directory, as the editor reads them.\n"
+        "\n"
+        "  -t, --tiles FILE    also read a tile set, as Objects > Load Object does,\n"
+        "                      so that its palette shows beside the canvas\n"
+        "  -o, --output FILE   where to write the picture (default: LEVEL with .png)\n"
+        "  -h, --help          show this help\n"
+        "\n"
+        "Exit status: 0 when the picture was written, 1 for a bad command line\n"
+        "or a file that could not be read, 2 when the picture could not be written.\n");
+}
+
+static std::string DefaultOutput(const std::string& level)
+{
+    size_t slash = level.find_last_of('/');
+    size_t dot = level.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        return level.substr(0, dot) + ".png";
+    return level + ".png";
+}
+
+int main(int argc, char** argv)
+{
+    std::string level, tileSet, output;
+    for (int i = 1; i < argc; i++) {
+        std::string arg = argv[i];
+        if (arg == "-h" || arg == "--help") {
+            Usage(stdout);
+            return 0;
+        }
+        if (arg == "-t" || arg == "--tiles" || arg == "-o" || arg == "--output") {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "levelrender: %s needs a file name\n", arg.c_str());
+                return 1;
+            }
+            (arg == "-t" || arg == "--tiles" ? tileSet : output) = argv[++i];
+        } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
+            std::fprintf(stderr, "levelrender: unknown option %s (see --help)\n", arg.c_str());
+            return 1;
+        } else if (level.empty()) {
+            level = arg;
+        } else {
+            std::fprintf(stderr, "levelrender: only one level can be drawn at a time\n");
+            return 1;
+        }
+    }
+    if (level.empty()) {
+        Usage(stderr);
+        return 1;
+    }
+    if (output.empty())
+        output = DefaultOutput(level);
+
+    // The window is never shown: draw without a display.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+    HWND hWnd = CreateMainWindow(GetModuleHandleA(nullptr), false);
+    if (!hWnd) {
+        std::fprintf(stderr, "levelrender: cannot set up the drawing surface\n");
+        return 1;
+    }
+    Game_Init(hWnd);
+
+    // As in the editor: the level is read at start-up, a tile set after it.
+    LoadLvlFile(level.c_str());
+    if (!tileSet.empty())
+        LoadTileFile(tileSet.c_str());
+    if (FailureCount > 0) {
+        DestroyWindow(hWnd);
+        return 1;
+    }
+
+    Game_Main(hWnd);
+
+    int status = 0;
+    if (!SaveDCAsPngA(bmoMap, output.c_str())) {
+        std::fprintf(stderr, "levelrender: cannot write the picture \"%s\"\n", output.c_str());
+        status = 2;
+    } else {
+        std::printf("%s\n", output.c_str());
+    }
+    DestroyWindow(hWnd);
+    return status;
+}

@@ -1,0 +1,218 @@
+// WinMain.cpp -- the editor's state, start-up, frame loop and window procedure.
+#include "shell/WinMain.h"
+
+#include "drawing/Frame.h"
+#include "files/File_Manager.h"
+#include "model/Main.h"
+#include "resources/resource.h"
+#include "shell/Commands.h"
+
+#include <cstdio>
+
+//
+// The process-wide state (declared in model/Main.h).  The surfaces come
+// first, then the lists, so they are destroyed in the reverse order at exit.
+//
+BitMapObject bmoBlock;
+BitMapObject bmoMask;
+BitMapObject bmoBlock2;
+BitMapObject bmoMask2;
+BitMapObject bmoArea;
+BitMapObject bmoAreaMask;
+BitMapObject bmoEdit;
+BitMapObject bmoEditMask;
+BitMapObject bmoObjSet;
+BitMapObject bmoObjSetMask;
+BitMapObject bmoSpBlock;
+BitMapObject bmoSpBlockMask;
+BitMapObject bmoAnim;
+BitMapObject bmoAnimMask;
+BitMapObject bmoMap;
+
+std::vector<Sprite> Tile2;
+std::vector<Sprite> TilePick2;
+std::vector<Sprite> EditTiles;
+std::vector<Sprite> Animation2;
+
+Sprite Tile;
+Sprite TilePick;
+Sprite EditTilePick;
+Sprite Animation;
+Sprite CanvesArea;
+
+int WindowX = 800;
+int WindowY = 600;
+RECT rcTemp;
+HMENU menu;
+
+bool mapfile;
+bool loadAnim;
+bool tileFile;
+
+int loop;
+bool repeat;
+bool PlayAnim;
+
+int iMouseX;
+int iMouseY;
+int ObjectIndex;
+int ObjectCenterX;
+int ObjectCenterY;
+int ObjectWidth;
+int ObjectHeight;
+int CursorObjtype;
+int ObjSetSel;
+bool ObjSelToPlace;
+bool LeftButtonDown;
+bool PlacedObjSel;
+bool OffCanves;
+bool EditObjSel;
+
+char tiles[255];
+char mask[255];
+char obj[255];
+
+//
+// Start-up
+//
+
+std::vector<std::string> CommandArgs()
+{
+    std::vector<std::string> args;
+    int count = 0;
+    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!argv)
+        return args;
+
+    // Arguments are converted to UTF-8 whole, so every path that exists
+    // can be opened, whatever its characters or length.
+    for (int i = 0; i < count; i++) {
+        int bytes = WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string narrow(bytes > 0 ? bytes : 1, '\0');
+        WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, &narrow[0], int(narrow.size()), nullptr, nullptr);
+        narrow.resize(narrow.find('\0'));
+        args.push_back(narrow);
+    }
+    LocalFree(argv);
+    return args;
+}
+
+HWND CreateMainWindow(HINSTANCE hInstance, bool visible)
+{
+    InitCommonControls();
+
+    WNDCLASSEXA wcx = {};
+    wcx.cbSize = 48;
+    wcx.style = CS_HREDRAW | CS_VREDRAW;
+    wcx.lpfnWndProc = TheWindowProc;
+    wcx.cbClsExtra = 0;
+    wcx.cbWndExtra = 0;
+    wcx.hInstance = hInstance;
+    wcx.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
+    wcx.hCursor = LoadCursorFromFileA("res/harrow.cur");
+    wcx.hbrBackground = reinterpret_cast<HBRUSH>(uintptr_t(COLOR_WINDOW + 1));
+    wcx.lpszMenuName = nullptr;
+    wcx.lpszClassName = "Map Editor";
+    wcx.hIconSm = static_cast<HICON>(LoadImageA(nullptr, "res/RadIraz.ico", IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
+
+    // The menu exists before the window: WM_CREATE checks one of its items.
+    menu = LoadMenuA(hInstance, MAKEINTRESOURCEA(IDR_MAINMENU));
+
+    if (!RegisterClassExA(&wcx))
+        return nullptr;
+
+    return CreateWindowExA(0, "Map Editor", "Map/Level Editor",
+                           WS_OVERLAPPEDWINDOW | (visible ? WS_VISIBLE : 0),
+                           CW_USEDEFAULT, CW_USEDEFAULT, WindowX, WindowY,
+                           nullptr, menu, nullptr, nullptr);
+}
+
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nShowCmd)
+{
+    (void)hPrevInstance;
+    (void)lpCmdLine;
+    (void)nShowCmd;
+
+    HWND hWnd = CreateMainWindow(hInstance, true);
+    if (!hWnd)
+        return 0;
+
+    // The caller's show mode is ignored: the editor always opens normally.
+    ShowWindow(hWnd, SW_SHOWNORMAL);
+    UpdateWindow(hWnd);
+
+    std::vector<std::string> Args = CommandArgs();
+
+    Game_Init(hWnd);
+
+    // The level named first on the command line is read once; a failure is
+    // reported on stderr and the editor starts all the same.
+    if (Args.size() >= 2)
+        LoadLvlFile(Args[1].c_str());
+
+    MSG msg = {};
+    while (msg.message != WM_QUIT) {
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT)
+                break;
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        if (msg.message == WM_QUIT)
+            break;
+        Game_Main(hWnd);
+    }
+    return int(msg.wParam);
+}
+
+//
+// The window procedure
+//
+
+static void ReleaseAllSurfaces()
+{
+    BitMapObject* surfaces[] = {
+        &bmoBlock, &bmoMask, &bmoBlock2, &bmoMask2, &bmoArea, &bmoAreaMask,
+        &bmoEdit, &bmoEditMask, &bmoObjSet, &bmoObjSetMask, &bmoSpBlock,
+        &bmoSpBlockMask, &bmoAnim, &bmoAnimMask, &bmoMap,
+    };
+    for (BitMapObject* surface : surfaces)
+        surface->Destroy();
+}
+
+LRESULT CALLBACK TheWindowProc(HWND hWndMain, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    switch (uMsg) {
+    case WM_CREATE:
+        CheckMenuItem(menu, ID_TILESETS_NORMAL, MF_CHECKED);
+        ObjSetSel = ID_TILESETS_NORMAL;
+        return 0;
+
+    case WM_SIZE:
+        WindowX = LOWORD(lParam);
+        WindowY = HIWORD(lParam);
+        return 0;
+
+    case WM_DESTROY:
+        ReleaseAllSurfaces();
+        PostQuitMessage(0);
+        return 0;
+
+    case WM_PAINT:
+        PresentFrame(hWndMain);
+        return 0;
+
+    case WM_KEYDOWN:
+        return OnKeyDown(hWndMain, wParam);
+
+    case WM_COMMAND:
+        return OnCommand(hWndMain, wParam);
+
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+        return OnMouse(hWndMain, uMsg, lParam);
+    }
+    return DefWindowProcA(hWndMain, uMsg, wParam, lParam);
+}

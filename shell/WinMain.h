@@ -1,0 +1,18 @@
+// WinMain.h -- start-up, the frame loop and the window procedure.
+#pragma once
+
+#include "platform/win32.h"
+
+#include <string>
+#include <vector>
+
+// The command line split into arguments; element 0 is the program's path.
+std::vector<std::string> CommandArgs();
+
+// The main window's procedure: the only way input enters the editor.
+LRESULT CALLBACK TheWindowProc(HWND hWndMain, UINT uMsg, WPARAM wParam, LPARAM lParam);
+
+// Registers the class and creates the main window as start-up does (steps
+// 1 to 7): used by WinMain, the renderer and the tests.  Returns null when
+// the class or the window cannot be created.
+HWND CreateMainWindow(HINSTANCE hInstance, bool visible);
