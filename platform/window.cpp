@@ -91,6 +91,7 @@ struct HWND__ {
     bool flushPending = false;
     qint64 lastSetCursor = -1000;   // when the program last chose a cursor, ms
     HCURSOR shownCursor = nullptr;  // the cursor the client widget shows
+    std::string className;
 };
 
 struct WindowClass {
@@ -333,6 +334,17 @@ WORD RegisterClassExA(const WNDCLASSEXA* lpwcx)
     return WORD(0xC000 + classes.size());
 }
 
+BOOL UnregisterClassA(LPCSTR lpClassName, HINSTANCE hInstance)
+{
+    (void)hInstance;
+    if (!lpClassName)
+        return FALSE;
+    for (HWND w : windows)
+        if (w->alive && w->className == lpClassName)
+            return FALSE;   // still in use
+    return classes.erase(lpClassName) ? TRUE : FALSE;
+}
+
 // The frame the window manager draws around a window is not known before it
 // is shown, so a window's outer size is taken to include the usual Windows
 // frame: 8-pixel borders, a 23-pixel caption and a 20-pixel menu bar.  An
@@ -358,6 +370,7 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
     hWnd->proc = wc.lpfnWndProc;
     hWnd->menu = hMenu;
     hWnd->classCursor = wc.hCursor;
+    hWnd->className = lpClassName;
     hWnd->surface.kind = GdiKind::Bitmap;
     hWnd->surface.stock = true;
     windows.push_back(hWnd);
@@ -413,6 +426,24 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
     default: hWnd->frame->showNormal(); break;
     }
     return wasVisible;
+}
+
+BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint)
+{
+    if (!Alive(hWnd))
+        return FALSE;
+    hWnd->frame->move(X, Y);
+    int menuHeight = hWnd->frame->menuWidget() ? hWnd->frame->menuWidget()->sizeHint().height() : 0;
+    int clientW = std::max(0, nWidth - 2 * FRAME_BORDER);
+    int clientH = std::max(0, nHeight - FRAME_CAPTION - 2 * FRAME_BORDER - (hWnd->menu ? FRAME_MENU : 0));
+    hWnd->frame->resize(clientW, clientH + (hWnd->menu ? menuHeight : 0));
+    // Qt defers the resize events of a hidden window: size the client now.
+    hWnd->client->resize(clientW, clientH);
+    ResizeSurface(hWnd, clientW, clientH);
+    SendSize(hWnd, SIZE_RESTORED, clientW, clientH);
+    if (bRepaint)
+        hWnd->invalid = true;
+    return TRUE;
 }
 
 BOOL UpdateWindow(HWND hWnd)

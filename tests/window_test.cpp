@@ -1,0 +1,331 @@
+// The main window, start-up, frame composition and presentation, headless.
+#include "drawing/Frame.h"
+#include "files/File_Manager.h"
+#include "model/Main.h"
+#include "platform/testing.h"
+#include "shell/WinMain.h"
+#include "support/editor_state.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr COLORREF GRAY = RGB(128, 128, 128);
+constexpr COLORREF BLACK = RGB(0, 0, 0);
+
+// What a masked draw leaves on `below`: AND with the mask, OR with the image.
+COLORREF Masked(COLORREF below, HDC maskDc, HDC imageDc, int sx, int sy)
+{
+    COLORREF m = maskDc ? GetPixel(maskDc, sx, sy) : RGB(255, 255, 255);
+    COLORREF i = imageDc ? GetPixel(imageDc, sx, sy) : BLACK;
+    if (m == CLR_INVALID) m = RGB(255, 255, 255);
+    if (i == CLR_INVALID) i = BLACK;
+    return (below & m) | i;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetEditorState(); }
+    void TearDown() override { ResetEditorState(); }
+
+    // Dispatches what the queue holds, as one drain of the frame loop does.
+    static void Drain()
+    {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message != WM_QUIT)
+            DispatchMessageA(&msg);
+    }
+};
+
+TEST_F(WindowTest, CreationMarksNormalAndReportsTheClientSize)
+{
+    HWND hWnd = CreateMainWindow(GetModuleHandleA(nullptr), false);
+    ASSERT_NE(hWnd, nullptr);
+    // WM_CREATE and the first WM_SIZE arrived while the window was created.
+    EXPECT_EQ(ObjSetSel, 40022);
+    EXPECT_EQ(GetMenuState(menu, 40022, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
+    EXPECT_EQ(WindowX, 784);
+    EXPECT_EQ(WindowY, 541);
+    RECT rc;
+    ASSERT_TRUE(GetClientRect(hWnd, &rc));
+    EXPECT_EQ(rc.right, 784);
+    EXPECT_EQ(rc.bottom, 541);
+    DestroyWindow(hWnd);
+}
+
+TEST_F(WindowTest, SizeMessagesSetTheWindowSize)
+{
+    struct Case { WORD w, h; } cases[] = { { 300, 200 }, { 0, 0 }, { 65535, 1 } };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TheWindowProc(nullptr, WM_SIZE, SIZE_RESTORED, MAKELPARAM(c.w, c.h)), 0);
+        EXPECT_EQ(WindowX, c.w);
+        EXPECT_EQ(WindowY, c.h);
+    }
+    // The back buffer keeps its size: nothing else is resized.
+    EXPECT_EQ(bmoMap.GetWidth(), 0);
+}
+
+TEST_F(WindowTest, OtherMessagesGoToTheDefaultProcedure)
+{
+    EXPECT_EQ(TheWindowProc(nullptr, WM_CHAR, 'x', 0), 0);
+    EXPECT_EQ(TheWindowProc(nullptr, WM_RBUTTONUP, 0, 0), 0);
+}
+
+TEST_F(WindowTest, DestroyReleasesEverySurfaceAndPostsQuit)
+{
+    HWND hWnd = StartEditorWindow();
+    ASSERT_NE(hWnd, nullptr);
+    ASSERT_NE(HDC(bmoMap), nullptr);
+    ASSERT_NE(HDC(bmoArea), nullptr);
+
+    // The close box: WM_CLOSE goes to the default handling, which destroys.
+    PostMessageA(hWnd, WM_CLOSE, 0, 0);
+    MSG msg = {};
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message != WM_QUIT)
+        DispatchMessageA(&msg);
+    EXPECT_EQ(msg.message, WM_QUIT);
+    EXPECT_EQ(msg.wParam, 0u);
+    EXPECT_FALSE(IsWindow(hWnd));
+
+    BitMapObject* surfaces[] = {
+        &bmoBlock, &bmoMask, &bmoBlock2, &bmoMask2, &bmoArea, &bmoAreaMask,
+        &bmoEdit, &bmoEditMask, &bmoObjSet, &bmoObjSetMask, &bmoSpBlock,
+        &bmoSpBlockMask, &bmoAnim, &bmoAnimMask, &bmoMap,
+    };
+    for (BitMapObject* s : surfaces) {
+        EXPECT_EQ(HDC(*s), nullptr);
+        EXPECT_EQ(s->GetWidth(), 0);
+    }
+    // A composition after the destroy draws nothing and does not fail.
+    Game_Main(hWnd);
+}
+
+TEST_F(WindowTest, GameInitBuildsCanvasAndButtons)
+{
+    HWND hWnd = StartEditorWindow();
+    ASSERT_NE(hWnd, nullptr);
+    EXPECT_EQ(bmoMap.GetWidth(), 784);
+    EXPECT_EQ(bmoMap.GetHeight(), 541);
+    EXPECT_EQ(rcTemp.right, 784);
+    EXPECT_EQ(rcTemp.bottom, 541);
+    EXPECT_EQ(CanvesArea.x, 100);
+    EXPECT_EQ(CanvesArea.y, 29);
+    EXPECT_EQ(CanvesArea.width, 455);
+    EXPECT_EQ(CanvesArea.height, 255);
+    EXPECT_EQ(CanvesArea.type, 1);
+    ASSERT_EQ(EditTiles.size(), 2u);
+    EXPECT_EQ(EditTiles[0].x, 560);
+    EXPECT_EQ(EditTiles[0].y, 29);
+    EXPECT_EQ(EditTiles[0].type, 1);
+    EXPECT_EQ(EditTiles[1].y, 58);
+    EXPECT_EQ(EditTiles[1].type, 2);
+    EXPECT_EQ(EditTiles[1].width, 51);
+    EXPECT_EQ(EditTiles[1].height, 30);
+    // The assets of the repo load.
+    EXPECT_GE(bmoArea.GetWidth(), 455);
+    EXPECT_GE(bmoArea.GetHeight(), 255);
+    EXPECT_GE(bmoEdit.GetWidth(), 102);
+    EXPECT_GE(bmoEdit.GetHeight(), 30);
+}
+
+TEST_F(WindowTest, FirstFrameIsComposedOverGrayLaterOnesOverBlack)
+{
+    HWND hWnd = StartEditorWindow();
+    ASSERT_NE(hWnd, nullptr);
+    EXPECT_EQ(GetPixel(bmoMap, 5, 5), GRAY);
+
+    Game_Main(hWnd);
+    EXPECT_EQ(GetPixel(bmoMap, 5, 5), GRAY);
+    // The canvas: frame 1 of the canvas strip at (100, 29), masked over gray.
+    for (int p : { 0, 17, 200, 454 }) {
+        int x = p, y = (p * 7) % 255;
+        EXPECT_EQ(GetPixel(bmoMap, 100 + x, 29 + y), Masked(GRAY, bmoAreaMask, bmoArea, x, y))
+            << "canvas pixel " << x << "," << y;
+    }
+
+    // The present copies the frame, then clears the back buffer to black.
+    TheWindowProc(hWnd, WM_PAINT, 0, 0);
+    HDC window = GetDC(hWnd);
+    EXPECT_EQ(GetPixel(window, 5, 5), GRAY);
+    EXPECT_EQ(GetPixel(window, 150, 100), Masked(GRAY, bmoAreaMask, bmoArea, 50, 71));
+    EXPECT_EQ(GetPixel(bmoMap, 5, 5), BLACK);
+    EXPECT_EQ(GetPixel(bmoMap, 150, 100), BLACK);
+    ReleaseDC(hWnd, window);
+
+    // A second paint with no frame between shows black.
+    TheWindowProc(hWnd, WM_PAINT, 0, 0);
+    EXPECT_EQ(GetPixel(GetDC(hWnd), 150, 100), BLACK);
+
+    Game_Main(hWnd);
+    EXPECT_EQ(GetPixel(bmoMap, 5, 5), BLACK);
+    EXPECT_EQ(GetPixel(bmoMap, 150, 100), Masked(BLACK, bmoAreaMask, bmoArea, 50, 71));
+}
+
+TEST_F(WindowTest, TheSecondButtonLiesOverTheFirstOnRow58)
+{
+    HWND hWnd = StartEditorWindow();
+    ASSERT_NE(hWnd, nullptr);
+    TheWindowProc(hWnd, WM_PAINT, 0, 0);   // compose over black
+    Game_Main(hWnd);
+    for (int x : { 0, 10, 25, 50 }) {
+        // Row 58 is row 29 of button 1 and row 0 of button 2, drawn last.
+        COLORREF under = Masked(BLACK, bmoEditMask, bmoEdit, x, 29);
+        EXPECT_EQ(GetPixel(bmoMap, 560 + x, 58), Masked(under, bmoEditMask, bmoEdit, 51 + x, 0));
+        EXPECT_EQ(GetPixel(bmoMap, 560 + x, 40), Masked(BLACK, bmoEditMask, bmoEdit, x, 11));
+        EXPECT_EQ(GetPixel(bmoMap, 560 + x, 80), Masked(BLACK, bmoEditMask, bmoEdit, 51 + x, 22));
+    }
+}
+
+TEST_F(WindowTest, BlocksAreDrawnOverTheCanvasInOrder)
+{
+    HWND hWnd = StartEditorWindow();
+    ASSERT_NE(hWnd, nullptr);
+    LoadLvlFile("examples/demo.lvl");
+    ASSERT_FALSE(Tile2.empty());
+    TheWindowProc(hWnd, WM_PAINT, 0, 0);
+    Game_Main(hWnd);
+
+    const Sprite& b = Tile2.back();
+    for (int d : { 1, b.width / 2, b.width - 1 }) {
+        int x = b.x + d, y = b.y + d;
+        int sx = (b.type - 1) * b.width + d;
+        COLORREF canvas = Masked(BLACK, bmoAreaMask, bmoArea, x - 100, y - 29);
+        EXPECT_EQ(GetPixel(bmoMap, x, y), Masked(canvas, bmoMask, bmoBlock, sx, d));
+    }
+}
+
+TEST_F(WindowTest, TheHeldPieceFollowsTheModeTable)
+{
+    HWND hWnd = StartEditorWindow();
+    ASSERT_NE(hWnd, nullptr);
+    LoadTileFile("examples/demo.til");
+    ASSERT_FALSE(TilePick2.empty());
+    iMouseX = 300;
+    iMouseY = 150;
+    ObjSelToPlace = true;
+    CursorObjtype = 2;
+    int left = iMouseX - ObjectCenterX, top = iMouseY - ObjectCenterY;
+
+    struct Case { int mode; bool tool; const char* what; } cases[] = {
+        { 40022, false, "tile ORed onto the canvas" },
+        { 40023, false, "nothing" },
+        { 40024, false, "edit strip frame at 50 x 29" },
+        { 40022, true, "edit strip frame at 50 x 29" },
+    };
+    for (const Case& c : cases) {
+        ObjSetSel = c.mode;
+        EditObjSel = c.tool;
+        TheWindowProc(hWnd, WM_PAINT, 0, 0);
+        Game_Main(hWnd);
+        for (int d : { 2, 9, 20 }) {
+            COLORREF canvas = Masked(BLACK, bmoAreaMask, bmoArea, left + d - 100, top + d - 29);
+            COLORREF expect = canvas;
+            if (c.mode == 40022 && !c.tool)
+                expect = canvas | GetPixel(bmoBlock, ObjectWidth + d, d);
+            else if (c.mode != 40023)
+                expect = Masked(canvas, bmoEditMask, bmoEdit, 50 + d, d);
+            EXPECT_EQ(GetPixel(bmoMap, left + d, top + d), expect) << c.what << " at " << d;
+        }
+    }
+}
+
+TEST_F(WindowTest, APresentAfterTheWindowGrewCopiesOnlyTheBackBuffer)
+{
+    HWND hWnd = StartEditorWindow();
+    ASSERT_NE(hWnd, nullptr);
+    ASSERT_TRUE(MoveWindow(hWnd, 0, 0, 1000, 700, TRUE));
+    EXPECT_GT(WindowX, 784);
+    EXPECT_GT(WindowY, 541);
+    Game_Main(hWnd);
+    TheWindowProc(hWnd, WM_PAINT, 0, 0);
+    HDC window = GetDC(hWnd);
+    EXPECT_EQ(GetPixel(window, 783, 540), GRAY);
+    EXPECT_EQ(GetPixel(window, 790, 10), BLACK);
+    EXPECT_EQ(GetPixel(window, 10, 560), BLACK);
+
+    // Minimised: nothing is copied, the back buffer is still cleared.
+    TheWindowProc(hWnd, WM_SIZE, SIZE_MINIMIZED, 0);
+    Game_Main(hWnd);
+    TheWindowProc(hWnd, WM_PAINT, 0, 0);
+    EXPECT_EQ(GetPixel(window, 783, 540), GRAY);
+    EXPECT_EQ(GetPixel(bmoMap, 783, 540), BLACK);
+}
+
+TEST_F(WindowTest, ThePaintMessageComesWhenNothingElseWaits)
+{
+    HWND hWnd = StartEditorWindow();
+    ASSERT_NE(hWnd, nullptr);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&msg);
+    Game_Main(hWnd);   // invalidates the window
+    PostMessageA(hWnd, WM_KEYDOWN, 'X', 0);
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, WM_KEYDOWN);
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, WM_PAINT);
+    DispatchMessageA(&msg);
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+}
+
+TEST(CommandLine, ArgumentsComeBackWholeAndInUtf8)
+{
+    std::string longPath = "/tmp/" + std::string(300, 'a') + ".lvl";
+    const char* argv[] = { "/usr/bin/leveledit", "my level.lvl", "caf\xc3\xa9.lvl", "quote\"d",
+                           "back\\\\slash\\", longPath.c_str(), "" };
+    SetProcessCommandLine(7, const_cast<char**>(argv));
+    std::vector<std::string> args = CommandArgs();
+    ASSERT_EQ(args.size(), 7u);
+    for (int i = 0; i < 7; i++)
+        EXPECT_EQ(args[size_t(i)], argv[i]);
+}
+
+// The renderer draws exactly the frame the editor composes.
+TEST_F(WindowTest, TheRendererDrawsTheEditorsFrame)
+{
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("render_test_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::string rendered = (dir / "rendered.png").string();
+    std::string composed = (dir / "composed.png").string();
+
+    std::string command = std::string(LE_RENDERER) + " --tiles examples/demo.til --output " + rendered
+        + " examples/demo.lvl > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    HWND hWnd = StartEditorWindow();
+    ASSERT_NE(hWnd, nullptr);
+    LoadLvlFile("examples/demo.lvl");
+    LoadTileFile("examples/demo.til");
+    Game_Main(hWnd);
+    ASSERT_TRUE(SaveDCAsPngA(bmoMap, composed.c_str()));
+
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_FALSE(bytes(rendered).empty());
+    EXPECT_EQ(bytes(rendered), bytes(composed));
+    fs::remove_all(dir);
+}
+
+TEST(Renderer, ReportsBadCommandLinesAndFiles)
+{
+    std::string r = LE_RENDERER;
+    EXPECT_EQ(std::system((r + " --help > /dev/null").c_str()), 0);
+    EXPECT_NE(std::system((r + " > /dev/null 2>&1").c_str()), 0);
+    EXPECT_NE(std::system((r + " --bogus x.lvl > /dev/null 2>&1").c_str()), 0);
+    EXPECT_NE(std::system((r + " /no/such/level.lvl > /dev/null 2>&1").c_str()), 0);
+    EXPECT_NE(std::system((r + " --output /no/such/dir/x.png examples/demo.lvl > /dev/null 2>&1").c_str()), 0);
+}
+
+}  // namespace
