@@ -1,4 +1,5 @@
 // main.cpp -- the process entry: starts Qt and calls the program's WinMain.
+#include "platform/qtapp.h"
 #include "platform/win32.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    PrepareQtEnvironment(false);
     QApplication app(argc, argv);
     return WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
 }

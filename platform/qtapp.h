@@ -7,3 +7,9 @@ class QApplication;
 // (the layer needs no initialisation call).  With no display and no platform
 // chosen, Qt runs on the offscreen platform.
 QApplication* EnsureQtApp();
+
+// Settles what Qt reads from the environment before it starts: a private
+// runtime folder when the session gives none (Qt would warn and pick the
+// same one), and the offscreen platform when there is no display at all and
+// `offscreenWithoutDisplay` is set.
+void PrepareQtEnvironment(bool offscreenWithoutDisplay);

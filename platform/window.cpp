@@ -30,11 +30,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 //
 // Starting Qt
@@ -51,15 +55,27 @@ QApplication* EnsureQtApp()
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         return app;
 
-    // With no display to talk to and no platform chosen, run offscreen
-    // rather than abort.
-    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-
+    PrepareQtEnvironment(true);
     static int argc = 1;
     static char name[] = "leveledit";
     static char* argv[] = { name, nullptr };
     return new QApplication(argc, argv);
+}
+
+void PrepareQtEnvironment(bool offscreenWithoutDisplay)
+{
+    if (!std::getenv("XDG_RUNTIME_DIR")) {
+        std::string dir = "/tmp/runtime-" + std::to_string(getuid());
+        mkdir(dir.c_str(), 0700);
+        struct stat st;
+        if (stat(dir.c_str(), &st) == 0 && st.st_uid == getuid() && (st.st_mode & 0077) == 0)
+            setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    }
+    // With no display to talk to and no platform chosen, run offscreen
+    // rather than abort.
+    if (offscreenWithoutDisplay && !std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY")
+        && !std::getenv("WAYLAND_DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
 BOOL HasDisplay()
@@ -591,7 +607,18 @@ HDC BeginPaint(HWND hWnd, PAINTSTRUCT* lpPaint)
 BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint)
 {
     (void)lpPaint;
-    return Alive(hWnd) ? TRUE : FALSE;
+    if (!Alive(hWnd))
+        return FALSE;
+    // For start-up measurements: LEVELEDIT_QUIT_AFTER_PAINTS=N ends the
+    // message loop after the N-th paint.
+    static long quitAfter = [] {
+        const char* v = std::getenv("LEVELEDIT_QUIT_AFTER_PAINTS");
+        return v ? std::strtol(v, nullptr, 10) : 0L;
+    }();
+    static long paints = 0;
+    if (quitAfter > 0 && ++paints == quitAfter)
+        PostQuitMessage(0);
+    return TRUE;
 }
 
 BOOL GetClientRect(HWND hWnd, LPRECT lpRect)
