@@ -1,0 +1,486 @@
+// The menu, the commands, the keys, the mouse routing and the dialogs,
+// driven through the window procedure and the dialog test seam.
+#include "drawing/Frame.h"
+#include "model/Main.h"
+#include "platform/testing.h"
+#include "resources/resource.h"
+#include "shell/Commands.h"
+#include "shell/WinMain.h"
+#include "support/editor_state.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        hWnd = StartEditorWindow();
+        ASSERT_NE(hWnd, nullptr);
+        ClearDialogSeam();
+        dir = fs::temp_directory_path() / ("commands_test_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        ClearDialogSeam();
+        ResetEditorState();
+        fs::remove_all(dir);
+    }
+
+    LRESULT Command(int id) { return TheWindowProc(hWnd, WM_COMMAND, MAKEWPARAM(WORD(id), 0), 0); }
+    LRESULT Key(int vk) { return TheWindowProc(hWnd, WM_KEYDOWN, WPARAM(vk), 1); }
+
+    static Sprite Block(short x, short y, short type)
+    {
+        Sprite s = {};
+        s.x = x;
+        s.y = y;
+        s.type = type;
+        s.width = s.height = 32;
+        return s;
+    }
+
+    std::string Path(const char* name) const { return (dir / name).string(); }
+
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    HWND hWnd = nullptr;
+    fs::path dir;
+};
+
+//
+// The menu
+//
+
+struct MenuLineExpect {
+    int depth;
+    const char* text;   // nullptr for a separator
+    int id;             // -1 for a submenu
+};
+
+// Walks a menu depth first, as the resource lists it.
+void Walk(HMENU menu, int depth, std::vector<MenuLineExpect>& out, std::vector<std::string>& texts,
+          std::vector<UINT>& states)
+{
+    for (int i = 0; i < GetMenuItemCount(menu); i++) {
+        UINT state = GetMenuState(menu, UINT(i), MF_BYPOSITION);
+        char text[256] = "";
+        GetMenuStringA(menu, UINT(i), text, sizeof text, MF_BYPOSITION);
+        HMENU sub = GetSubMenu(menu, i);
+        // A popup's state carries its item count in the high byte.
+        if (!sub && (state & MF_SEPARATOR)) {
+            out.push_back({ depth, nullptr, 0 });
+            texts.emplace_back();
+        } else {
+            out.push_back({ depth, nullptr, sub ? -1 : int(GetMenuItemID(menu, i)) });
+            texts.emplace_back(text);
+        }
+        states.push_back(sub ? (state & 0xFF) : state);
+        if (sub)
+            Walk(sub, depth + 1, out, texts, states);
+    }
+}
+
+TEST_F(CommandsTest, TheMenuHoldsEveryItemOfTheResource)
+{
+    const MenuLineExpect expected[] = {
+        { 0, "&File", -1 },
+        { 1, "New\tCtrl+N", -1 },
+        { 2, "Level", 40030 }, { 2, "Game Project", 40032 },
+        { 1, nullptr, 0 },
+        { 1, "&Open Map\\Level\tCtrl+O", 40012 }, { 1, "Open Game Project", 40035 }, { 1, "ReOpen", 40036 },
+        { 1, nullptr, 0 },
+        { 1, "Save\tCtrl+S", 40014 }, { 1, "Save As...", 40015 },
+        { 1, nullptr, 0 },
+        { 1, "Close", 40037 }, { 1, "Close All", 40038 },
+        { 1, nullptr, 0 },
+        { 1, "E&xit\tCtrl+X", 40001 },
+        { 0, "&Edit", -1 },
+        { 1, "Undo\tCtrl+Z", 40002 }, { 1, "Repeate\tCtrl+Y", 40003 },
+        { 1, nullptr, 0 },
+        { 1, "Cut\tCtrl+X", 40004 }, { 1, "Copy\tCtrl+C", 40005 }, { 1, "Paste\tCtrl+V", 40006 },
+        { 1, "Delete Obj\tDel", 40007 }, { 1, "Select All\tCtrl+A", 40016 }, { 1, "Clear Level", 40034 },
+        { 1, nullptr, 0 },
+        { 0, "View", -1 },
+        { 1, "Grid", 40033 },
+        { 0, "&Objects", -1 },
+        { 1, "Load Object", 40025 },
+        { 1, nullptr, 0 },
+        { 1, "Tile Sets", -1 },
+        { 2, "Normal", 40022 }, { 2, "Power Up's", 40023 }, { 2, "Speacil", 40024 },
+        { 1, nullptr, 0 },
+        { 1, "Animation", -1 },
+        { 2, "Load Animation", 40027 }, { 2, "Play Animation", 40028 },
+        { 0, "Game", -1 },
+        { 1, nullptr, 0 },
+        { 0, "Level", -1 },
+        { 1, nullptr, 0 },
+        { 0, "Help", -1 },
+        { 1, "&Help", 40010 },
+        { 1, nullptr, 0 },
+        { 1, "&About", 40017 },
+    };
+
+    // As the resource defines it: nothing marked or greyed.
+    HMENU fresh = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINMENU));
+    ASSERT_NE(fresh, nullptr);
+    std::vector<MenuLineExpect> lines;
+    std::vector<std::string> texts;
+    std::vector<UINT> states;
+    Walk(fresh, 0, lines, texts, states);
+
+    ASSERT_EQ(lines.size(), std::size(expected));
+    for (size_t i = 0; i < lines.size(); i++) {
+        SCOPED_TRACE("line " + std::to_string(i) + " " + (expected[i].text ? expected[i].text : "separator"));
+        EXPECT_EQ(lines[i].depth, expected[i].depth);
+        EXPECT_EQ(lines[i].id, expected[i].id);
+        EXPECT_EQ(texts[i], expected[i].text ? expected[i].text : "");
+        EXPECT_EQ(states[i] & (MF_CHECKED | MF_GRAYED | MF_DISABLED), 0u);
+    }
+    DestroyMenu(fresh);
+}
+
+TEST_F(CommandsTest, TileSetCommandsMoveTheMark)
+{
+    auto marks = [] {
+        return std::string(GetMenuState(menu, 40022, MF_BYCOMMAND) & MF_CHECKED ? "N" : "-")
+             + (GetMenuState(menu, 40023, MF_BYCOMMAND) & MF_CHECKED ? "P" : "-")
+             + (GetMenuState(menu, 40024, MF_BYCOMMAND) & MF_CHECKED ? "S" : "-");
+    };
+    EXPECT_EQ(marks(), "N--");   // marked by WM_CREATE
+
+    ObjSelToPlace = true;        // a held tile stays held
+    CursorObjtype = 3;
+    struct Case { int id; const char* marks; } cases[] = {
+        { 40023, "-P-" }, { 40023, "-P-" }, { 40024, "--S" }, { 40022, "N--" },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Command(c.id), 0);
+        EXPECT_EQ(ObjSetSel, c.id);
+        EXPECT_EQ(marks(), c.marks);
+        EXPECT_TRUE(ObjSelToPlace);
+        EXPECT_EQ(CursorObjtype, 3);
+    }
+}
+
+TEST_F(CommandsTest, ItemsWithoutACommandDoNothing)
+{
+    Tile2 = { Block(200, 100, 1) };
+    ObjSetSel = 40022;
+    for (int id : { 40030, 40032, 40035, 40036, 40015, 40037, 40038, 40002, 40003, 40004, 40005,
+                    40006, 40007, 40016, 40034, 40033, 40010, 12345 }) {
+        EXPECT_EQ(Command(id), 0) << id;
+        EXPECT_EQ(Tile2.size(), 1u) << id;
+        EXPECT_TRUE(IsWindow(hWnd)) << id;
+        EXPECT_EQ(ObjSetSel, 40022) << id;
+        EXPECT_FALSE(mapfile || loadAnim || tileFile || PlayAnim) << id;
+    }
+    EXPECT_TRUE(OpenedDialogs().empty());
+}
+
+//
+// File commands and their dialogs
+//
+
+TEST_F(CommandsTest, EachFileDialogOpensWithItsFilterAndFlags)
+{
+    Command(40012);   // Open
+    Command(40025);   // Load Object
+    Command(40027);   // Load Animation
+    Command(40014);   // Save
+    const auto& d = OpenedDialogs();
+    ASSERT_EQ(d.size(), 4u);
+
+    struct Case { const char* kind; std::vector<std::string> filter; const char* ext; DWORD flags; } cases[] = {
+        { "open", { "Map Files (*.lvl)", "*.lvl", "All Files (*.*)", "*.*" }, "lvl", 0x81004 },
+        { "open", { "Tile set's (*.til)", "*.til", "All Files (*.*)", "*.*" }, "til", 0x81004 },
+        { "open", { "Animation Files (*.anm)", "*.anm", "All Files (*.*)", "*.*" }, "anm", 0x81004 },
+        { "save", { "Map Files (*.lvl)", "*.lvl", "All Files (*.*)", "*.*" }, "lvl", 0x80806 },
+    };
+    for (size_t i = 0; i < d.size(); i++) {
+        EXPECT_EQ(d[i].kind, cases[i].kind);
+        EXPECT_EQ(d[i].filter, cases[i].filter);
+        EXPECT_EQ(d[i].defExt, cases[i].ext);
+        EXPECT_EQ(d[i].flags, cases[i].flags);
+        EXPECT_EQ(d[i].structSize, 76u);
+        EXPECT_EQ(d[i].maxFile, 260u);
+        EXPECT_EQ(d[i].owner, hWnd);
+    }
+}
+
+TEST_F(CommandsTest, OpenThenCancelKeepsTheLevel)
+{
+    Tile2 = { Block(200, 100, 1), Block(300, 100, 2) };
+    ObjSelToPlace = true;
+    CursorObjtype = 2;
+    QueueFileDialogCancel();
+    Command(40012);
+    EXPECT_TRUE(mapfile);
+    EXPECT_EQ(Tile2.size(), 2u);
+    EXPECT_TRUE(ObjSelToPlace);
+    EXPECT_EQ(CursorObjtype, 2);
+}
+
+TEST_F(CommandsTest, OpenReplacesTheLevelOnlyWithAReadableFile)
+{
+    std::ofstream(Path("two.lvl"), std::ios::binary) << "a.bmp b.bmp\r\n1 2 3 4 5 6\r\n7 8 9 10 11 12\r\n";
+    Tile2 = { Block(200, 100, 1) };
+
+    // A file that cannot be read: reported in a message box; the level stays.
+    QueueFileDialogPath(Path("two.lvl"));
+    fs::permissions(Path("two.lvl"), fs::perms::none);
+    bool root = ::geteuid() == 0;
+    Command(40012);
+    fs::permissions(Path("two.lvl"), fs::perms::owner_read | fs::perms::owner_write);
+    if (!root) {
+        ASSERT_EQ(Tile2.size(), 1u);
+        ASSERT_FALSE(OpenedDialogs().empty());
+        EXPECT_EQ(OpenedDialogs().back().kind, "message");
+        EXPECT_NE(OpenedDialogs().back().text.find("two.lvl"), std::string::npos);
+    }
+
+    // A name too long for the editor rejects the file as a whole.
+    std::ofstream(Path("long.lvl"), std::ios::binary) << std::string(255, 'n') << " m.bmp\r\n1 2 3 4 5 6\r\n";
+    Tile2 = { Block(200, 100, 1) };
+    ObjSelToPlace = true;
+    QueueFileDialogPath(Path("long.lvl"));
+    Command(40012);
+    EXPECT_EQ(Tile2.size(), 1u);
+    EXPECT_TRUE(ObjSelToPlace);
+    EXPECT_EQ(OpenedDialogs().back().kind, "message");
+
+    // A readable level replaces the level, and the interaction rests.
+    QueueFileDialogPath(Path("two.lvl"));
+    Command(40012);
+    ASSERT_EQ(Tile2.size(), 2u);
+    EXPECT_EQ(Tile2[1].x, 7);
+    EXPECT_FALSE(ObjSelToPlace);
+    EXPECT_TRUE(OffCanves);
+    EXPECT_EQ(ObjectIndex, -1);
+}
+
+TEST_F(CommandsTest, SaveAddsTheExtensionAndAsksBeforeReplacing)
+{
+    std::snprintf(tiles, sizeof tiles, "t.bmp");
+    std::snprintf(mask, sizeof mask, "m.bmp");
+    Tile2 = { Block(120, 40, 3) };
+
+    QueueFileDialogPath(Path("level"));
+    Command(40014);
+    EXPECT_EQ(Read(Path("level.lvl")), "t.bmp m.bmp\r\n120 40 3 0 32 32\r\n");
+
+    // Saving over it asks first; "No" keeps the file as it was.
+    Tile2.push_back(Block(200, 40, 4));
+    QueueFileDialogPath(Path("level.lvl"));
+    QueueMessageBoxAnswer(IDNO);
+    Command(40014);
+    EXPECT_EQ(OpenedDialogs().back().kind, "message");
+    EXPECT_EQ(Read(Path("level.lvl")), "t.bmp m.bmp\r\n120 40 3 0 32 32\r\n");
+
+    QueueFileDialogPath(Path("level.lvl"));
+    QueueMessageBoxAnswer(IDYES);
+    Command(40014);
+    EXPECT_EQ(Read(Path("level.lvl")), "t.bmp m.bmp\r\n120 40 3 0 32 32\r\n200 40 4 0 32 32\r\n");
+
+    // A cancel writes nothing.
+    QueueFileDialogCancel();
+    Command(40014);
+    EXPECT_FALSE(fs::exists(Path(".lvl")));
+}
+
+TEST_F(CommandsTest, ASaveThatFailsIsShownToTheUser)
+{
+    Tile2 = { Block(120, 40, 3) };
+    QueueFileDialogPath("/proc/no_such_level.lvl");
+    Command(40014);
+    ASSERT_FALSE(OpenedDialogs().empty());
+    EXPECT_EQ(OpenedDialogs().back().kind, "message");
+    EXPECT_NE(OpenedDialogs().back().text.find("no_such_level.lvl"), std::string::npos);
+    EXPECT_EQ(ReportOwner, nullptr);
+}
+
+TEST_F(CommandsTest, PlayAnimationNeedsLoadAnimationFirst)
+{
+    Command(40028);
+    EXPECT_FALSE(PlayAnim);
+
+    QueueFileDialogCancel();
+    Command(40025);   // Load Object, cancelled
+    EXPECT_TRUE(tileFile);
+    EXPECT_FALSE(loadAnim);
+    Command(40028);
+    EXPECT_FALSE(PlayAnim);
+
+    QueueFileDialogCancel();
+    Command(40027);   // Load Animation, cancelled: Play is accepted all the same
+    EXPECT_TRUE(loadAnim);
+    EXPECT_FALSE(mapfile);
+    Command(40028);
+    EXPECT_TRUE(PlayAnim);
+    Game_Main(hWnd);  // no frames: nothing breaks
+    EXPECT_EQ(loop, 0);
+
+    Command(40012);   // Open leaves loadAnim as it is
+    EXPECT_TRUE(loadAnim);
+}
+
+TEST_F(CommandsTest, LoadObjectAndLoadAnimationReadTheChosenFiles)
+{
+    int failures = FailureCount;
+    QueueFileDialogPath("examples/demo.til");
+    Command(40025);
+    EXPECT_FALSE(TilePick2.empty());
+    EXPECT_EQ(ObjectWidth, 32);
+
+    QueueFileDialogPath("examples/demo.anm");
+    Command(40027);
+    EXPECT_FALSE(Animation2.empty());
+    EXPECT_EQ(FailureCount, failures);   // nothing reported for good files
+}
+
+//
+// The About dialog
+//
+
+TEST_F(CommandsTest, TheAboutDialogEndsFourWays)
+{
+    auto about = [this] { Command(40017); };
+    struct Case { const char* how; void (*queue)(); } cases[] = {
+        { "OK", [] { QueueDialogBoxCommand(IDOK); } },
+        { "Cancel", [] { QueueDialogBoxCommand(IDCANCEL); } },
+        { "Escape", [] { QueueDialogBoxEscape(); } },
+        { "close box", [] { QueueDialogBoxCloseBox(); } },
+    };
+    Tile2 = { Block(200, 100, 1) };
+    for (const Case& c : cases) {
+        ClearDialogSeam();
+        c.queue();
+        about();
+        ASSERT_EQ(OpenedDialogs().size(), 1u) << c.how;
+        EXPECT_EQ(OpenedDialogs()[0].text, "ABOUT LEVEL EDIT") << c.how;
+        EXPECT_EQ(Tile2.size(), 1u) << c.how;
+    }
+}
+
+TEST_F(CommandsTest, TheAboutDialogIsLaidOutFromItsTemplate)
+{
+    QueueDialogBoxCommand(IDOK);
+    Command(40017);
+    ASSERT_EQ(OpenedDialogs().size(), 1u);
+    const DialogRecord& d = OpenedDialogs()[0];
+    ASSERT_GT(d.unitX, 0);
+    auto px = [&](int u) { return u * d.unitX / 4; };
+    auto py = [&](int u) { return u * d.unitY / 8; };
+    EXPECT_EQ(d.dialogWidth, px(239));
+    EXPECT_EQ(d.dialogHeight, py(66));
+
+    struct Expect { const char* cls; const char* text; int x, y, w, h; bool isDefault, focus, centred; } want[] = {
+        { "QPushButton", "OK", 174, 18, 50, 14, true, true, false },
+        { "QPushButton", "Cancel", 174, 35, 50, 14, false, false, false },
+        { "QGroupBox", "About this program...", 7, 7, 225, 52, false, false, false },
+        { "QLabel", "This is for creating 2D game levels", 16, 18, 144, 33, false, false, true },
+    };
+    for (const Expect& e : want) {
+        bool found = false;
+        for (const auto& c : d.controls) {
+            if (c.className != e.cls || c.text != e.text)
+                continue;
+            found = true;
+            EXPECT_EQ(c.x, px(e.x)) << e.text;
+            EXPECT_EQ(c.y, py(e.y)) << e.text;
+            EXPECT_EQ(c.width, px(e.w)) << e.text;
+            EXPECT_EQ(c.height, py(e.h)) << e.text;
+            EXPECT_EQ(c.isDefault, e.isDefault) << e.text;
+            EXPECT_EQ(c.hasFocus, e.focus) << e.text;
+            EXPECT_EQ(c.centred, e.centred) << e.text;
+        }
+        EXPECT_TRUE(found) << e.text;
+    }
+}
+
+TEST_F(CommandsTest, AboutDlgProcAnswers)
+{
+    HWND fake = reinterpret_cast<HWND>(&fake);
+    EXPECT_EQ(AboutDlgProc(fake, WM_INITDIALOG, 0, 0), TRUE);
+    EXPECT_EQ(AboutDlgProc(fake, WM_PAINT, 0, 0), FALSE);
+    EXPECT_EQ(AboutDlgProc(fake, WM_COMMAND, MAKEWPARAM(7, 0), 0), FALSE);
+}
+
+//
+// Keys and mouse
+//
+
+TEST_F(CommandsTest, KeysQuitClearAndDrop)
+{
+    Tile2 = { Block(200, 100, 1), Block(300, 100, 2) };
+    ObjSelToPlace = true;
+    EditObjSel = true;
+    CursorObjtype = 1;
+    LeftButtonDown = true;
+
+    EXPECT_EQ(Key('X'), 0);          // any other key does nothing
+    EXPECT_EQ(Tile2.size(), 2u);
+
+    EXPECT_EQ(Key('C'), 0);          // Ctrl+C and Shift+C carry the same code
+    EXPECT_TRUE(Tile2.empty());
+    EXPECT_TRUE(ObjSelToPlace);      // the held piece stays held
+
+    EXPECT_EQ(Key(VK_ESCAPE), 0);
+    EXPECT_FALSE(ObjSelToPlace);
+    EXPECT_FALSE(LeftButtonDown);
+    EXPECT_TRUE(OffCanves);
+
+    EXPECT_EQ(Key('Q'), 0);          // Shift+Q too: quits without asking
+    EXPECT_FALSE(IsWindow(hWnd));
+}
+
+TEST_F(CommandsTest, ClearingDuringADragEndsTheDrag)
+{
+    Tile2 = { Block(200, 100, 1) };
+    TheWindowProc(hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(210, 110));
+    TheWindowProc(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    ASSERT_TRUE(PlacedObjSel);
+    Key('C');
+    EXPECT_FALSE(PlacedObjSel);
+    EXPECT_EQ(ObjectIndex, -1);
+    TheWindowProc(hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(260, 150));
+    Game_Main(hWnd);                 // reads no block that is gone
+    EXPECT_TRUE(Tile2.empty());
+}
+
+TEST_F(CommandsTest, ThePressCapturesThePointerAndShowsTheMoveCursor)
+{
+    TheWindowProc(hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+    TheWindowProc(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(500, 500));
+    EXPECT_EQ(GetCapture(), hWnd);
+    EXPECT_EQ(CurrentCursor(), MoveCursor());
+    EXPECT_NE(MoveCursor(), nullptr);
+    EXPECT_TRUE(LeftButtonDown);
+    EXPECT_EQ(iMouseX, 10);          // the press does not read its position
+
+    TheWindowProc(hWnd, WM_RBUTTONDOWN, MK_RBUTTON, 0);
+    EXPECT_EQ(GetCapture(), hWnd);   // a right press keeps the capture
+    EXPECT_FALSE(LeftButtonDown);
+
+    TheWindowProc(hWnd, WM_LBUTTONUP, 0, 0);
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+}  // namespace
