@@ -1351,6 +1351,67 @@ void writePreview(const std::string& path, const Strip& canvas, const Strip& edi
 
 }  // namespace
 
+// A PNG file of a picture, for the desktop entry's icon: RGBA rows in
+// uncompressed ("stored") deflate blocks, which every reader accepts.
+std::vector<uint8_t> pngFile(const Picture& p)
+{
+    auto crc32 = [](const uint8_t* data, size_t n, uint32_t crc = 0xFFFFFFFFu) {
+        for (size_t i = 0; i < n; ++i) {
+            crc ^= data[i];
+            for (int k = 0; k < 8; ++k)
+                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        return crc;
+    };
+    auto be32 = [](std::vector<uint8_t>& b, uint32_t v) {
+        for (int i = 3; i >= 0; --i)
+            b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto chunk = [&](std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
+        be32(out, static_cast<uint32_t>(data.size()));
+        std::vector<uint8_t> typed(type, type + 4);
+        typed.insert(typed.end(), data.begin(), data.end());
+        out.insert(out.end(), typed.begin(), typed.end());
+        be32(out, crc32(typed.data(), typed.size()) ^ 0xFFFFFFFFu);
+    };
+
+    std::vector<uint8_t> raw;
+    for (int y = 0; y < p.h; ++y) {
+        raw.push_back(0);   // no filter
+        for (int x = 0; x < p.w; ++x) {
+            Rgba c = p.get(x, y);
+            raw.insert(raw.end(), {c.r, c.g, c.b, c.a});
+        }
+    }
+    std::vector<uint8_t> z = {0x78, 0x01};
+    for (size_t at = 0; at < raw.size() || at == 0; at += 65535) {
+        size_t n = std::min<size_t>(65535, raw.size() - at);
+        bool last = at + n >= raw.size();
+        z.push_back(last ? 1 : 0);
+        z.insert(z.end(), {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8),
+                           static_cast<uint8_t>(~n), static_cast<uint8_t>(~n >> 8)});
+        z.insert(z.end(), raw.begin() + static_cast<long>(at), raw.begin() + static_cast<long>(at + n));
+        if (last)
+            break;
+    }
+    uint32_t a = 1, b = 0;
+    for (uint8_t v : raw) {
+        a = (a + v) % 65521;
+        b = (b + a) % 65521;
+    }
+    be32(z, (b << 16) | a);
+
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header;
+    be32(header, static_cast<uint32_t>(p.w));
+    be32(header, static_cast<uint32_t>(p.h));
+    header.insert(header.end(), {8, 6, 0, 0, 0});   // 8-bit RGBA
+    chunk(out, "IHDR", header);
+    chunk(out, "IDAT", z);
+    chunk(out, "IEND", {});
+    return out;
+}
+
 int main(int argc, char** argv)
 {
     std::string preview;
@@ -1379,6 +1440,7 @@ int main(int argc, char** argv)
     writeFile(root + "/res/harrow.cur", iconFile({{drawArrowCursor(), 0, 0}}, true));
     writeFile(root + "/res/hmove.cur", iconFile({{drawMoveCursor(), 15, 15}}, true));
     writeFile(root + "/res/RadIraz.ico", iconFile({{drawIcon(32), 0, 0}, {drawIcon(16), 0, 0}}, false));
+    writeFile(root + "/res/leveledit.png", pngFile(drawIcon(32)));
 
     // Demo tile set: the palette column stands right of the tool buttons.
     Strip tiles = split(sideBySide(drawTiles()));
