@@ -1,0 +1,81 @@
+// DrawTile: 10,000 tiles of 32 x 32 onto an 800 x 600 back buffer, beside
+// the memcpy bound of the same pixels.  The second benchmark makes the same
+// draws as two separate blits (AND, then OR), to show what the one-sweep
+// masked copy saves.
+#include "drawing/bitmapobject.h"
+#include "model/Main.h"
+
+#include "memcpy_bound.h"
+
+#include <chrono>
+
+namespace {
+
+const int Tiles = 10000;
+const int Side = 32;
+const int Frames = 4;
+
+// A strip of four frames with a mask: the left half of every frame opaque,
+// the right half transparent.  The values do not change the cost; they only
+// make the draws do real work.
+void MakeStrips(BitMapObject& bmoM, BitMapObject& bmoI)
+{
+    bmoM.Create(nullptr, Side * Frames, Side);
+    bmoI.Create(nullptr, Side * Frames, Side);
+    RECT all = {0, 0, Side * Frames, Side};
+    FillRect(bmoM, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    FillRect(bmoI, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    HBRUSH colour = CreateSolidBrush(RGB(200, 120, 40));
+    for (int f = 0; f < Frames; f++) {
+        RECT opaque = {f * Side, 0, f * Side + Side / 2, Side};
+        FillRect(bmoM, &opaque, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        FillRect(bmoI, &opaque, colour);
+    }
+    DeleteObject(colour);
+}
+
+// Where tile i goes: spread over the whole buffer, every tile inside it.
+short TileX(int i) { return short((i * 97) % (800 - Side)); }
+short TileY(int i) { return short((i * 61) % (600 - Side)); }
+
+template <typename Draw>
+void RunTiles(benchmark::State& state, Draw draw)
+{
+    BitMapObject bmoM, bmoI;
+    MakeStrips(bmoM, bmoI);
+    bmoMap.Create(nullptr, 800, 600);
+
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        for (int i = 0; i < Tiles; i++)
+            draw(TileX(i), TileY(i), short(1 + i % Frames), bmoM, bmoI);
+        benchmark::ClobberMemory();
+    }
+    double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+
+    const size_t pixels = size_t(Tiles) * Side * Side;
+    double perPass = ns / double(state.iterations());
+    state.counters["ns_per_pixel"] = perPass / double(pixels);
+    state.counters["ratio_to_memcpy"] = perPass / MemcpyNanoseconds(pixels * 4);
+    bmoMap.Destroy();
+}
+
+void BM_DrawTile(benchmark::State& state)
+{
+    RunTiles(state, [](short x, short y, short tile, BitMapObject& bmoM, BitMapObject& bmoI) {
+        DrawTile(x, y, tile, Side, Side, bmoM, bmoI);
+    });
+}
+BENCHMARK(BM_DrawTile)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawTileTwoBlits(benchmark::State& state)
+{
+    RunTiles(state, [](short x, short y, short tile, BitMapObject& bmoM, BitMapObject& bmoI) {
+        int sourceX = (tile - 1) * Side;
+        BitBlt(bmoMap, x, y, Side, Side, bmoM, sourceX, 0, SRCAND);
+        BitBlt(bmoMap, x, y, Side, Side, bmoI, sourceX, 0, SRCPAINT);
+    });
+}
+BENCHMARK(BM_DrawTileTwoBlits)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,417 @@
+// gdi.cpp -- device contexts, bitmaps, brushes and the raster copies.
+//
+// A bitmap is a block of 32-bit 0xFFRRGGBB pixels; a DC is the bitmap it
+// draws on.  Every blit clips its rectangle once, at entry, against both the
+// destination and the source image, so the row loops below never test a
+// coordinate and never touch a pixel outside either image.
+#include "platform/objects.h"
+
+#include <QImage>
+#include <QString>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+//
+// Objects
+//
+
+static HBITMAP__* NewBitmap(int width, int height, bool stock)
+{
+    HBITMAP__* bm = new HBITMAP__;
+    bm->kind = GdiKind::Bitmap;
+    bm->stock = stock;
+    bm->width = width;
+    bm->height = height;
+    bm->pixels.assign(size_t(width) * size_t(height), OPAQUE_BITS);
+    return bm;
+}
+
+static HBRUSH__* NewBrush(COLORREF color, bool stock)
+{
+    HBRUSH__* br = new HBRUSH__;
+    br->kind = GdiKind::Brush;
+    br->stock = stock;
+    br->pixel = PixelFromColorref(color);
+    return br;
+}
+
+// The bitmap every fresh memory DC starts with: 0 x 0, shared, never deleted.
+static HBITMAP__* StockEmptyBitmap()
+{
+    static HBITMAP__* empty = NewBitmap(0, 0, true);
+    return empty;
+}
+
+HBITMAP__* BitmapOf(HDC hdc)
+{
+    if (!hdc || !hdc->bitmap || hdc->bitmap->width <= 0 || hdc->bitmap->height <= 0)
+        return nullptr;
+    return hdc->bitmap;
+}
+
+HDC CreateWindowDC(HWND hWnd, HBITMAP__* surface)
+{
+    HDC dc = new HDC__;
+    dc->bitmap = surface;
+    dc->window = hWnd;
+    return dc;
+}
+
+HDC CreateCompatibleDC(HDC)
+{
+    // Every DC here draws 32-bit pixels, so whatever it is compatible with
+    // makes no difference.
+    HDC dc = new HDC__;
+    dc->bitmap = StockEmptyBitmap();
+    return dc;
+}
+
+HBITMAP CreateCompatibleBitmap(HDC, int cx, int cy)
+{
+    if (cx <= 0 || cy <= 0 || (long long)cx * cy > MAX_BITMAP_PIXELS)
+        return nullptr;
+    return NewBitmap(cx, cy, false);   // black
+}
+
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h)
+{
+    if (!hdc || !h)
+        return nullptr;
+    GdiObject* obj = static_cast<GdiObject*>(h);
+    if (obj->kind != GdiKind::Bitmap || hdc->window)
+        return nullptr;   // only memory DCs take bitmaps; brushes are passed to FillRect directly
+
+    HBITMAP__* bm = static_cast<HBITMAP__*>(obj);
+    HBITMAP__* old = hdc->bitmap;
+    if (bm == old)
+        return old;
+    if (!bm->stock && bm->selectCount > 0)
+        return nullptr;   // a bitmap lives in one DC at a time
+
+    if (old && !old->stock)
+        old->selectCount--;
+    if (!bm->stock)
+        bm->selectCount++;
+    hdc->bitmap = bm;
+    return old;
+}
+
+int GetObjectA(HANDLE h, int c, LPVOID pv)
+{
+    if (!h)
+        return 0;
+    GdiObject* obj = static_cast<GdiObject*>(h);
+    if (obj->kind != GdiKind::Bitmap)
+        return 0;
+    if (!pv)
+        return int(sizeof(BITMAP));
+
+    const HBITMAP__* bm = static_cast<const HBITMAP__*>(obj);
+    BITMAP info = {};
+    info.bmType = OBJ_BITMAP_TYPE;
+    info.bmWidth = bm->width;
+    info.bmHeight = bm->height;
+    info.bmWidthBytes = bm->width * 4;
+    info.bmPlanes = 1;
+    info.bmBitsPixel = 32;
+    info.bmBits = nullptr;   // like a device-dependent bitmap: the bits are not handed out
+    // A short buffer gets the leading fields, as a 32-bit caller's 24-byte
+    // record does.
+    int n = std::clamp(c, 0, int(sizeof(BITMAP)));
+    std::memcpy(pv, &info, size_t(n));
+    return n;
+}
+
+BOOL DeleteObject(HGDIOBJ ho)
+{
+    if (!ho)
+        return FALSE;
+    GdiObject* obj = static_cast<GdiObject*>(ho);
+    if (obj->stock)
+        return TRUE;
+    if (obj->kind == GdiKind::Bitmap) {
+        HBITMAP__* bm = static_cast<HBITMAP__*>(obj);
+        if (bm->selectCount > 0)
+            return FALSE;
+        delete bm;
+    } else {
+        delete static_cast<HBRUSH__*>(obj);
+    }
+    return TRUE;
+}
+
+BOOL DeleteDC(HDC hdc)
+{
+    if (!hdc)
+        return FALSE;
+    // The bitmap still selected is freed from the DC, not deleted; a window
+    // DC never counted its surface.
+    if (!hdc->window && hdc->bitmap && !hdc->bitmap->stock)
+        hdc->bitmap->selectCount--;
+    delete hdc;
+    return TRUE;
+}
+
+//
+// Brushes
+//
+
+HGDIOBJ GetStockObject(int i)
+{
+    static HBRUSH__* const brushes[] = {
+        NewBrush(RGB(255, 255, 255), true),   // WHITE_BRUSH
+        NewBrush(RGB(192, 192, 192), true),   // LTGRAY_BRUSH
+        NewBrush(RGB(128, 128, 128), true),   // GRAY_BRUSH
+        NewBrush(RGB(64, 64, 64), true),      // DKGRAY_BRUSH
+        NewBrush(RGB(0, 0, 0), true),         // BLACK_BRUSH
+    };
+    if (i < WHITE_BRUSH || i > BLACK_BRUSH)
+        return nullptr;
+    return brushes[i];
+}
+
+// The system colours, indexed by COLOR_*: the default Windows scheme.
+static const COLORREF SystemColors[] = {
+    RGB(200, 200, 200),   // 0 COLOR_SCROLLBAR
+    RGB(0, 0, 0),         // 1 COLOR_BACKGROUND
+    RGB(153, 180, 209),   // 2 COLOR_ACTIVECAPTION
+    RGB(191, 205, 219),   // 3 COLOR_INACTIVECAPTION
+    RGB(240, 240, 240),   // 4 COLOR_MENU
+    RGB(255, 255, 255),   // 5 COLOR_WINDOW
+    RGB(100, 100, 100),   // 6 COLOR_WINDOWFRAME
+    RGB(0, 0, 0),         // 7 COLOR_MENUTEXT
+    RGB(0, 0, 0),         // 8 COLOR_WINDOWTEXT
+    RGB(0, 0, 0),         // 9 COLOR_CAPTIONTEXT
+    RGB(180, 180, 180),   // 10 COLOR_ACTIVEBORDER
+    RGB(244, 247, 252),   // 11 COLOR_INACTIVEBORDER
+    RGB(171, 171, 171),   // 12 COLOR_APPWORKSPACE
+    RGB(0, 120, 215),     // 13 COLOR_HIGHLIGHT
+    RGB(255, 255, 255),   // 14 COLOR_HIGHLIGHTTEXT
+    RGB(240, 240, 240),   // 15 COLOR_BTNFACE
+    RGB(160, 160, 160),   // 16 COLOR_BTNSHADOW
+    RGB(109, 109, 109),   // 17 COLOR_GRAYTEXT
+    RGB(0, 0, 0),         // 18 COLOR_BTNTEXT
+};
+constexpr int SystemColorCount = int(sizeof(SystemColors) / sizeof(SystemColors[0]));
+
+HBRUSH GetSysColorBrush(int nIndex)
+{
+    static HBRUSH__* brushes[SystemColorCount] = {};
+    if (nIndex < 0 || nIndex >= SystemColorCount)
+        return nullptr;
+    if (!brushes[nIndex])
+        brushes[nIndex] = NewBrush(SystemColors[nIndex], true);
+    return brushes[nIndex];
+}
+
+HBRUSH CreateSolidBrush(COLORREF color)
+{
+    return NewBrush(color, false);
+}
+
+// A brush argument may also be a system colour index + 1, as in
+// (HBRUSH)(COLOR_WINDOW + 1): no real object lives at such a small address.
+static const HBRUSH__* BrushFromArgument(HBRUSH hbr)
+{
+    uintptr_t value = reinterpret_cast<uintptr_t>(hbr);
+    if (value == 0)
+        return nullptr;
+    if (value <= uintptr_t(SystemColorCount))
+        return GetSysColorBrush(int(value) - 1);
+    if (value < 0x10000)
+        return nullptr;
+    return hbr;
+}
+
+int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr)
+{
+    HBITMAP__* bm = BitmapOf(hDC);
+    const HBRUSH__* brush = BrushFromArgument(hbr);
+    if (!hDC || !lprc || !brush)
+        return 0;
+    if (!bm)
+        return 1;
+
+    int left = std::max<LONG>(lprc->left, 0);
+    int top = std::max<LONG>(lprc->top, 0);
+    int right = std::min<LONG>(lprc->right, bm->width);
+    int bottom = std::min<LONG>(lprc->bottom, bm->height);
+    if (left >= right || top >= bottom)
+        return 1;
+
+    const uint32_t pixel = brush->pixel;
+    for (int y = top; y < bottom; y++) {
+        uint32_t* row = bm->pixels.data() + size_t(y) * bm->width;
+        std::fill(row + left, row + right, pixel);
+    }
+    if (hDC->window)
+        SurfaceChanged(hDC->window);
+    return 1;
+}
+
+//
+// Blits
+//
+
+// A copy rectangle after clipping: w x h pixels from (sx, sy) in the source
+// to (dx, dy) in the destination, all of it inside both images.
+struct BlitRect {
+    int dx, dy, sx, sy, w, h;
+    bool operator==(const BlitRect& o) const {
+        return dx == o.dx && dy == o.dy && sx == o.sx && sy == o.sy && w == o.w && h == o.h;
+    }
+};
+
+// Clips one axis: a run of n pixels from s in a source of length sLen to d
+// in a destination of length dLen.  Wide arithmetic, so no argument can
+// overflow.
+static bool ClipAxis(long long& d, long long& s, long long& n, long long dLen, long long sLen)
+{
+    if (d < 0) { s -= d; n += d; d = 0; }
+    if (s < 0) { d -= s; n += s; s = 0; }
+    n = std::min({n, dLen - d, sLen - s});
+    return n > 0;
+}
+
+static bool ClipBlit(const HBITMAP__* dst, const HBITMAP__* src, int x, int y, int cx, int cy,
+                     int x1, int y1, BlitRect& r)
+{
+    long long dx = x, dy = y, sx = x1, sy = y1, w = cx, h = cy;
+    if (w <= 0 || h <= 0)
+        return false;
+    if (!ClipAxis(dx, sx, w, dst->width, src->width) || !ClipAxis(dy, sy, h, dst->height, src->height))
+        return false;
+    r = BlitRect{int(dx), int(dy), int(sx), int(sy), int(w), int(h)};
+    return true;
+}
+
+// The row loops: plain, with no aliasing between the rows, so that the
+// compiler turns them into vector code.
+static void CopyRow(uint32_t* __restrict d, const uint32_t* __restrict s, int n)
+{
+    std::memcpy(d, s, size_t(n) * 4);
+}
+static void AndRow(uint32_t* __restrict d, const uint32_t* __restrict s, int n)
+{
+    for (int i = 0; i < n; i++)
+        d[i] &= s[i];
+}
+static void OrRow(uint32_t* __restrict d, const uint32_t* __restrict s, int n)
+{
+    for (int i = 0; i < n; i++)
+        d[i] |= s[i];
+}
+static void MaskRow(uint32_t* __restrict d, const uint32_t* __restrict m, const uint32_t* __restrict s, int n)
+{
+    for (int i = 0; i < n; i++)
+        d[i] = (d[i] & m[i]) | s[i];
+}
+
+typedef void (*RowOp)(uint32_t* __restrict, const uint32_t* __restrict, int);
+
+static RowOp RowOpOf(DWORD rop)
+{
+    switch (rop) {
+    case SRCCOPY: return CopyRow;
+    case SRCAND: return AndRow;
+    case SRCPAINT: return OrRow;
+    default: return nullptr;
+    }
+}
+
+// Applies one raster operation over a clipped rectangle.
+static void BlitRows(HBITMAP__* dst, const HBITMAP__* src, const BlitRect& r, RowOp op)
+{
+    const uint32_t* srcPixels = src->pixels.data();
+    int srcStride = src->width;
+    int sx = r.sx, sy = r.sy;
+
+    // A bitmap blitted onto itself: take the source rectangle aside first,
+    // so that the result is as if every source pixel were read before any
+    // destination pixel is written.
+    std::vector<uint32_t> copy;
+    if (src == dst) {
+        copy.resize(size_t(r.w) * r.h);
+        for (int row = 0; row < r.h; row++)
+            std::memcpy(copy.data() + size_t(row) * r.w, srcPixels + size_t(r.sy + row) * srcStride + r.sx,
+                        size_t(r.w) * 4);
+        srcPixels = copy.data();
+        srcStride = r.w;
+        sx = sy = 0;
+    }
+
+    for (int row = 0; row < r.h; row++) {
+        uint32_t* d = dst->pixels.data() + size_t(r.dy + row) * dst->width + r.dx;
+        const uint32_t* s = srcPixels + size_t(sy + row) * srcStride + sx;
+        op(d, s, r.w);
+    }
+}
+
+BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop)
+{
+    HBITMAP__* dst = BitmapOf(hdc);
+    const HBITMAP__* src = BitmapOf(hdcSrc);
+    RowOp op = RowOpOf(rop);
+    if (!hdc || !hdcSrc || !op)
+        return FALSE;
+
+    BlitRect r;
+    if (!dst || !src || !ClipBlit(dst, src, x, y, cx, cy, x1, y1, r))
+        return TRUE;   // nothing lies inside both images
+    BlitRows(dst, src, r, op);
+    if (hdc->window)
+        SurfaceChanged(hdc->window);
+    return TRUE;
+}
+
+BOOL MaskedBitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcMask, HDC hdcImage, int x1, int y1)
+{
+    HBITMAP__* dst = BitmapOf(hdc);
+    if (!dst)
+        return hdc ? TRUE : FALSE;
+    const HBITMAP__* mask = BitmapOf(hdcMask);
+    const HBITMAP__* image = BitmapOf(hdcImage);
+
+    BlitRect rm, ri;
+    bool maskPass = mask && ClipBlit(dst, mask, x, y, cx, cy, x1, y1, rm);
+    bool imagePass = image && ClipBlit(dst, image, x, y, cx, cy, x1, y1, ri);
+
+    if (maskPass && imagePass && rm == ri && mask != dst && image != dst) {
+        // Both sources cover the same pixels: AND and OR in one sweep.
+        for (int row = 0; row < rm.h; row++) {
+            uint32_t* d = dst->pixels.data() + size_t(rm.dy + row) * dst->width + rm.dx;
+            const uint32_t* m = mask->pixels.data() + size_t(rm.sy + row) * mask->width + rm.sx;
+            const uint32_t* s = image->pixels.data() + size_t(ri.sy + row) * image->width + ri.sx;
+            MaskRow(d, m, s, rm.w);
+        }
+    } else {
+        if (maskPass)
+            BlitRows(dst, mask, rm, AndRow);
+        if (imagePass)
+            BlitRows(dst, image, ri, OrRow);
+    }
+    if ((maskPass || imagePass) && hdc->window)
+        SurfaceChanged(hdc->window);
+    return TRUE;
+}
+
+COLORREF GetPixel(HDC hdc, int x, int y)
+{
+    const HBITMAP__* bm = BitmapOf(hdc);
+    if (!bm || x < 0 || y < 0 || x >= bm->width || y >= bm->height)
+        return CLR_INVALID;
+    return ColorrefFromPixel(bm->pixels[size_t(y) * bm->width + x]);
+}
+
+BOOL SaveDCAsPngA(HDC hdc, LPCSTR pngPath)
+{
+    const HBITMAP__* bm = BitmapOf(hdc);
+    if (!bm || !pngPath)
+        return FALSE;
+    // The pixels already have QImage's RGB32 layout; wrap them without a copy.
+    QImage image(reinterpret_cast<const uchar*>(bm->pixels.data()), bm->width, bm->height,
+                 qsizetype(bm->width) * 4, QImage::Format_RGB32);
+    return image.save(QString::fromLocal8Bit(pngPath), "PNG") ? TRUE : FALSE;
+}

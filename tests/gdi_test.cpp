@@ -1,0 +1,536 @@
+// Device contexts, bitmaps, brushes, the raster copies, and images read
+// from BMP, ICO and CUR files.
+#include "platform/win32.h"
+#include "support/bmp_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A memory DC with a bitmap of its own, filled with one colour; released
+// the way a surface is.
+class Canvas {
+public:
+    Canvas(int w, int h, COLORREF fill = RGB(0, 0, 0)) : w_(w), h_(h) {
+        dc_ = CreateCompatibleDC(nullptr);
+        bm_ = CreateCompatibleBitmap(nullptr, w, h);
+        old_ = SelectObject(dc_, bm_);
+        Fill(fill);
+    }
+    ~Canvas() {
+        SelectObject(dc_, old_);
+        DeleteObject(bm_);
+        DeleteDC(dc_);
+    }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    void Fill(COLORREF c) {
+        RECT all = {0, 0, w_, h_};
+        HBRUSH brush = CreateSolidBrush(c);
+        FillRect(dc_, &all, brush);
+        DeleteObject(brush);
+    }
+    void Set(int x, int y, COLORREF c) {
+        RECT one = {x, y, x + 1, y + 1};
+        HBRUSH brush = CreateSolidBrush(c);
+        FillRect(dc_, &one, brush);
+        DeleteObject(brush);
+    }
+    COLORREF At(int x, int y) const { return GetPixel(dc_, x, y); }
+    operator HDC() const { return dc_; }
+    HBITMAP bitmap() const { return bm_; }
+    int w() const { return w_; }
+    int h() const { return h_; }
+
+private:
+    int w_, h_;
+    HDC dc_;
+    HBITMAP bm_;
+    HGDIOBJ old_;
+};
+
+// Colour that names its own position, so a copied pixel tells where it came from.
+COLORREF Tag(int x, int y) { return RGB(BYTE(x + 1), BYTE(y + 1), 0x80); }
+
+void FillTagged(Canvas& c) {
+    for (int y = 0; y < c.h(); y++)
+        for (int x = 0; x < c.w(); x++) c.Set(x, y, Tag(x, y));
+}
+
+}  // namespace
+
+//
+// Objects and their lifetimes
+//
+
+TEST(GdiObjects, FreshDcHoldsAnEmptyBitmapThatCanBeSelectedBack) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetPixel(dc, 0, 0), CLR_INVALID);
+
+    HBITMAP bm = CreateCompatibleBitmap(nullptr, 3, 2);
+    HGDIOBJ old = SelectObject(dc, bm);
+    ASSERT_NE(old, nullptr);
+    BITMAP info = {};
+    EXPECT_EQ(GetObjectA(old, sizeof info, &info), int(sizeof info));
+    EXPECT_EQ(info.bmWidth, 0);
+    EXPECT_EQ(info.bmHeight, 0);
+    EXPECT_EQ(GetPixel(dc, 2, 1), RGB(0, 0, 0)) << "a new bitmap is black";
+
+    // Selecting nothing, or into no DC, changes nothing.
+    EXPECT_EQ(SelectObject(dc, nullptr), nullptr);
+    EXPECT_EQ(SelectObject(nullptr, bm), nullptr);
+    EXPECT_EQ(GetPixel(dc, 2, 1), RGB(0, 0, 0));
+
+    // A bitmap lives in one DC at a time, and is not deleted while it does.
+    HDC other = CreateCompatibleDC(nullptr);
+    EXPECT_EQ(SelectObject(other, bm), nullptr);
+    EXPECT_EQ(DeleteObject(bm), FALSE);
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 0));
+
+    EXPECT_EQ(SelectObject(dc, old), bm);
+    EXPECT_EQ(DeleteObject(bm), TRUE);
+    EXPECT_EQ(DeleteObject(old), TRUE) << "stock objects are ignored";
+    EXPECT_EQ(DeleteDC(dc), TRUE);
+    EXPECT_EQ(DeleteDC(other), TRUE);
+    EXPECT_EQ(DeleteDC(nullptr), FALSE);
+    EXPECT_EQ(DeleteObject(nullptr), FALSE);
+}
+
+TEST(GdiObjects, DeletingTheDcReleasesItsBitmap) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bm = CreateCompatibleBitmap(nullptr, 2, 2);
+    SelectObject(dc, bm);
+    DeleteDC(dc);
+    EXPECT_EQ(DeleteObject(bm), TRUE);
+}
+
+TEST(GdiObjects, CreateCompatibleBitmapDescribesItselfAndRefusesBadSizes) {
+    HBITMAP bm = CreateCompatibleBitmap(nullptr, 455, 255);
+    ASSERT_NE(bm, nullptr);
+    BITMAP info = {};
+    EXPECT_EQ(GetObjectA(bm, sizeof info, &info), int(sizeof info));
+    EXPECT_EQ(info.bmWidth, 455);
+    EXPECT_EQ(info.bmHeight, 255);
+    EXPECT_EQ(info.bmBitsPixel, 32);
+    EXPECT_EQ(info.bmWidthBytes, 455 * 4);
+
+    // A 32-bit caller's 24-byte record gets the leading fields only.
+    unsigned char raw[40];
+    std::memset(raw, 0xAB, sizeof raw);
+    EXPECT_EQ(GetObjectA(bm, 24, raw), 24);
+    BITMAP head;
+    std::memcpy(&head, raw, 24);
+    EXPECT_EQ(head.bmWidth, 455);
+    EXPECT_EQ(head.bmHeight, 255);
+    EXPECT_EQ(raw[24], 0xAB);
+    DeleteObject(bm);
+
+    EXPECT_EQ(GetObjectA(nullptr, sizeof info, &info), 0);
+    const int bad[][2] = {{0, 10}, {10, 0}, {-1, 10}, {10, -5}, {100000, 100000}, {65536, 2048}};
+    for (const auto& s : bad) EXPECT_EQ(CreateCompatibleBitmap(nullptr, s[0], s[1]), nullptr) << s[0] << "x" << s[1];
+}
+
+//
+// Brushes and FillRect
+//
+
+TEST(GdiBrushes, StockAndSystemColourBrushesFill) {
+    struct Case { HBRUSH brush; COLORREF expected; const char* name; };
+    const Case cases[] = {
+        {static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)), RGB(255, 255, 255), "white"},
+        {static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)), RGB(192, 192, 192), "light gray"},
+        {static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)), RGB(128, 128, 128), "gray"},
+        {static_cast<HBRUSH>(GetStockObject(DKGRAY_BRUSH)), RGB(64, 64, 64), "dark gray"},
+        {static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)), RGB(0, 0, 0), "black"},
+        {reinterpret_cast<HBRUSH>(uintptr_t(COLOR_WINDOW + 1)), RGB(255, 255, 255), "COLOR_WINDOW + 1"},
+        {GetSysColorBrush(COLOR_WINDOW), RGB(255, 255, 255), "COLOR_WINDOW"},
+    };
+    Canvas c(4, 4, RGB(1, 2, 3));
+    for (const Case& k : cases) {
+        c.Fill(RGB(1, 2, 3));
+        RECT r = {1, 1, 3, 3};
+        EXPECT_NE(FillRect(c, &r, k.brush), 0) << k.name;
+        EXPECT_EQ(c.At(1, 1), k.expected) << k.name;
+        EXPECT_EQ(c.At(2, 2), k.expected) << k.name;
+        EXPECT_EQ(c.At(0, 0), RGB(1, 2, 3)) << k.name;
+        EXPECT_EQ(c.At(3, 3), RGB(1, 2, 3)) << k.name;
+    }
+    EXPECT_EQ(GetStockObject(99), nullptr);
+    // Stock brushes survive an attempt to delete them.
+    EXPECT_EQ(DeleteObject(GetStockObject(GRAY_BRUSH)), TRUE);
+    RECT r = {0, 0, 1, 1};
+    FillRect(c, &r, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+    EXPECT_EQ(c.At(0, 0), RGB(128, 128, 128));
+}
+
+TEST(GdiBrushes, FillRectClipsAndIgnoresNothingToDrawOn) {
+    Canvas c(4, 3);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    RECT r = {-100, 2, 100, 1000};
+    FillRect(c, &r, red);
+    for (int x = 0; x < 4; x++) {
+        EXPECT_EQ(c.At(x, 1), RGB(0, 0, 0));
+        EXPECT_EQ(c.At(x, 2), RGB(255, 0, 0));
+    }
+    EXPECT_EQ(FillRect(nullptr, &r, red), 0);
+    HDC empty = CreateCompatibleDC(nullptr);
+    FillRect(empty, &r, red);   // no pixels: nothing happens
+    DeleteDC(empty);
+    DeleteObject(red);
+}
+
+//
+// BitBlt
+//
+
+TEST(GdiBlit, RasterOperationsWorkOnWholePixelsBitwise) {
+    const COLORREF d = RGB(0x12, 0x34, 0x56), s = RGB(0xF0, 0x0F, 0x5A);
+    struct Case { DWORD rop; COLORREF expected; };
+    const Case cases[] = {
+        {SRCCOPY, s},
+        {SRCAND, RGB(0x12 & 0xF0, 0x34 & 0x0F, 0x56 & 0x5A)},
+        {SRCPAINT, RGB(0x12 | 0xF0, 0x34 | 0x0F, 0x56 | 0x5A)},
+    };
+    Canvas src(1, 1, s);
+    for (const Case& k : cases) {
+        Canvas dst(1, 1, d);
+        EXPECT_EQ(BitBlt(dst, 0, 0, 1, 1, src, 0, 0, k.rop), TRUE);
+        EXPECT_EQ(dst.At(0, 0), k.expected) << std::hex << k.rop;
+    }
+}
+
+// Every destination pixel after a SRCCOPY of the rectangle: the source pixel
+// that maps onto it when that lies in both images, the old value otherwise.
+TEST(GdiBlit, ClipsAtEveryEdgeOfBothImages) {
+    struct Case { int x, y, cx, cy, x1, y1; const char* what; };
+    const Case cases[] = {
+        {1, 1, 3, 2, 0, 0, "inside"},
+        {-2, 1, 4, 2, 0, 0, "off the destination's left"},
+        {1, -3, 2, 5, 0, 0, "off the destination's top"},
+        {6, 1, 5, 2, 0, 0, "off the destination's right"},
+        {1, 4, 2, 9, 0, 0, "off the destination's bottom"},
+        {-3, -3, 20, 20, 0, 0, "larger than both on every side"},
+        {2, 2, 4, 3, -2, -1, "off the source's left and top"},
+        {0, 0, 8, 6, 3, 2, "off the source's right and bottom"},
+        {0, 0, 3, 3, -3, 0, "wholly left of the source"},
+        {0, 0, 3, 3, 5, 0, "wholly right of the source"},
+        {8, 0, 3, 3, 0, 0, "wholly right of the destination"},
+        {0, -3, 3, 3, 0, 0, "wholly above the destination"},
+        {1, 1, 0, 3, 0, 0, "zero width"},
+        {1, 1, 3, -2, 0, 0, "negative height"},
+        {2147483647, 0, 10, 10, 0, 0, "near the largest int"},
+        {-2147483647, 0, 2147483647, 3, 2147483647, 0, "huge offsets"},
+    };
+    Canvas src(5, 4);
+    FillTagged(src);
+    const COLORREF old = RGB(9, 9, 9);
+    for (const Case& k : cases) {
+        Canvas dst(8, 6, old);
+        BitBlt(dst, k.x, k.y, k.cx, k.cy, src, k.x1, k.y1, SRCCOPY);
+        for (int y = 0; y < dst.h(); y++)
+            for (int x = 0; x < dst.w(); x++) {
+                long long sx = (long long)x - k.x + k.x1, sy = (long long)y - k.y + k.y1;
+                bool inRect = x >= (long long)k.x && x < (long long)k.x + k.cx && y >= (long long)k.y &&
+                              y < (long long)k.y + k.cy;
+                bool inSrc = sx >= 0 && sx < src.w() && sy >= 0 && sy < src.h();
+                COLORREF expected = inRect && inSrc ? Tag(int(sx), int(sy)) : old;
+                ASSERT_EQ(dst.At(x, y), expected) << k.what << " at " << x << "," << y;
+            }
+    }
+}
+
+TEST(GdiBlit, NothingToDrawFromOrOnto) {
+    Canvas dst(2, 2, RGB(7, 7, 7));
+    Canvas src(2, 2, RGB(200, 0, 0));
+    HDC empty = CreateCompatibleDC(nullptr);
+    BitBlt(dst, 0, 0, 2, 2, nullptr, 0, 0, SRCCOPY);
+    BitBlt(dst, 0, 0, 2, 2, empty, 0, 0, SRCCOPY);
+    BitBlt(nullptr, 0, 0, 2, 2, src, 0, 0, SRCCOPY);
+    BitBlt(empty, 0, 0, 2, 2, src, 0, 0, SRCCOPY);
+    BitBlt(dst, 0, 0, 2, 2, src, 0, 0, 0x00550009);   // a raster operation the layer lacks
+    EXPECT_EQ(dst.At(0, 0), RGB(7, 7, 7));
+    EXPECT_EQ(dst.At(1, 1), RGB(7, 7, 7));
+    EXPECT_EQ(GetPixel(nullptr, 0, 0), CLR_INVALID);
+    EXPECT_EQ(GetPixel(dst, -1, 0), CLR_INVALID);
+    EXPECT_EQ(GetPixel(dst, 2, 0), CLR_INVALID);
+    EXPECT_EQ(GetPixel(dst, 0, 2), CLR_INVALID);
+    DeleteDC(empty);
+}
+
+TEST(GdiBlit, OverlappingCopyWithinOneBitmapReadsBeforeWriting) {
+    Canvas c(6, 4);
+    FillTagged(c);
+    BitBlt(c, 1, 1, 5, 3, c, 0, 0, SRCCOPY);
+    for (int y = 1; y < 4; y++)
+        for (int x = 1; x < 6; x++) EXPECT_EQ(c.At(x, y), Tag(x - 1, y - 1)) << x << "," << y;
+    EXPECT_EQ(c.At(0, 0), Tag(0, 0));
+}
+
+// The one-sweep masked copy gives what the two passes give, also where the
+// mask and the image strips differ in size and so clip differently.
+TEST(GdiBlit, MaskedBitBltMatchesAndThenOr) {
+    struct Case { int x, y, cx, cy, x1, y1; };
+    const Case cases[] = {{0, 0, 6, 5, 0, 0}, {-2, 3, 6, 5, 1, 0}, {3, -1, 9, 9, 2, 1}, {1, 1, 5, 5, -1, 0}};
+    Canvas mask(6, 4), image(5, 5);
+    for (int y = 0; y < 5; y++)
+        for (int x = 0; x < 6; x++) {
+            mask.Set(x, y, (x + y) % 3 == 0 ? RGB(255, 255, 255) : RGB(x * 40, 0xF0, y * 50));
+            image.Set(x, y, (x * y) % 2 ? RGB(0, 0, 0) : Tag(x, y));
+        }
+    for (const Case& k : cases) {
+        Canvas fused(8, 7), twoPass(8, 7);
+        FillTagged(fused);
+        FillTagged(twoPass);
+        MaskedBitBlt(fused, k.x, k.y, k.cx, k.cy, mask, image, k.x1, k.y1);
+        BitBlt(twoPass, k.x, k.y, k.cx, k.cy, mask, k.x1, k.y1, SRCAND);
+        BitBlt(twoPass, k.x, k.y, k.cx, k.cy, image, k.x1, k.y1, SRCPAINT);
+        for (int y = 0; y < 7; y++)
+            for (int x = 0; x < 8; x++) ASSERT_EQ(fused.At(x, y), twoPass.At(x, y)) << x << "," << y;
+    }
+}
+
+TEST(GdiBlit, SaveDCAsPngWritesAPngFile) {
+    bmpw::FixtureDir dir;
+    Canvas c(3, 2, RGB(10, 20, 30));
+    std::string path = dir.Path("shot.png");
+    ASSERT_EQ(SaveDCAsPngA(c, path.c_str()), TRUE);
+    std::ifstream f(path, std::ios::binary);
+    char sig[4] = {};
+    f.read(sig, 4);
+    EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+
+    HDC empty = CreateCompatibleDC(nullptr);
+    EXPECT_EQ(SaveDCAsPngA(empty, dir.Path("none.png").c_str()), FALSE);
+    DeleteDC(empty);
+}
+
+//
+// Bitmap files
+//
+
+namespace {
+
+// A 5 x 3 picture (an odd width, so rows are padded) using `colours`
+// colours.  For 16 bits per pixel every component is a multiple of 8, so
+// that 5 bits hold it exactly.
+std::vector<uint32_t> TestPicture(int colours, bool fiveBits = false) {
+    const uint32_t palette[] = {0x000000, 0xFFFFFF, 0xF80000, 0x00F800, 0x0000F8, 0x808080, 0x102030};
+    std::vector<uint32_t> px;
+    for (int i = 0; i < 15; i++) {
+        uint32_t p = palette[(i * 3 + i / 5) % colours];
+        px.push_back(fiveBits ? p & 0xF8F8F8 : p);
+    }
+    return px;
+}
+
+HBITMAP LoadBmp(const std::string& path) {
+    return static_cast<HBITMAP>(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+}
+
+// Checks every pixel of a loaded bitmap against 0xRRGGBB words.
+void ExpectPixels(HBITMAP bm, int w, int h, const std::vector<uint32_t>& px, const std::string& what) {
+    ASSERT_NE(bm, nullptr) << what << ": " << LastImageLoadError();
+    BITMAP info = {};
+    GetObjectA(bm, sizeof info, &info);
+    ASSERT_EQ(info.bmWidth, w) << what;
+    ASSERT_EQ(info.bmHeight, h) << what;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bm);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            uint32_t p = px[size_t(y) * w + x];
+            EXPECT_EQ(GetPixel(dc, x, y), RGB(BYTE(p >> 16), BYTE(p >> 8), BYTE(p))) << what << " at " << x << "," << y;
+        }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bm);
+}
+
+}  // namespace
+
+TEST(BitmapFiles, DecodeEveryDepthAndRowOrder) {
+    struct Case { int bits; int colours; bmpw::BmpOptions opt; const char* what; };
+    const Case cases[] = {
+        {1, 2, {}, "1-bit mask"},
+        {4, 6, {}, "4-bit palette"},
+        {8, 7, {}, "8-bit palette"},
+        {16, 7, {}, "16-bit"},
+        {24, 7, {}, "24-bit"},
+        {32, 7, {}, "32-bit"},
+        {24, 7, {true, false}, "24-bit top-down"},
+        {8, 7, {true, false}, "8-bit top-down"},
+        {8, 7, {false, true}, "RLE8"},
+        {4, 6, {false, true}, "RLE4"},
+    };
+    bmpw::FixtureDir dir;
+    for (const Case& k : cases) {
+        std::vector<uint32_t> px = TestPicture(k.colours, k.bits == 16);
+        std::string path = dir.Write("p.bmp", bmpw::EncodeBmp(5, 3, px, k.bits, k.opt));
+        ExpectPixels(LoadBmp(path), 5, 3, px, k.what);
+    }
+}
+
+TEST(BitmapFiles, BackslashesSeparateDirectories) {
+    bmpw::FixtureDir dir;
+    std::filesystem::create_directories(dir.Path("images"));
+    std::vector<uint32_t> px = TestPicture(7);
+    dir.Write("images/strip.bmp", bmpw::EncodeBmp(5, 3, px, 24));
+    ExpectPixels(LoadBmp(dir.Path("images") + "\\strip.bmp"), 5, 3, px, "backslash path");
+}
+
+TEST(BitmapFiles, UnreadableFilesGiveNoBitmapAndSayWhy) {
+    bmpw::FixtureDir dir;
+    std::vector<uint8_t> good = bmpw::EncodeBmp(5, 3, TestPicture(7), 24);
+    std::vector<uint8_t> rle = bmpw::EncodeBmp(5, 3, TestPicture(7), 8, {false, true});
+
+    auto withSize = [&](int32_t w, int32_t h) {
+        std::vector<uint8_t> b = good;
+        bmpw::Set32(b, 18, uint32_t(w));
+        bmpw::Set32(b, 22, uint32_t(h));
+        return b;
+    };
+    auto withDepth = [&](int bits) {
+        std::vector<uint8_t> b = good;
+        b[28] = uint8_t(bits);
+        return b;
+    };
+    auto cut = [](std::vector<uint8_t> b, size_t keep) {
+        b.resize(keep);
+        return b;
+    };
+    std::vector<uint8_t> garbage(200, 0x5A);
+    garbage[0] = 'B';
+    garbage[1] = 'M';
+
+    struct Case { std::vector<uint8_t> bytes; const char* what; };
+    const Case cases[] = {
+        {{}, "empty file"},
+        {cut(good, 10), "cut inside the file header"},
+        {cut(good, 30), "cut inside the info header"},
+        {cut(good, good.size() - 1), "last byte of the pixels missing"},
+        {cut(rle, rle.size() - 5), "run-length data cut inside the last row"},
+        {cut(rle, rle.size() - 12), "run-length data cut rows before the end"},
+        {std::vector<uint8_t>(100, 0), "not a bitmap"},
+        {garbage, "garbage after the signature"},
+        {withSize(100000, 100000), "claims 100000 x 100000"},
+        {withSize(100000, -100000), "claims 100000 x 100000 top-down"},
+        {withSize(0, 3), "zero width"},
+        {withSize(5, 0), "zero height"},
+        {withSize(-5, 3), "negative width"},
+        {withSize(5, int32_t(0x80000000)), "most negative height"},
+        {withDepth(7), "7 bits per pixel"},
+    };
+    for (const Case& k : cases) {
+        std::string path = dir.Write("bad.bmp", k.bytes);
+        HBITMAP bm = LoadBmp(path);
+        EXPECT_EQ(bm, nullptr) << k.what;
+        EXPECT_STRNE(LastImageLoadError(), "") << k.what;
+        DeleteObject(bm);
+    }
+
+    EXPECT_EQ(LoadBmp(dir.Path("missing.bmp")), nullptr);
+    EXPECT_STREQ(LastImageLoadError(), "no such file");
+    EXPECT_EQ(LoadBmp(dir.Path("")), nullptr);
+    EXPECT_STREQ(LastImageLoadError(), "is a directory");
+
+    // A good file after all that loads, and clears the reason.
+    HBITMAP bm = LoadBmp(dir.Write("good.bmp", good));
+    EXPECT_NE(bm, nullptr);
+    EXPECT_STREQ(LastImageLoadError(), "");
+    DeleteObject(bm);
+}
+
+//
+// Icon and cursor files
+//
+
+namespace {
+
+bmpw::IconImage Square(int side, uint32_t argb, int xHot, int yHot) {
+    bmpw::IconImage im;
+    im.w = im.h = side;
+    im.xHot = xHot;
+    im.yHot = yHot;
+    im.argb.assign(size_t(side) * side, argb);
+    im.argb[0] = 0x00000000;   // a transparent corner
+    return im;
+}
+
+}  // namespace
+
+TEST(IconFiles, CursorTakesItsHotSpotFromTheChosenEntry) {
+    bmpw::FixtureDir dir;
+    std::string path = dir.Write("move.cur", bmpw::EncodeIcon({Square(16, 0xFF112233, 3, 5),
+                                                               Square(32, 0xFF445566, 40, 2)}, true));
+    struct Case { int cx, cy; int side, xHot, yHot; const char* what; };
+    const Case cases[] = {
+        {0, 0, 32, 31, 2, "the largest entry; its hot spot clamped onto the image"},
+        {16, 16, 16, 3, 5, "the entry of the size asked for"},
+        {20, 20, 16, 3, 5, "the entry nearest the size asked for"},
+    };
+    for (const Case& k : cases) {
+        HCURSOR cur = static_cast<HCURSOR>(LoadImageA(nullptr, path.c_str(), IMAGE_CURSOR, k.cx, k.cy, LR_LOADFROMFILE));
+        ASSERT_NE(cur, nullptr) << k.what << ": " << LastImageLoadError();
+        ICONINFO_LITE info = {};
+        EXPECT_EQ(GetIconInfoLite(cur, &info), TRUE);
+        EXPECT_EQ(info.width, k.side) << k.what;
+        EXPECT_EQ(info.height, k.side) << k.what;
+        EXPECT_EQ(info.xHotspot, k.xHot) << k.what;
+        EXPECT_EQ(info.yHotspot, k.yHot) << k.what;
+        EXPECT_EQ(DestroyCursor(cur), TRUE);
+    }
+
+    HCURSOR cur = LoadCursorFromFileA(path.c_str());
+    ICONINFO_LITE info = {};
+    GetIconInfoLite(cur, &info);
+    EXPECT_EQ(info.width, 32);
+    EXPECT_EQ(info.xHotspot, 31);
+    DestroyCursor(cur);
+}
+
+TEST(IconFiles, IconPointsWithItsCentre) {
+    bmpw::FixtureDir dir;
+    std::string path = dir.Write("app.ico", bmpw::EncodeIcon({Square(32, 0xFF00FF00, 0, 0)}, false));
+    HICON icon = static_cast<HICON>(LoadImageA(nullptr, path.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
+    ASSERT_NE(icon, nullptr) << LastImageLoadError();
+    ICONINFO_LITE info = {};
+    GetIconInfoLite(icon, &info);
+    EXPECT_EQ(info.width, 32);
+    EXPECT_EQ(info.xHotspot, 16);
+    EXPECT_EQ(info.yHotspot, 16);
+    EXPECT_EQ(DestroyIcon(icon), TRUE);
+    EXPECT_EQ(DestroyIcon(nullptr), FALSE);
+    EXPECT_EQ(GetIconInfoLite(nullptr, &info), FALSE);
+}
+
+TEST(IconFiles, UnreadableFilesGiveNoCursor) {
+    bmpw::FixtureDir dir;
+    std::vector<uint8_t> good = bmpw::EncodeIcon({Square(16, 0xFF112233, 3, 5)}, true);
+    std::vector<uint8_t> huge = good;
+    bmpw::Set32(huge, 22 + 4, 100000);   // the image header's width
+    std::vector<uint8_t> farAway = good;
+    bmpw::Set32(farAway, 6 + 12, 0x7FFFFFF0);   // the entry's data offset
+    struct Case { std::vector<uint8_t> bytes; const char* what; };
+    const Case cases[] = {
+        {{}, "empty file"},
+        {std::vector<uint8_t>(good.begin(), good.begin() + 10), "cut inside the directory"},
+        {std::vector<uint8_t>(good.begin(), good.end() - 20), "cut inside the image"},
+        {huge, "an image header claiming 100000 pixels across"},
+        {farAway, "image data past the end of the file"},
+        {std::vector<uint8_t>(64, 0x33), "not an icon"},
+    };
+    for (const Case& k : cases) {
+        std::string path = dir.Write("bad.cur", k.bytes);
+        HCURSOR cur = LoadCursorFromFileA(path.c_str());
+        EXPECT_EQ(cur, nullptr) << k.what;
+        DestroyCursor(cur);
+    }
+    EXPECT_EQ(LoadCursorFromFileA(dir.Path("missing.cur").c_str()), nullptr);
+    EXPECT_EQ(LoadCursorFromFileA(dir.Path("").c_str()), nullptr);
+}
