@@ -1,0 +1,205 @@
+// Editing.cpp -- the pointer rules: take, place, drag, erase and stamp.
+//
+// Geometry is in client pixels.  Sprite fields are signed 16-bit and are
+// widened before any sum, so x + width never wraps; the pointer is an
+// unsigned 16-bit value, so a pointer left of or above the window reads as a
+// large number and never passes the canvas test.
+#include "model/Editing.h"
+#include "model/Main.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+const int NormalSet = 40022;     // "Normal": a palette entry is a block's frame
+const int PowerUpSet = 40023;    // "Power Up's": a palette entry is a power-up kind
+const int EraserTool = 1;        // type of the tool button that erases
+const int CanvasMargin = 3;      // blocks keep this far inside the canvas edge
+
+// The held rectangle: centred on the pointer, ObjectCenterX by ObjectCenterY
+// each way.  Kept in 64 bits so that no edge can overflow, whatever the
+// pointer and tile-set sizes hold.
+struct HeldRect {
+    long long left, top, right, bottom;
+};
+
+HeldRect Held()
+{
+    return { static_cast<long long>(iMouseX) - ObjectCenterX,
+             static_cast<long long>(iMouseY) - ObjectCenterY,
+             static_cast<long long>(iMouseX) + ObjectCenterX,
+             static_cast<long long>(iMouseY) + ObjectCenterY };
+}
+
+// The low 16 bits of v as a signed Sprite field.
+short Low16(long long v)
+{
+    return static_cast<short>(static_cast<uint16_t>(v));
+}
+
+// Strictly inside: a pointer on an edge belongs to neither side.
+bool PointerInside(const Sprite& s)
+{
+    return s.x < iMouseX && iMouseX < s.x + s.width &&
+           s.y < iMouseY && iMouseY < s.y + s.height;
+}
+
+// Strict too, so blocks may touch the held rectangle without overlapping it.
+bool Overlaps(const Sprite& b, const HeldRect& r)
+{
+    return b.x < r.right && r.left < b.x + b.width &&
+           b.y < r.bottom && r.top < b.y + b.height;
+}
+
+bool InsideCanvas(const HeldRect& r)
+{
+    const Sprite& c = CanvesArea;
+    return c.x + CanvasMargin < r.left && r.right < c.x + c.width - CanvasMargin &&
+           c.y + CanvasMargin < r.top && r.bottom < c.y + c.height - CanvasMargin;
+}
+
+// The press and move rules place a block when a tile (not a tool) is held
+// with the button down and the last placement test found room.
+bool MayPlace()
+{
+    return LeftButtonDown && ObjSelToPlace && !OffCanves && !EditObjSel;
+}
+
+} // namespace
+
+void tileBarsP()
+{
+    // While a piece is held the palette and the buttons ignore presses; it
+    // must be dropped first.  So at most one piece is taken per press.
+    if (!LeftButtonDown || ObjSelToPlace || EditObjSel)
+        return;
+
+    for (const Sprite& e : TilePick2) {
+        if (!PointerInside(e))
+            continue;
+        if (ObjSetSel == NormalSet) {
+            Tile.type = e.type;
+        } else if (ObjSetSel == PowerUpSet) {
+            Tile.PowerUpType = e.type;
+            Tile.type = 0;
+        }
+        CursorObjtype = e.type;
+        ObjSelToPlace = true;
+        return;
+    }
+
+    for (const Sprite& b : EditTiles) {
+        if (!PointerInside(b))
+            continue;
+        CursorObjtype = b.type;
+        ObjSelToPlace = true;
+        EditObjSel = true;
+        return;
+    }
+}
+
+void checkBlocks()
+{
+    const HeldRect held = Held();
+
+    // Pick-up: with nothing held, the block under the pointer that is drawn
+    // on top -- the last one in Tile2 -- starts a drag.
+    if (!ObjSelToPlace && !PlacedObjSel) {
+        for (size_t i = Tile2.size(); i-- > 0;) {
+            if (PointerInside(Tile2[i])) {
+                ObjectIndex = static_cast<int>(i);
+                PlacedObjSel = true;
+                break;
+            }
+        }
+    }
+
+    // Stamping runs on every press and held move in the power-up set,
+    // whatever is held, so a block just picked up is stamped as well.
+    if (ObjSetSel == PowerUpSet) {
+        for (Sprite& b : Tile2) {
+            if (Overlaps(b, held))
+                b.PowerUpType = Tile.PowerUpType;
+        }
+    }
+
+    // Erasing keeps the surviving blocks in their drawing order.
+    if (EditObjSel && CursorObjtype == EraserTool) {
+        Tile2.erase(std::remove_if(Tile2.begin(), Tile2.end(),
+                                   [&](const Sprite& b) { return Overlaps(b, held); }),
+                    Tile2.end());
+    }
+
+    // Placement test: room only inside the canvas margins and over no block.
+    OffCanves = !InsideCanvas(held) ||
+                std::any_of(Tile2.begin(), Tile2.end(),
+                            [&](const Sprite& b) { return Overlaps(b, held); });
+}
+
+void PlaceBlock()
+{
+    const HeldRect held = Held();
+    Tile.x = Low16(held.left);
+    Tile.y = Low16(held.top);
+    Tile.width = Low16(ObjectWidth);
+    Tile.height = Low16(ObjectHeight);
+    Tile2.push_back(Tile);    // last, so drawn over every earlier block
+}
+
+void MoveBlock()
+{
+    if (!PlacedObjSel || !LeftButtonDown || ObjSelToPlace)
+        return;
+    // A level emptied under the drag leaves nothing to move.
+    if (ObjectIndex < 0 || static_cast<size_t>(ObjectIndex) >= Tile2.size())
+        return;
+
+    Sprite& block = Tile2[ObjectIndex];
+    const HeldRect held = Held();
+    Tile.x = Low16(held.left);
+    Tile.y = Low16(held.top);
+    Tile.type = block.type;
+
+    // Only the position follows the pointer: the block keeps its own size,
+    // frame and power-up, whatever the template last held.
+    block.x = Tile.x;
+    block.y = Tile.y;
+}
+
+void PressRule()
+{
+    // The press works where the last move left the pointer.
+    LeftButtonDown = true;
+    tileBarsP();
+    checkBlocks();
+    if (MayPlace())
+        PlaceBlock();
+}
+
+void MoveRule(LPARAM lParam)
+{
+    iMouseX = LOWORD(lParam);
+    iMouseY = HIWORD(lParam);
+    if (LeftButtonDown)
+        checkBlocks();
+    if (MayPlace())
+        PlaceBlock();
+}
+
+void ReleaseRule()
+{
+    LeftButtonDown = false;
+    // A drag ends where the last MoveBlock left the block; a held tile or
+    // tool stays held for the next click.
+    if (PlacedObjSel)
+        resetValues();
+}
+
+void ClearLevel()
+{
+    ClearMap();
+    // The dragged block is gone with the rest; a held piece stays held.
+    PlacedObjSel = false;
+    ObjectIndex = -1;
+}
