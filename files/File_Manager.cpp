@@ -1,0 +1,284 @@
+// File_Manager.cpp -- the level file (reader and writer) and the tile-set file.
+//
+// A level file is line 1, "<image> <mask>", then six numbers per block,
+// "x y type PowerUpType width height", every line ending CR LF.  The reader
+// takes the two names from line 1 only (either may be missing, which is how
+// the writer's header of two empty names, a single space, reads back); from
+// line 2 on only white space separates the numbers.
+#include "files/File_Manager.h"
+
+#include "files/TextFields.h"
+#include "model/Main.h"
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The name parse() reports under; LoadLvlFile sets it for the call.
+static const char* levelName = "(level stream)";
+
+// The six numbers of a record, in file order.
+static short Sprite::* const RecordFields[6] = {
+    &Sprite::x, &Sprite::y, &Sprite::type, &Sprite::PowerUpType, &Sprite::width, &Sprite::height
+};
+
+//
+// Reading a level
+//
+
+void LoadLvlFile(const char* filename)
+{
+    std::ifstream inFile;
+    if (!OpenForReading(inFile, filename, "level"))
+        return;
+    levelName = filename;
+    parse(inFile);
+    levelName = "(level stream)";
+}
+
+// A header name the reader cannot take rejects the whole file.
+static bool HeaderNameOk(TextScanner::Result result, const char* which)
+{
+    if (result == TextScanner::Ok || result == TextScanner::End)
+        return true;
+    std::string why = std::string("Cannot read level: the ") + which + " name on line 1 ";
+    if (result == TextScanner::TooLong)
+        why += "is longer than " + std::to_string(NameMaxLength) + " characters";
+    else
+        why += "holds a NUL byte";
+    ReportFailure(levelName, why);
+    return false;
+}
+
+void parse(std::ifstream& inFile)
+{
+    TextScanner in(inFile);
+
+    // Line 1: the two names; any further words on it are ignored.
+    char TileName[NameSize] = "";
+    char MaskName[NameSize] = "";
+    const TextScanner::Result first = in.ReadWord(TileName, true);
+    if (!HeaderNameOk(first, "image"))
+        return;
+    if (first == TextScanner::Ok && !HeaderNameOk(in.ReadWord(MaskName, true), "mask"))
+        return;
+    in.SkipLine();
+
+    // The records.  Each number goes into Tile as soon as it is read, so a
+    // record cut short leaves its first fields in the template.  The first
+    // number that cannot be read ends the file: that is how the format ends.
+    std::size_t before = Tile2.size();
+    try {
+        for (;;) {
+            int field = 0;
+            for (int64_t value = 0; field < 6; ++field) {
+                if (in.ReadNumber(SHRT_MIN, SHRT_MAX, value) != TextScanner::Ok)
+                    break;
+                Tile.*RecordFields[field] = static_cast<short>(value);
+            }
+            if (field < 6)
+                break;
+            Tile2.push_back(Tile);
+        }
+    } catch (const std::bad_alloc&) {
+        ReportFailure(levelName, "Cannot read level: out of memory after " +
+                                     std::to_string(Tile2.size() - before) + " blocks");
+    }
+    if (in.Failed())
+        ReportFailure(levelName, "Cannot read level: a read error stopped it after " +
+                                     std::to_string(Tile2.size() - before) + " blocks");
+
+    // The images.  An empty name leaves its surface as it is; a name read
+    // is kept in tiles/mask so that saving the level again keeps its images.
+    if (TileName[0]) {
+        bmoBlock.Load(NULL, TileName);
+        std::memcpy(tiles, TileName, sizeof tiles);
+    }
+    if (MaskName[0]) {
+        bmoMask.Load(NULL, MaskName);
+        std::memcpy(mask, MaskName, sizeof mask);
+    }
+}
+
+//
+// Writing a level
+//
+
+// Writes all of data to fd.  False, with errno set, on any failure.
+static bool WriteAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t wrote = write(fd, data, size);
+        if (wrote < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (wrote == 0) {
+            errno = EIO;
+            return false;
+        }
+        data += wrote;
+        size -= static_cast<std::size_t>(wrote);
+    }
+    return true;
+}
+
+// Formats the level into a fixed buffer and hands it to fd whenever the
+// next record might not fit.
+static bool WriteLevel(int fd)
+{
+    constexpr std::size_t BufferSize = 64 * 1024;
+    constexpr std::size_t LongestRecord = 6 * 6 + 5 + 2;   // six "-32768", five blanks, CR LF
+    static_assert(2 * NameMaxLength + 3 < BufferSize, "the header fits the buffer");
+
+    std::unique_ptr<char[]> buffer(new char[BufferSize]);
+    char* const start = buffer.get();
+    char* const limit = start + BufferSize;
+    char* out = start;
+
+    const std::size_t tilesLength = strnlen(tiles, sizeof tiles);
+    const std::size_t maskLength = strnlen(mask, sizeof mask);
+    std::memcpy(out, tiles, tilesLength);
+    out += tilesLength;
+    *out++ = ' ';
+    std::memcpy(out, mask, maskLength);
+    out += maskLength;
+    *out++ = '\r';
+    *out++ = '\n';
+
+    for (const Sprite& block : Tile2) {
+        if (static_cast<std::size_t>(limit - out) < LongestRecord) {
+            if (!WriteAll(fd, start, static_cast<std::size_t>(out - start)))
+                return false;
+            out = start;
+        }
+        for (int field = 0; field < 6; ++field) {
+            out = std::to_chars(out, limit, static_cast<int>(block.*RecordFields[field])).ptr;
+            *out++ = ' ';
+        }
+        out[-1] = '\r';
+        *out++ = '\n';
+    }
+    return WriteAll(fd, start, static_cast<std::size_t>(out - start));
+}
+
+// Reading the umask means setting it; the program has one thread, so no
+// other file is created while it is briefly 0.
+static mode_t CurrentUmask()
+{
+    const mode_t current = umask(0);
+    umask(current);
+    return current;
+}
+
+// The level is written to a new file beside the target and renamed over it
+// only once it is complete and on disk, so a failure at any point (no room,
+// no permission, the program killed) leaves the earlier file as it was.
+void SaveLvlFile(const char* filename)
+{
+    if (!filename || !*filename) {
+        ReportFailure("", "Cannot save level: no file name given");
+        return;
+    }
+
+    // Replace what a symbolic link points at, not the link.
+    std::string target = filename;
+    struct stat info;
+    if (lstat(filename, &info) == 0 && S_ISLNK(info.st_mode)) {
+        if (char* real = realpath(filename, nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
+
+    const std::string::size_type slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    std::string temporary = folder + "/.leveledit-save-XXXXXX";
+
+    const int fd = mkstemp(&temporary[0]);
+    if (fd < 0) {
+        ReportFailure(filename, std::string("Cannot save level: ") + std::strerror(errno));
+        return;
+    }
+
+    // The new file takes the old one's permissions, or those of a plain new file.
+    const mode_t mode = stat(target.c_str(), &info) == 0 ? (info.st_mode & 07777) : (0666 & ~CurrentUmask());
+    fchmod(fd, mode);
+
+    bool ok = WriteLevel(fd) && fsync(fd) == 0;
+    int error = errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && rename(temporary.c_str(), target.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        unlink(temporary.c_str());
+        ReportFailure(filename, std::string("Cannot save level: ") + std::strerror(error));
+        return;
+    }
+
+    // Make the rename itself durable; the level is already safe if this fails.
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+}
+
+//
+// Reading a tile set
+//
+
+static const FieldSpec TileSetFields[] = {
+    { FieldKind::Name, "tiles" },    { FieldKind::Name, "mask" },    { FieldKind::Name, "obj" },
+    { FieldKind::Count, "numtiles" }, { FieldKind::Number, "top" },  { FieldKind::Number, "bottom" },
+    { FieldKind::Number, "width" },  { FieldKind::Number, "height" }, { FieldKind::Number, "types" },
+};
+
+void LoadTileFile(const char* filename)
+{
+    // Everything is read and checked before anything changes, so a bad
+    // file leaves the palette, the names and the surfaces as they were.
+    char names[3][NameSize];
+    int32_t numbers[6];
+    if (!ReadTextFields(filename, "tile set", TileSetFields, 9, names, numbers))
+        return;
+    const int32_t numtiles = numbers[0], top = numbers[1], bottom = numbers[2];
+    const int32_t width = numbers[3], height = numbers[4], types = numbers[5];
+
+    std::memcpy(tiles, names[0], sizeof tiles);
+    std::memcpy(mask, names[1], sizeof mask);
+    std::memcpy(obj, names[2], sizeof obj);
+    bmoBlock.Load(NULL, tiles);
+    bmoMask.Load(NULL, mask);
+
+    // N + 1 entries in one column; y and the frame number run on from the
+    // template's totals, so a second tile set continues the first.
+    for (int32_t i = 0; i < numtiles + 1; ++i) {
+        TilePick.x = Low16(top);
+        TilePick.y = Low16(int64_t(TilePick.y) + bottom);
+        TilePick.width = Low16(width);
+        TilePick.height = Low16(height);
+        TilePick.type = Low16(int64_t(TilePick.type) + types);
+        TilePick2.push_back(TilePick);
+    }
+
+    // The hot spot comes from the template (unchanged when no entry was
+    // built); the size is the file's own.
+    ObjectCenterX = TilePick.width / 2;
+    ObjectCenterY = TilePick.height / 2;
+    ObjectWidth = width;
+    ObjectHeight = height;
+}

@@ -1,0 +1,37 @@
+// Report.cpp -- the one path by which a file that cannot be read or written
+// reaches the user.
+//
+// A reason is written as "<what failed>: <why>", for example
+// "Cannot open level: No such file or directory".  The file's name is set in
+// quotes after the first part, so every message reads the same way:
+//
+//     Cannot open level "maps/one.lvl": No such file or directory
+//
+// A reason without ": " gets the name at its end.
+#include "model/Main.h"
+
+#include <cstdio>
+
+HWND ReportOwner = nullptr;
+std::string LastFailure;
+int FailureCount = 0;
+
+void ReportFailure(const char* filename, const std::string& reason)
+{
+    std::string quoted = "\"";
+    quoted += filename ? filename : "";
+    quoted += "\"";
+
+    std::string text;
+    const std::string::size_type colon = reason.find(": ");
+    if (colon == std::string::npos)
+        text = reason + " " + quoted;
+    else
+        text = reason.substr(0, colon) + " " + quoted + reason.substr(colon);
+
+    LastFailure = text;
+    ++FailureCount;
+    std::fprintf(stderr, "%s\n", text.c_str());
+    if (ReportOwner)
+        MessageBoxA(ReportOwner, text.c_str(), "Map/Level Editor", MB_OK | MB_ICONERROR);
+}

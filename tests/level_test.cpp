@@ -1,0 +1,350 @@
+// Level files: the exact bytes written, reading them back, the forms a
+// hand-edited file may take, and what a bad file or a failed save leaves.
+#include "files/File_Manager.h"
+#include "files_fixture.h"
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace filetest;
+
+namespace {
+
+void SetNames(const std::string& image, const std::string& maskName)
+{
+    std::memset(tiles, 0, sizeof tiles);
+    std::memset(mask, 0, sizeof mask);
+    std::memcpy(tiles, image.data(), image.size());
+    std::memcpy(mask, maskName.data(), maskName.size());
+}
+
+// Files the writer left in a folder besides the ones a test made.
+std::vector<std::string> Temporaries(const std::string& folder)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().rfind(".leveledit-save-", 0) == 0)
+            found.push_back(entry.path().string());
+    return found;
+}
+
+class LevelFile : public FilesTest {};
+
+//
+// Writing
+//
+
+struct WriteCase {
+    const char* what;
+    const char* image;
+    const char* maskName;
+    std::vector<Sprite> blocks;
+    std::string bytes;
+};
+
+TEST_F(LevelFile, WritesHeaderThenOneCrLfLinePerBlock)
+{
+    Sprite noisy = Block(-5, -32768, 32767, -1, 0, 7);
+    noisy.timer = 99;   // neither the timer nor the carried fields are stored
+    noisy.xv = 4;
+    noisy.p.x = 3;
+
+    const WriteCase cases[] = {
+        { "blocks in list order, fields x y type PowerUpType width height", "img.bmp", "msk.bmp",
+          { Block(120, 40, 3, 0, 32, 32), noisy },
+          "img.bmp msk.bmp\r\n120 40 3 0 32 32\r\n-5 -32768 32767 -1 0 7\r\n" },
+        { "an empty map is the header alone", "img.bmp", "msk.bmp", {}, "img.bmp msk.bmp\r\n" },
+        { "empty names give a header of one space", "", "", { Block(1, 2, 3, 4, 5, 6) }, " \r\n1 2 3 4 5 6\r\n" },
+    };
+    for (const WriteCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetNames(c.image, c.maskName);
+        Tile2 = c.blocks;
+        const Snapshot before;
+        SaveLvlFile(Path("out.lvl").c_str());
+        EXPECT_EQ(ReadFile(Path("out.lvl")), c.bytes);
+        EXPECT_EQ(Snapshot().DifferenceFrom(before), "") << "saving changed the editor";
+    }
+    EXPECT_EQ(NewFailures(), 0);
+    EXPECT_TRUE(Temporaries(dir).empty());
+}
+
+TEST_F(LevelFile, ReadsBackWhatItWrote)
+{
+    const std::string image = WriteStrip("strip.bmp", 8, 8, { 0xFF0000, 0x00FF00 });
+    const std::string maskPath = WriteStrip("mask.bmp", 8, 8, { 0x000000, 0x000000 });
+    SetNames(image, maskPath);
+
+    // Enough blocks that numbers straddle the reader's chunks.
+    for (int i = 0; i < 6000; ++i)
+        Tile2.push_back(Block(i * 7 - 20000, -i, i % 40, i % 3, 32 + i % 5, -(i % 1000)));
+    Tile2.push_back(Block(-32768, 32767, -32768, 32767, -1, 0));
+    const std::vector<Sprite> written = Tile2;
+    SaveLvlFile(Path("level.lvl").c_str());
+
+    Tile2.clear();
+    tiles[0] = mask[0] = 0;
+    LoadLvlFile(Path("level.lvl").c_str());
+
+    EXPECT_EQ(NewFailures(), 0) << LastFailure;
+    EXPECT_TRUE(SameList(Tile2, written));
+    EXPECT_TRUE(SameSprite(Tile, written.back())) << "Tile holds the last record read";
+    EXPECT_EQ(std::string(tiles), image) << "the level's names are kept for saving again";
+    EXPECT_EQ(std::string(mask), maskPath);
+    EXPECT_EQ(bmoBlock.GetWidth(), 16);
+    EXPECT_EQ(bmoMask.GetWidth(), 16);
+}
+
+TEST_F(LevelFile, AppendsAfterTheBlocksAlreadyThere)
+{
+    Tile2 = { Block(9, 9, 9, 9, 9, 9) };
+    LoadLvlFile(WriteFile("a.lvl", "i m\r\n1 2 3 4 5 6\r\n").c_str());
+    EXPECT_TRUE(SameList(Tile2, { Block(9, 9, 9, 9, 9, 9), Block(1, 2, 3, 4, 5, 6) }));
+}
+
+//
+// Reading the forms a file may take
+//
+
+struct ReadCase {
+    const char* what;
+    std::string text;
+    std::vector<Sprite> blocks;   // appended, in order
+    Sprite tile;                  // Tile afterwards
+    const char* image;            // tiles afterwards
+    const char* maskName;         // mask afterwards
+};
+
+TEST_F(LevelFile, ReadsEveryFormAndStopsAtTheFirstBadNumber)
+{
+    const Sprite before = Block(91, 92, 93, 94, 95, 96);
+    const Sprite b1 = Block(1, 2, 3, 4, 5, 6), b7 = Block(7, 8, 9, 10, 11, 12);
+    const ReadCase cases[] = {
+        { "one record per line", "i m\r\n1 2 3 4 5 6\r\n7 8 9 10 11 12\r\n", { b1, b7 }, b7, "i", "m" },
+        { "one number per line", "i m\n1\n2\r\n3\n\n4\t5\n6\n", { b1 }, b1, "i", "m" },
+        { "several records on one line", "i m\n1 2 3 4 5 6 7 8 9 10 11 12\n", { b1, b7 }, b7, "i", "m" },
+        { "no final line end", "i m\r\n1 2 3 4 5 6", { b1 }, b1, "i", "m" },
+        { "a short last record is not appended", "i m\n1 2 3 4 5 6\n7 8 9\n", { b1 }, Block(7, 8, 9, 4, 5, 6), "i", "m" },
+        { "above 32767 ends the file", "i m\n1 2 3 4 5 6\n7 8 32768 1 1 1\n9 9 9 9 9 9\n", { b1 },
+          Block(7, 8, 3, 4, 5, 6), "i", "m" },
+        { "the range ends at -32768", "i m\n-32768 32767 0 0 0 0\n-32769 1 1 1 1 1\n",
+          { Block(-32768, 32767, 0, 0, 0, 0) }, Block(-32768, 32767, 0, 0, 0, 0), "i", "m" },
+        { "a number of 500 digits", "i m\n1 2 3 4 5 6\n7 " + std::string(500, '9') + " 1 1 1 1\n", { b1 },
+          Block(7, 2, 3, 4, 5, 6), "i", "m" },
+        { "a letter", "i m\n1 2 3 4 5 6\n7 x 1 1 1 1\n", { b1 }, Block(7, 2, 3, 4, 5, 6), "i", "m" },
+        { "a number runs into a letter", "i m\n1 2 3 4 5 6x\n7 8 9 10 11 12\n", { b1 }, b1, "i", "m" },
+        { "signs and leading zeros", "i m\n+1 -0 007 -00012 +0 0\n", { Block(1, 0, 7, -12, 0, 0) },
+          Block(1, 0, 7, -12, 0, 0), "i", "m" },
+        { "a lone sign", "i m\n1 2 3 4 5 -\n", {}, Block(1, 2, 3, 4, 5, 96), "i", "m" },
+        { "a NUL byte", Bytes("i m\n1 2 3\0 4 5 6\n"), {}, Block(1, 2, 3, 94, 95, 96), "i", "m" },
+        { "a header of one space names nothing", " \r\n1 2 3 4 5 6\r\n", { b1 }, b1, "old-i", "old-m" },
+        { "a header of one name", "i\r\n1 2 3 4 5 6\r\n", { b1 }, b1, "i", "old-m" },
+        { "an empty first line", "\n1 2 3 4 5 6\n", { b1 }, b1, "old-i", "old-m" },
+        { "further words on line 1 are ignored", "i\tm extra 5 6\n1 2 3 4 5 6\n", { b1 }, b1, "i", "m" },
+        { "the header alone", "i m\r\n", {}, before, "i", "m" },
+        { "an empty file", "", {}, before, "old-i", "old-m" },
+        { "zeros running across the read chunk", "i m\n" + std::string(100000, '0') + "7 2 3 4 5 6\n",
+          { Block(7, 2, 3, 4, 5, 6) }, Block(7, 2, 3, 4, 5, 6), "i", "m" },
+        { "white space running across the read chunk", "i m\n" + std::string(100000, ' ') + "1 2 3 4 5 6", { b1 },
+          b1, "i", "m" },
+        { "a long ignored word on line 1", "i m " + std::string(100000, 'w') + "\n1 2 3 4 5 6", { b1 }, b1, "i", "m" },
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tile2.clear();
+        Tile = before;
+        SetNames("old-i", "old-m");
+        LoadLvlFile(WriteFile("case.lvl", c.text).c_str());
+        EXPECT_TRUE(SameList(Tile2, c.blocks)) << Tile2.size() << " blocks";
+        EXPECT_TRUE(SameSprite(Tile, c.tile));
+        EXPECT_STREQ(tiles, c.image);
+        EXPECT_STREQ(mask, c.maskName);
+    }
+    EXPECT_EQ(NewFailures(), 0) << LastFailure;
+}
+
+TEST_F(LevelFile, EmptyNamesLeaveTheSurfacesAsTheyWere)
+{
+    bmoBlock.Load(NULL, WriteStrip("strip.bmp", 4, 4, { 0xFF0000 }).c_str());
+    bmoMask.Load(NULL, WriteStrip("mask.bmp", 4, 4, { 0x000000 }).c_str());
+    const SurfaceLook block(bmoBlock), blockMask(bmoMask);
+    LoadLvlFile(WriteFile("a.lvl", " \r\n1 2 3 4 5 6\r\n").c_str());
+    EXPECT_TRUE(SurfaceLook(bmoBlock) == block);
+    EXPECT_TRUE(SurfaceLook(bmoMask) == blockMask);
+    EXPECT_EQ(Tile2.size(), 1u);
+}
+
+TEST_F(LevelFile, TakesANameOf254Characters)
+{
+    const std::string name(254, 'n');
+    LoadLvlFile(WriteFile("a.lvl", name + " " + name + "\r\n1 2 3 4 5 6\r\n").c_str());
+    EXPECT_EQ(NewFailures(), 0);
+    EXPECT_EQ(std::string(tiles), name);
+    EXPECT_EQ(std::string(mask), name);
+    EXPECT_EQ(Tile2.size(), 1u);
+}
+
+//
+// Files that are rejected as a whole
+//
+
+TEST_F(LevelFile, RejectsAFileItCannotTakeAndChangesNothing)
+{
+    std::filesystem::create_directory(Path("folder.lvl"));
+    struct Case {
+        const char* what;
+        std::string path;
+        const char* message;
+    } cases[] = {
+        { "image name of 255 characters", WriteFile("a.lvl", std::string(255, 'n') + " m\r\n1 2 3 4 5 6\r\n"),
+          "Cannot read level" },
+        { "mask name of 255 characters", WriteFile("b.lvl", "i " + std::string(255, 'n') + "\r\n1 2 3 4 5 6\r\n"),
+          "Cannot read level" },
+        { "name of 10,000 characters", WriteFile("c.lvl", std::string(10000, 'n') + "\r\n1 2 3 4 5 6\r\n"),
+          "Cannot read level" },
+        { "NUL byte in a name", WriteFile("d.lvl", Bytes("i\0x m\r\n1 2 3 4 5 6\r\n")), "Cannot read level" },
+        { "missing file", Path("missing.lvl"), "Cannot open level" },
+        { "a folder", Path("folder.lvl"), "Cannot open level" },
+    };
+
+    Tile2 = { Block(9, 9, 9, 9, 9, 9) };
+    Tile = Block(91, 92, 93, 94, 95, 96);
+    SetNames("old-i", "old-m");
+    bmoBlock.Load(NULL, WriteStrip("strip.bmp", 4, 4, { 0xFF0000 }).c_str());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Snapshot before;
+        const int failuresBefore = FailureCount;
+        LoadLvlFile(c.path.c_str());
+        EXPECT_EQ(Snapshot().DifferenceFrom(before), "");
+        EXPECT_EQ(FailureCount, failuresBefore + 1);
+        EXPECT_NE(LastFailure.find(c.message), std::string::npos) << LastFailure;
+        EXPECT_NE(LastFailure.find("\"" + c.path + "\""), std::string::npos) << LastFailure;
+    }
+}
+
+//
+// Saving safely
+//
+
+TEST_F(LevelFile, AFailedSaveKeepsTheOldFileAndLeavesNoTemporary)
+{
+    WriteFile("plain", "not a folder");
+    std::filesystem::create_directory(Path("folder.lvl"));
+    struct Case {
+        const char* what;
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        { "folder does not exist", Path("no/such/x.lvl"), "No such file or directory" },
+        { "parent is a file", Path("plain/x.lvl"), "Not a directory" },
+        { "target is a folder", Path("folder.lvl"), "Is a directory" },
+    };
+
+    SetNames("i", "m");
+    Tile2 = { Block(1, 2, 3, 4, 5, 6) };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Snapshot before;
+        const int failuresBefore = FailureCount;
+        SaveLvlFile(c.path.c_str());
+        EXPECT_EQ(FailureCount, failuresBefore + 1);
+        EXPECT_EQ(LastFailure, "Cannot save level \"" + c.path + "\": " + c.reason);
+        EXPECT_EQ(Snapshot().DifferenceFrom(before), "");
+    }
+    EXPECT_EQ(ReadFile(Path("plain")), "not a folder");
+    EXPECT_TRUE(std::filesystem::is_directory(Path("folder.lvl")));
+    EXPECT_TRUE(Temporaries(dir).empty());
+}
+
+// A write that fails part way (the file-size limit stands in for a full
+// disk) leaves the earlier level intact.
+TEST_F(LevelFile, AWriteErrorKeepsTheOldFile)
+{
+    const std::string path = WriteFile("old.lvl", "i m\r\n1 2 3 4 5 6\r\n");
+    SetNames("i", "m");
+    Tile2.assign(5000, Block(100, 100, 1, 0, 32, 32));
+
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    SaveLvlFile(path.c_str());
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(NewFailures(), 1);
+    EXPECT_EQ(LastFailure, "Cannot save level \"" + path + "\": File too large");
+    EXPECT_EQ(ReadFile(path), "i m\r\n1 2 3 4 5 6\r\n");
+    EXPECT_TRUE(Temporaries(dir).empty());
+}
+
+TEST_F(LevelFile, AFolderThatCannotBeWrittenKeepsTheOldFile)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind root";
+    const std::string path = WriteFile("old.lvl", "i m\r\n");
+    ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+    SaveLvlFile(path.c_str());
+    chmod(dir.c_str(), 0755);
+    EXPECT_EQ(NewFailures(), 1);
+    EXPECT_EQ(LastFailure, "Cannot save level \"" + path + "\": Permission denied");
+    EXPECT_EQ(ReadFile(path), "i m\r\n");
+}
+
+TEST_F(LevelFile, KeepsPermissionsAndSymbolicLinks)
+{
+    SetNames("i", "m");
+    const std::string old = WriteFile("old.lvl", "x");
+    ASSERT_EQ(chmod(old.c_str(), 0640), 0);
+    SaveLvlFile(old.c_str());
+
+    const mode_t previous = umask(022);
+    SaveLvlFile(Path("new.lvl").c_str());
+    umask(previous);
+
+    const std::string real = WriteFile("real.lvl", "x");
+    ASSERT_EQ(symlink(real.c_str(), Path("link.lvl").c_str()), 0);
+    SaveLvlFile(Path("link.lvl").c_str());
+
+    struct stat info;
+    ASSERT_EQ(stat(old.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    ASSERT_EQ(stat(Path("new.lvl").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
+    EXPECT_TRUE(std::filesystem::is_symlink(Path("link.lvl")));
+    EXPECT_EQ(ReadFile(real), "i m\r\n");
+    EXPECT_EQ(NewFailures(), 0);
+}
+
+//
+// The failure message
+//
+
+TEST_F(LevelFile, AFailureNamesTheFileAndTheReasonAndShowsABoxWhenOwned)
+{
+    ReportFailure("x.lvl", "Cannot open level: No such file or directory");
+    EXPECT_EQ(LastFailure, "Cannot open level \"x.lvl\": No such file or directory");
+    ReportFailure("x.lvl", "Not a level");
+    EXPECT_EQ(LastFailure, "Not a level \"x.lvl\"");
+    EXPECT_EQ(NewFailures(), 2);
+
+    ClearDialogSeam();
+    QueueMessageBoxAnswer(IDOK);
+    ReportOwner = reinterpret_cast<HWND>(uintptr_t(0x10));
+    ReportFailure("x.lvl", "Cannot save level: Disk full");
+    ReportOwner = nullptr;
+    ASSERT_EQ(OpenedDialogs().size(), 1u);
+    const DialogRecord box = OpenedDialogs()[0];
+    ClearDialogSeam();
+    EXPECT_EQ(box.kind, "message");
+    EXPECT_EQ(box.text, "Cannot save level \"x.lvl\": Disk full");
+    EXPECT_EQ(box.caption, "Map/Level Editor");
+    EXPECT_EQ(box.type, MB_OK | MB_ICONERROR);
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+// Tile-set files: the palette column they build, the held-piece geometry,
+// a second set continuing the first, and files rejected as a whole.
+#include "files/File_Manager.h"
+#include "files_fixture.h"
+
+using namespace filetest;
+
+namespace {
+
+Sprite Entry(int x, int y, int width, int height, int type)
+{
+    Sprite s = {};
+    s.x = short(x);
+    s.y = short(y);
+    s.width = short(width);
+    s.height = short(height);
+    s.type = short(type);
+    return s;
+}
+
+class TileSetFile : public FilesTest {
+protected:
+    void SetUp() override
+    {
+        FilesTest::SetUp();
+        image = WriteStrip("tiles.bmp", 32, 32, { 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00 });
+        maskPath = WriteStrip("tmask.bmp", 32, 32, { 0, 0, 0, 0 });
+    }
+
+    // A tile-set file naming the test's strips, followed by `numbers`.
+    std::string TileSet(const std::string& name, const std::string& numbers) const
+    {
+        return WriteFile(name, image + " " + maskPath + " thing\r\n" + numbers + "\r\n");
+    }
+
+    std::string image, maskPath;
+};
+
+struct CountCase {
+    const char* numbers;
+    std::vector<Sprite> entries;
+    int centerX, centerY, width, height;
+};
+
+TEST_F(TileSetFile, BuildsCountPlusOneEntriesInOneColumn)
+{
+    const CountCase cases[] = {
+        { "0 20 40 32 32 1", { Entry(20, 40, 32, 32, 1) }, 16, 16, 32, 32 },
+        { "3 20 40 32 32 1",
+          { Entry(20, 40, 32, 32, 1), Entry(20, 80, 32, 32, 2), Entry(20, 120, 32, 32, 3), Entry(20, 160, 32, 32, 4) },
+          16, 16, 32, 32 },
+        // No entry: the hot spot comes from the untouched (zero) template,
+        // the size from the file.
+        { "-1 20 40 32 32 1", {}, 0, 0, 32, 32 },
+        { "0 0 0 33 31 1", { Entry(0, 0, 33, 31, 1) }, 16, 15, 33, 31 },
+        { "0 0 0 -33 -31 1", { Entry(0, 0, -33, -31, 1) }, -16, -15, -33, -31 },
+        // Entries keep the low 16 bits; the size is the number as read.
+        { "1 70000 30000 65537 -1 40000", { Entry(4464, 30000, 1, -1, -25536), Entry(4464, -5536, 1, -1, 14464) },
+          0, 0, 65537, -1 },
+        { "0 2147483647 -2147483648 0 0 -2147483648", { Entry(-1, 0, 0, 0, 0) }, 0, 0, 0, 0 },
+    };
+    for (const CountCase& c : cases) {
+        SCOPED_TRACE(c.numbers);
+        TilePick2.clear();
+        TilePick = Sprite{};
+        LoadTileFile(TileSet("set.til", c.numbers).c_str());
+        EXPECT_TRUE(SameList(TilePick2, c.entries)) << TilePick2.size() << " entries";
+        EXPECT_EQ(ObjectCenterX, c.centerX);
+        EXPECT_EQ(ObjectCenterY, c.centerY);
+        EXPECT_EQ(ObjectWidth, c.width);
+        EXPECT_EQ(ObjectHeight, c.height);
+    }
+    EXPECT_EQ(NewFailures(), 0) << LastFailure;
+    EXPECT_EQ(std::string(tiles), image);
+    EXPECT_EQ(std::string(mask), maskPath);
+    EXPECT_STREQ(obj, "thing");
+    EXPECT_EQ(bmoBlock.GetWidth(), 128);
+    EXPECT_EQ(bmoMask.GetWidth(), 128);
+}
+
+TEST_F(TileSetFile, TakesTheFieldsSpreadOverLinesInAnyWay)
+{
+    const std::string names = image + " " + maskPath + " thing";
+    const std::string forms[] = {
+        names + " 1 20 40 32 32 1",
+        names + " 1 20 40 32 32 1\r\n",
+        image + "\n" + maskPath + "\nthing\n1\n20\n40\n32\n32\n1\n",
+        "\t" + image + "\r\n\r\n" + maskPath + " thing 1\t20\n40 32\r\n32 1 and anything after the ninth field",
+    };
+    for (const std::string& form : forms) {
+        SCOPED_TRACE(form);
+        TilePick2.clear();
+        TilePick = Sprite{};
+        LoadTileFile(WriteFile("set.til", form).c_str());
+        EXPECT_TRUE(SameList(TilePick2, { Entry(20, 40, 32, 32, 1), Entry(20, 80, 32, 32, 2) }));
+        EXPECT_STREQ(obj, "thing");
+    }
+    EXPECT_EQ(NewFailures(), 0) << LastFailure;
+}
+
+TEST_F(TileSetFile, ASecondSetContinuesTheColumnAndTheFrameNumbers)
+{
+    LoadTileFile(TileSet("one.til", "2 20 40 32 32 1").c_str());
+    const std::string small = WriteStrip("small.bmp", 16, 16, { 0xFFFFFF, 0x808080, 0x404040 });
+    LoadTileFile(WriteFile("two.til", small + " " + small + " other 1 30 10 16 16 2").c_str());
+
+    EXPECT_TRUE(SameList(TilePick2, { Entry(20, 40, 32, 32, 1), Entry(20, 80, 32, 32, 2), Entry(20, 120, 32, 32, 3),
+                                      Entry(30, 130, 16, 16, 5), Entry(30, 140, 16, 16, 7) }));
+    EXPECT_EQ(ObjectCenterX, 8);
+    EXPECT_EQ(ObjectWidth, 16);
+    EXPECT_EQ(std::string(tiles), small);
+    EXPECT_EQ(bmoBlock.GetWidth(), 48) << "the strip loaded last";
+
+    // A set with no entries keeps the previous hot spot.
+    LoadTileFile(TileSet("three.til", "-1 0 0 99 99 1").c_str());
+    EXPECT_EQ(TilePick2.size(), 5u);
+    EXPECT_EQ(ObjectCenterX, 8);
+    EXPECT_EQ(ObjectWidth, 99);
+    EXPECT_EQ(NewFailures(), 0) << LastFailure;
+}
+
+TEST_F(TileSetFile, TakesTheLargestCount)
+{
+    LoadTileFile(TileSet("big.til", "65535 0 1 32 32 1").c_str());
+    ASSERT_EQ(TilePick2.size(), 65536u);
+    EXPECT_EQ(TilePick2.back().type, 0) << "65536 wraps to 0 as a 16-bit sum";
+    EXPECT_EQ(NewFailures(), 0) << LastFailure;
+}
+
+TEST_F(TileSetFile, RejectsABadFileAndChangesNothing)
+{
+    // A first set, so that "nothing changed" has something to keep.
+    LoadTileFile(TileSet("good.til", "1 20 40 32 32 1").c_str());
+    ASSERT_EQ(NewFailures(), 0) << LastFailure;
+    std::filesystem::create_directory(Path("folder.til"));
+
+    const std::string names = image + " " + maskPath + " thing ";
+    struct Case {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        { Path("missing.til"), "Cannot open tile set \"" + Path("missing.til") + "\": No such file or directory" },
+        { Path("folder.til"), "Cannot open tile set \"" + Path("folder.til") + "\": Is a directory" },
+        { WriteFile("empty.til", ""), "the file ends before field 1 (tiles)" },
+        { WriteFile("short.til", names + "0 20 40 32 32"), "the file ends before field 9 (types)" },
+        { WriteFile("letters.til", names + "0 20 abc 32 32 1"), "field 6 (bottom) is not a number" },
+        { WriteFile("glued.til", names + "0 20 4x 32 32 1"), "field 7 (width) is not a number" },
+        { WriteFile("sign.til", names + "0 20 - 4 32 32 1"), "field 6 (bottom) is not a number" },
+        { WriteFile("high.til", names + "0 2147483648 40 32 32 1"), "field 5 (top) is outside the 32-bit range" },
+        { WriteFile("low.til", names + "0 -2147483649 40 32 32 1"), "field 5 (top) is outside the 32-bit range" },
+        { WriteFile("digits.til", names + "0 20 40 " + std::string(500, '7') + " 32 1"),
+          "field 7 (width) is outside the 32-bit range" },
+        { WriteFile("longname.til", image + " " + std::string(255, 'n') + " thing 0 20 40 32 32 1"),
+          "field 2 (mask) is longer than 254 characters" },
+        { WriteFile("nul.til", image + " " + maskPath + Bytes(" th\0ing 0 20 40 32 32 1")),
+          "field 3 (obj) holds a NUL byte" },
+        { WriteFile("count.til", names + "65536 20 40 32 32 1"), "field 4 (numtiles) is 65536, more than 65535" },
+        { WriteFile("hugecount.til", names + "2147483647 20 40 32 32 1"),
+          "field 4 (numtiles) is 2147483647, more than 65535" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Snapshot before;
+        const int failuresBefore = FailureCount;
+        LoadTileFile(c.path.c_str());
+        EXPECT_EQ(Snapshot().DifferenceFrom(before), "");
+        EXPECT_EQ(FailureCount, failuresBefore + 1);
+        const std::string expected =
+            c.reason.rfind("Cannot", 0) == 0 ? c.reason : "Cannot read tile set \"" + c.path + "\": " + c.reason;
+        EXPECT_EQ(LastFailure, expected);
+    }
+}
+
+}  // namespace
