@@ -27,10 +27,10 @@ public:
 
 private:
     HDC hdcMemory;          // the memory context; null while empty
-    HDC hdcMemory2;         // never used
+    [[maybe_unused]] HDC hdcMemory2;      // never used
     HBITMAP hbmNewBitMap;   // the bitmap the surface owns
     HBITMAP hbmOldBitMap;   // the context's own bitmap, selected back before deletion
-    HBITMAP hbmMask;        // never used
+    [[maybe_unused]] HBITMAP hbmMask;     // never used
     int iWidth;             // width of the held bitmap; 0 when empty
     int iHeight;            // height of the held bitmap; 0 when empty
 };

@@ -115,7 +115,23 @@ struct WindowClass {
     std::string name;
 };
 
-static std::map<std::string, WindowClass> classes;
+// The registered classes.  What a class took (its icons and cursor) is
+// released when it is unregistered, or when the process ends.
+struct ClassRegistry : std::map<std::string, WindowClass> {
+    ~ClassRegistry()
+    {
+        for (auto& entry : *this)
+            ReleaseClassResources(entry.second.wc);
+    }
+    static void ReleaseClassResources(const WNDCLASSEXA& wc)
+    {
+        DestroyIcon(wc.hIcon);
+        if (wc.hIconSm != wc.hIcon)
+            DestroyIcon(wc.hIconSm);
+        DestroyCursor(wc.hCursor);
+    }
+};
+static ClassRegistry classes;
 static std::deque<MSG> queue;
 static std::vector<HWND> windows;   // every window ever created (dead ones stay, marked)
 static bool quitPosted = false;
@@ -358,7 +374,12 @@ BOOL UnregisterClassA(LPCSTR lpClassName, HINSTANCE hInstance)
     for (HWND w : windows)
         if (w->alive && w->className == lpClassName)
             return FALSE;   // still in use
-    return classes.erase(lpClassName) ? TRUE : FALSE;
+    auto found = classes.find(lpClassName);
+    if (found == classes.end())
+        return FALSE;
+    ClassRegistry::ReleaseClassResources(found->second.wc);
+    classes.erase(found);
+    return TRUE;
 }
 
 // The frame the window manager draws around a window is not known before it
@@ -477,6 +498,9 @@ BOOL DestroyWindow(HWND hWnd)
         return FALSE;
     Send(hWnd, WM_DESTROY, 0, 0);
     hWnd->alive = false;
+    // A window's menu goes with it.
+    DestroyMenu(hWnd->menu);
+    hWnd->menu = nullptr;
     if (captureWindow == hWnd)
         ReleaseCapture();
     hWnd->frame->hide();
@@ -695,14 +719,16 @@ HWND GetCapture() { return Alive(captureWindow) ? captureWindow : nullptr; }
 
 static HICON StockIcon(int id)
 {
-    static std::map<int, std::unique_ptr<HICON__>> stock;
-    auto& slot = stock[id];
+    // Stock icons live as long as the process, past every static that may
+    // still hold one at exit.
+    static auto* stock = new std::map<int, HICON__*>;
+    HICON__*& slot = (*stock)[id];
     if (!slot) {
-        slot.reset(new HICON__);
+        slot = new HICON__;
         slot->stock = true;
         slot->stockId = id;
     }
-    return slot.get();
+    return slot;
 }
 
 HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName)

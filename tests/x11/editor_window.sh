@@ -5,6 +5,7 @@
 # Q key and checks the exit status.
 #   editor_window.sh LEVELEDIT LEVELRENDER ARTEFACT_DIR   (run under xvfb-run)
 set -euo pipefail
+unset QT_QPA_PLATFORM   # the real X server, never the offscreen platform
 editor=$1 render=$2 out=$3/editor_window
 mkdir -p "$out"
 

@@ -7,6 +7,7 @@
 # the blocks expected.  Screenshots of the main steps are kept.
 #   user_session.sh LEVELEDIT LEVELRENDER ARTEFACT_DIR   (run under xvfb-run)
 set -euo pipefail
+unset QT_QPA_PLATFORM   # the real X server, never the offscreen platform
 editor=$1 render=$2 out=$3/user_session
 rm -rf "$out"
 mkdir -p "$out"
