@@ -1,9 +1,20 @@
 #!/usr/bin/env bash
-# Builds the editor and runs every test: the unit and headless tests, and
-# the tests of the real program under Xvfb.
+# Builds the editor and runs every test: the unit and headless tests and
+# the tests of the real program under Xvfb, then the same again under the
+# sanitizers, and a short run of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash tools/deps.sh
+
+# The optimised build and every test.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+
+# The same tests built with clang under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and each fuzz target briefly over its corpus.
+CC=clang CXX=clang++ cmake -S . -B build-san -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DLEVELEDIT_FUZZ=ON -DLEVELEDIT_BENCH=OFF >/dev/null
+cmake --build build-san -j"$(nproc)"
+ctest --test-dir build-san --output-on-failure -j"$(nproc)"
+FUZZ_BUILD_DIR=build-san bash tools/fuzz.sh "${FUZZ_SECONDS:-20}"

@@ -26,6 +26,8 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1
 status=0
+passed=0
+failed=0
 for t in "${targets[@]}"; do
   mkdir -p "$build/corpus/$t" "$build/findings/$t"
   log="$build/findings/$t.log"
@@ -36,8 +38,11 @@ for t in "${targets[@]}"; do
     echo "fuzz_$t FAILED: see $log and $build/findings/$t/"
     tail -n 30 "$log"
     status=1
+    failed=$((failed + 1))
   else
     grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$log" | sed "s/^/  /"
+    passed=$((passed + 1))
   fi
 done
+echo "fuzz: $passed passed, $failed failed"
 exit $status
