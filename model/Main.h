@@ -74,6 +74,7 @@ extern BitMapObject bmoSpBlockMask;  // its mask (never loaded)
 extern BitMapObject bmoAnim;         // animation strip
 extern BitMapObject bmoAnimMask;     // its mask
 extern BitMapObject bmoMap;          // the back buffer every frame is composed into
+extern BitMapObject* const Surfaces[15];  // all fifteen, in declaration order
 
 //
 // Window

@@ -9,14 +9,18 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QString>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 static std::string lastImageError;
 
@@ -46,26 +50,32 @@ static uint32_t Read32BigEndian(const uchar* p)
 }
 
 // The name as a path here: Windows takes '\' as a separator too, and level
-// files written there name their images that way.
-static QString PathOf(LPCSTR name)
+// files written there name their images that way.  The other bytes stay as
+// they are: a name need not be valid text to name a file (a level written
+// on Windows may hold a Latin-1 name), and a conversion to text would lose it.
+static std::string PathOf(LPCSTR name)
 {
-    QString path = QString::fromLocal8Bit(name);
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    std::string path = name;
+    std::replace(path.begin(), path.end(), '\\', '/');
     return path;
 }
 
 // Opens a regular file for reading, or says why it cannot.
 static bool OpenImageFile(LPCSTR name, QFile& file)
 {
-    QString path = PathOf(name);
-    QFileInfo info(path);
-    if (!info.exists())
+    const std::string path = PathOf(name);
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
         return Reject("no such file");
-    if (!info.isFile())
-        return Reject(info.isDir() ? "is a directory" : "not a regular file");
-    file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!S_ISREG(info.st_mode))
+        return Reject(S_ISDIR(info.st_mode) ? "is a directory" : "not a regular file");
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return Reject(std::string("cannot open: ") + std::strerror(errno));
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        close(fd);
         return Reject("cannot open: " + file.errorString().toStdString());
+    }
     return true;
 }
 
@@ -188,6 +198,18 @@ static HBITMAP LoadBitmapFile(LPCSTR name)
     QImage image;
     if (!reader.read(&image))
         return Fail("cannot decode: " + reader.errorString().toStdString());
+
+    // A pixel whose index lies past the file's palette is black at every
+    // depth.  Qt makes that so at 4 and 8 bits, but would give a 1-bit
+    // picture whose palette lacks its second colour a white one.
+    if (image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB) {
+        QList<QRgb> table = image.colorTable();
+        if (table.size() < 2) {
+            while (table.size() < 2)
+                table.append(qRgb(0, 0, 0));
+            image.setColorTable(table);
+        }
+    }
 
     // Every bitmap is kept as 0xFFRRGGBB.  A picture with an alpha channel
     // keeps its colour bits as stored, like a device-dependent bitmap does,

@@ -62,6 +62,19 @@ static const char LevelFilter[] = "Map Files (*.lvl)\0*.lvl\0All Files (*.*)\0*.
 static const char AnimationFilter[] = "Animation Files (*.anm)\0*.anm\0All Files (*.*)\0*.*\0";
 static const char TileSetFilter[] = "Tile set's (*.til)\0*.til\0All Files (*.*)\0*.*\0";
 
+// The dialog record as both file dialogs start it: all zero but its size,
+// its owner and the caller's 260-character buffer, emptied, so that every
+// dialog starts without a file name.
+static void StartDialogRecord(OPENFILENAMEA& ofn, HWND hwnd, char* pszFileName)
+{
+    std::memset(&ofn, 0, sizeof ofn);
+    pszFileName[0] = 0;
+    ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+    ofn.hwndOwner = hwnd;
+    ofn.lpstrFile = pszFileName;
+    ofn.nMaxFile = 260;
+}
+
 // Opens a level in place of the current one.  The level is emptied and the
 // interaction returned to rest only once the chosen file has been accepted:
 // a file that cannot be read leaves the level as it was.
@@ -91,13 +104,7 @@ static void OpenLevel(const char* filename)
 BOOL GetFileName(HWND hwnd, char* pszFileName)
 {
     OPENFILENAMEA ofn;
-    std::memset(&ofn, 0, sizeof ofn);
-    pszFileName[0] = 0;
-
-    ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
-    ofn.hwndOwner = hwnd;
-    ofn.lpstrFile = pszFileName;
-    ofn.nMaxFile = 260;
+    StartDialogRecord(ofn, hwnd, pszFileName);
     ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
     if (mapfile) {
         ofn.lpstrFilter = LevelFilter;
@@ -128,14 +135,8 @@ BOOL GetFileName(HWND hwnd, char* pszFileName)
 BOOL SaveFile(HWND hwnd, char* pszFileName)
 {
     OPENFILENAMEA ofn;
-    std::memset(&ofn, 0, sizeof ofn);
-    pszFileName[0] = 0;
-
-    ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
-    ofn.hwndOwner = hwnd;
+    StartDialogRecord(ofn, hwnd, pszFileName);
     ofn.lpstrFilter = LevelFilter;
-    ofn.lpstrFile = pszFileName;
-    ofn.nMaxFile = 260;
     ofn.lpstrDefExt = "lvl";
     ofn.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
 

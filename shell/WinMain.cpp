@@ -28,6 +28,11 @@ BitMapObject bmoSpBlockMask;
 BitMapObject bmoAnim;
 BitMapObject bmoAnimMask;
 BitMapObject bmoMap;
+BitMapObject* const Surfaces[15] = {
+    &bmoBlock, &bmoMask, &bmoBlock2, &bmoMask2, &bmoArea, &bmoAreaMask,
+    &bmoEdit, &bmoEditMask, &bmoObjSet, &bmoObjSetMask, &bmoSpBlock,
+    &bmoSpBlockMask, &bmoAnim, &bmoAnimMask, &bmoMap,
+};
 
 std::vector<Sprite> Tile2;
 std::vector<Sprite> TilePick2;
@@ -169,17 +174,6 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
 // The window procedure
 //
 
-static void ReleaseAllSurfaces()
-{
-    BitMapObject* surfaces[] = {
-        &bmoBlock, &bmoMask, &bmoBlock2, &bmoMask2, &bmoArea, &bmoAreaMask,
-        &bmoEdit, &bmoEditMask, &bmoObjSet, &bmoObjSetMask, &bmoSpBlock,
-        &bmoSpBlockMask, &bmoAnim, &bmoAnimMask, &bmoMap,
-    };
-    for (BitMapObject* surface : surfaces)
-        surface->Destroy();
-}
-
 LRESULT CALLBACK TheWindowProc(HWND hWndMain, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     switch (uMsg) {
@@ -194,7 +188,8 @@ LRESULT CALLBACK TheWindowProc(HWND hWndMain, UINT uMsg, WPARAM wParam, LPARAM l
         return 0;
 
     case WM_DESTROY:
-        ReleaseAllSurfaces();
+        for (BitMapObject* surface : Surfaces)
+            surface->Destroy();
         PostQuitMessage(0);
         return 0;
 

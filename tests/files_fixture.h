@@ -62,6 +62,25 @@ inline Sprite Block(int x, int y, int type, int powerUp, int width, int height)
     return s;
 }
 
+// Sets the tile-set names a saved level's header holds.
+inline void SetNames(const std::string& image, const std::string& maskName)
+{
+    std::memset(tiles, 0, sizeof tiles);
+    std::memset(mask, 0, sizeof mask);
+    std::memcpy(tiles, image.data(), image.size());
+    std::memcpy(mask, maskName.data(), maskName.size());
+}
+
+// The temporary files a level save left in a folder.
+inline std::vector<std::string> Temporaries(const std::string& folder)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().rfind(".leveledit-save-", 0) == 0)
+            found.push_back(entry.path().string());
+    return found;
+}
+
 // A surface as far as a test can tell it apart: its context and its size.
 struct SurfaceLook {
     HDC dc;

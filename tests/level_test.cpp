@@ -12,24 +12,6 @@ using namespace filetest;
 
 namespace {
 
-void SetNames(const std::string& image, const std::string& maskName)
-{
-    std::memset(tiles, 0, sizeof tiles);
-    std::memset(mask, 0, sizeof mask);
-    std::memcpy(tiles, image.data(), image.size());
-    std::memcpy(mask, maskName.data(), maskName.size());
-}
-
-// Files the writer left in a folder besides the ones a test made.
-std::vector<std::string> Temporaries(const std::string& folder)
-{
-    std::vector<std::string> found;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().filename().string().rfind(".leveledit-save-", 0) == 0)
-            found.push_back(entry.path().string());
-    return found;
-}
-
 class LevelFile : public FilesTest {};
 
 //

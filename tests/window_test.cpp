@@ -96,12 +96,7 @@ TEST_F(WindowTest, DestroyReleasesEverySurfaceAndPostsQuit)
     EXPECT_EQ(msg.wParam, 0u);
     EXPECT_FALSE(IsWindow(hWnd));
 
-    BitMapObject* surfaces[] = {
-        &bmoBlock, &bmoMask, &bmoBlock2, &bmoMask2, &bmoArea, &bmoAreaMask,
-        &bmoEdit, &bmoEditMask, &bmoObjSet, &bmoObjSetMask, &bmoSpBlock,
-        &bmoSpBlockMask, &bmoAnim, &bmoAnimMask, &bmoMap,
-    };
-    for (BitMapObject* s : surfaces) {
+    for (BitMapObject* s : Surfaces) {
         EXPECT_EQ(HDC(*s), nullptr);
         EXPECT_EQ(s->GetWidth(), 0);
     }

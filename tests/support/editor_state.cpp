@@ -19,12 +19,7 @@ void ResetEditorState()
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {}
 
-    BitMapObject* surfaces[] = {
-        &bmoBlock, &bmoMask, &bmoBlock2, &bmoMask2, &bmoArea, &bmoAreaMask,
-        &bmoEdit, &bmoEditMask, &bmoObjSet, &bmoObjSetMask, &bmoSpBlock,
-        &bmoSpBlockMask, &bmoAnim, &bmoAnimMask, &bmoMap,
-    };
-    for (BitMapObject* s : surfaces)
+    for (BitMapObject* s : Surfaces)
         s->Destroy();
 
     Tile2.clear();
