@@ -7,17 +7,8 @@ using namespace filetest;
 
 namespace {
 
-Sprite Frame(int width, int height, int type, int timer)
-{
-    Sprite s = {};
-    s.x = 250;
-    s.y = 200;
-    s.width = short(width);
-    s.height = short(height);
-    s.type = short(type);
-    s.timer = short(timer);
-    return s;
-}
+// A frame as the animation reader builds it: placed at 250, 200.
+Sprite Frame(int width, int height, int type, int timer) { return MakeSprite(250, 200, width, height, type, 0, timer); }
 
 std::vector<DWORD>& Pauses()
 {

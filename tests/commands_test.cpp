@@ -7,6 +7,7 @@
 #include "shell/Commands.h"
 #include "shell/WinMain.h"
 #include "support/editor_state.h"
+#include "support/sprites.h"
 
 #include <gtest/gtest.h>
 
@@ -43,15 +44,7 @@ protected:
     LRESULT Command(int id) { return TheWindowProc(hWnd, WM_COMMAND, MAKEWPARAM(WORD(id), 0), 0); }
     LRESULT Key(int vk) { return TheWindowProc(hWnd, WM_KEYDOWN, WPARAM(vk), 1); }
 
-    static Sprite Block(short x, short y, short type)
-    {
-        Sprite s = {};
-        s.x = x;
-        s.y = y;
-        s.type = type;
-        s.width = s.height = 32;
-        return s;
-    }
+    static Sprite Block(int x, int y, int type) { return MakeSprite(x, y, 32, 32, type); }
 
     std::string Path(const char* name) const { return (dir / name).string(); }
 

@@ -3,24 +3,13 @@
 #include "model/Editing.h"
 #include "model/Main.h"
 #include "shell/WinMain.h"
+#include "support/sprites.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
-
-Sprite MakeSprite(int x, int y, int width, int height, int type, int powerUp = 0)
-{
-    Sprite s = {};
-    s.x = short(x);
-    s.y = short(y);
-    s.width = short(width);
-    s.height = short(height);
-    s.type = short(type);
-    s.PowerUpType = short(powerUp);
-    return s;
-}
 
 void Move(int x, int y) { TheWindowProc(nullptr, WM_MOUSEMOVE, 0, MAKELPARAM(WORD(x), WORD(y))); }
 void Press() { TheWindowProc(nullptr, WM_LBUTTONDOWN, MK_LBUTTON, 0); }

@@ -7,6 +7,7 @@
 #include "model/Main.h"
 #include "platform/testing.h"
 #include "support/bmp_writer.h"
+#include "support/sprites.h"
 
 #include <gtest/gtest.h>
 
@@ -49,17 +50,10 @@ std::string Bytes(const char (&text)[N])
     return std::string(text, N - 1);
 }
 
-// A record with the six fields a level file holds, everything else zero.
+// A record with the six fields a level file holds, in the file's order.
 inline Sprite Block(int x, int y, int type, int powerUp, int width, int height)
 {
-    Sprite s = {};
-    s.x = short(x);
-    s.y = short(y);
-    s.type = short(type);
-    s.PowerUpType = short(powerUp);
-    s.width = short(width);
-    s.height = short(height);
-    return s;
+    return MakeSprite(x, y, width, height, type, powerUp);
 }
 
 // Sets the tile-set names a saved level's header holds.

@@ -7,17 +7,6 @@ using namespace filetest;
 
 namespace {
 
-Sprite Entry(int x, int y, int width, int height, int type)
-{
-    Sprite s = {};
-    s.x = short(x);
-    s.y = short(y);
-    s.width = short(width);
-    s.height = short(height);
-    s.type = short(type);
-    return s;
-}
-
 class TileSetFile : public FilesTest {
 protected:
     void SetUp() override
@@ -45,19 +34,19 @@ struct CountCase {
 TEST_F(TileSetFile, BuildsCountPlusOneEntriesInOneColumn)
 {
     const CountCase cases[] = {
-        { "0 20 40 32 32 1", { Entry(20, 40, 32, 32, 1) }, 16, 16, 32, 32 },
+        { "0 20 40 32 32 1", { MakeSprite(20, 40, 32, 32, 1) }, 16, 16, 32, 32 },
         { "3 20 40 32 32 1",
-          { Entry(20, 40, 32, 32, 1), Entry(20, 80, 32, 32, 2), Entry(20, 120, 32, 32, 3), Entry(20, 160, 32, 32, 4) },
+          { MakeSprite(20, 40, 32, 32, 1), MakeSprite(20, 80, 32, 32, 2), MakeSprite(20, 120, 32, 32, 3), MakeSprite(20, 160, 32, 32, 4) },
           16, 16, 32, 32 },
         // No entry: the hot spot comes from the untouched (zero) template,
         // the size from the file.
         { "-1 20 40 32 32 1", {}, 0, 0, 32, 32 },
-        { "0 0 0 33 31 1", { Entry(0, 0, 33, 31, 1) }, 16, 15, 33, 31 },
-        { "0 0 0 -33 -31 1", { Entry(0, 0, -33, -31, 1) }, -16, -15, -33, -31 },
+        { "0 0 0 33 31 1", { MakeSprite(0, 0, 33, 31, 1) }, 16, 15, 33, 31 },
+        { "0 0 0 -33 -31 1", { MakeSprite(0, 0, -33, -31, 1) }, -16, -15, -33, -31 },
         // Entries keep the low 16 bits; the size is the number as read.
-        { "1 70000 30000 65537 -1 40000", { Entry(4464, 30000, 1, -1, -25536), Entry(4464, -5536, 1, -1, 14464) },
+        { "1 70000 30000 65537 -1 40000", { MakeSprite(4464, 30000, 1, -1, -25536), MakeSprite(4464, -5536, 1, -1, 14464) },
           0, 0, 65537, -1 },
-        { "0 2147483647 -2147483648 0 0 -2147483648", { Entry(-1, 0, 0, 0, 0) }, 0, 0, 0, 0 },
+        { "0 2147483647 -2147483648 0 0 -2147483648", { MakeSprite(-1, 0, 0, 0, 0) }, 0, 0, 0, 0 },
     };
     for (const CountCase& c : cases) {
         SCOPED_TRACE(c.numbers);
@@ -92,7 +81,7 @@ TEST_F(TileSetFile, TakesTheFieldsSpreadOverLinesInAnyWay)
         TilePick2.clear();
         TilePick = Sprite{};
         LoadTileFile(WriteFile("set.til", form).c_str());
-        EXPECT_TRUE(SameList(TilePick2, { Entry(20, 40, 32, 32, 1), Entry(20, 80, 32, 32, 2) }));
+        EXPECT_TRUE(SameList(TilePick2, { MakeSprite(20, 40, 32, 32, 1), MakeSprite(20, 80, 32, 32, 2) }));
         EXPECT_STREQ(obj, "thing");
     }
     EXPECT_EQ(NewFailures(), 0) << LastFailure;
@@ -104,8 +93,8 @@ TEST_F(TileSetFile, ASecondSetContinuesTheColumnAndTheFrameNumbers)
     const std::string small = WriteStrip("small.bmp", 16, 16, { 0xFFFFFF, 0x808080, 0x404040 });
     LoadTileFile(WriteFile("two.til", small + " " + small + " other 1 30 10 16 16 2").c_str());
 
-    EXPECT_TRUE(SameList(TilePick2, { Entry(20, 40, 32, 32, 1), Entry(20, 80, 32, 32, 2), Entry(20, 120, 32, 32, 3),
-                                      Entry(30, 130, 16, 16, 5), Entry(30, 140, 16, 16, 7) }));
+    EXPECT_TRUE(SameList(TilePick2, { MakeSprite(20, 40, 32, 32, 1), MakeSprite(20, 80, 32, 32, 2), MakeSprite(20, 120, 32, 32, 3),
+                                      MakeSprite(30, 130, 16, 16, 5), MakeSprite(30, 140, 16, 16, 7) }));
     EXPECT_EQ(ObjectCenterX, 8);
     EXPECT_EQ(ObjectWidth, 16);
     EXPECT_EQ(std::string(tiles), small);
