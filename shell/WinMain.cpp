@@ -150,10 +150,15 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
 
     Game_Init(hWnd);
 
-    // The level named first on the command line is read once; a failure is
-    // reported on stderr and the editor starts all the same.
-    if (Args.size() >= 2)
+    // The level named first on the command line is read once.  It is the
+    // user's choice (a file manager passes the file opened with the editor),
+    // so a failure is shown as well as written to stderr, and the editor
+    // starts all the same.
+    if (Args.size() >= 2) {
+        ReportOwner = hWnd;
         LoadLvlFile(Args[1].c_str());
+        ReportOwner = nullptr;
+    }
 
     MSG msg = {};
     while (msg.message != WM_QUIT) {

@@ -323,4 +323,22 @@ TEST(Renderer, ReportsBadCommandLinesAndFiles)
     EXPECT_NE(std::system((r + " --output /no/such/dir/x.png examples/demo.lvl > /dev/null 2>&1").c_str()), 0);
 }
 
+// A level named on the command line that cannot be read is shown to the
+// user (here the message box prints itself, caption first), and the editor
+// starts all the same and quits after its first paint.
+TEST(Editor, ReportsALevelOnItsCommandLineThatCannotBeRead)
+{
+    namespace fs = std::filesystem;
+    const fs::path err = fs::temp_directory_path() / ("editor_err_" + std::to_string(::getpid()));
+    const std::string command = "QT_QPA_PLATFORM=offscreen LEVELEDIT_QUIT_AFTER_PAINTS=1 " + std::string(LE_EDITOR) +
+                                " /no/such/level.lvl 2> " + err.string();
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(err);
+    const std::string output((std::istreambuf_iterator<char>(in)), {});
+    fs::remove(err);
+    EXPECT_NE(output.find("Map/Level Editor: Cannot open level \"/no/such/level.lvl\": No such file or directory"),
+              std::string::npos)
+        << output;
+}
+
 }  // namespace
