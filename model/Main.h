@@ -130,8 +130,10 @@ extern char obj[255];        // third name of the last tile set; unused
 //
 extern HWND ReportOwner;         // owner of the message box, or null for stderr only
 extern std::string LastFailure;  // text of the last failure reported
-extern int FailureCount;         // failures reported since start (tests watch it)
+extern int FailureCount;         // level, tile-set and animation files that failed, since start
+extern int ImageFailureCount;    // images that could not be loaded, since start
 void ReportFailure(const char* filename, const std::string& reason);
+void ReportImageFailure(const char* filename, const std::string& why);
 
 //
 // Whole-state operations

@@ -15,8 +15,10 @@
 HWND ReportOwner = nullptr;
 std::string LastFailure;
 int FailureCount = 0;
+int ImageFailureCount = 0;
 
-void ReportFailure(const char* filename, const std::string& reason)
+// Sets the name in quotes into the reason and shows the result.
+static void Report(const char* filename, const std::string& reason)
 {
     std::string quoted = "\"";
     quoted += filename ? filename : "";
@@ -30,8 +32,21 @@ void ReportFailure(const char* filename, const std::string& reason)
         text = reason.substr(0, colon) + " " + quoted + reason.substr(colon);
 
     LastFailure = text;
-    ++FailureCount;
     std::fprintf(stderr, "%s\n", text.c_str());
     if (ReportOwner)
         MessageBoxA(ReportOwner, text.c_str(), "Map/Level Editor", MB_OK | MB_ICONERROR);
+}
+
+void ReportFailure(const char* filename, const std::string& reason)
+{
+    ++FailureCount;
+    Report(filename, reason);
+}
+
+// An image is counted apart: the file that named it (a level, a tile set)
+// was still read, so opening it did not fail.
+void ReportImageFailure(const char* filename, const std::string& why)
+{
+    ++ImageFailureCount;
+    Report(filename, "Cannot load image: " + why);
 }

@@ -84,7 +84,7 @@ int main(int argc, char** argv)
     LoadLvlFile(level.c_str());
     if (!tileSet.empty())
         LoadTileFile(tileSet.c_str());
-    if (FailureCount > 0) {
+    if (FailureCount > 0 || ImageFailureCount > 0) {
         DestroyWindow(hWnd);
         return 1;
     }

@@ -348,6 +348,39 @@ TEST_F(CommandsTest, LoadObjectAndLoadAnimationReadTheChosenFiles)
     EXPECT_EQ(FailureCount, failures);   // nothing reported for good files
 }
 
+// An image that a chosen level or tile set names but that cannot be loaded
+// is shown to the user; the file that named it is still read, and a level
+// opened that way replaces the one before it.
+TEST_F(CommandsTest, AnImageThatCannotBeLoadedIsShownAndTheFileStillReads)
+{
+    {
+        std::ofstream(Path("gone.lvl"), std::ios::binary) << Path("gone.bmp") << " examples/demo_tiles_mask.bmp\r\n"
+                                                          << "120 40 3 0 32 32\r\n";
+        std::ofstream(Path("gone.til")) << Path("gone.bmp") << " examples/demo_tiles_mask.bmp o 2 624 36 32 32 1";
+    }
+    const std::string shown = "Cannot load image \"" + Path("gone.bmp") + "\": no such file";
+    Tile2 = { Block(200, 100, 1), Block(300, 100, 2) };
+    const int failures = FailureCount, images = ImageFailureCount;
+
+    QueueFileDialogPath(Path("gone.lvl"));
+    Command(40012);
+    ASSERT_EQ(OpenedDialogs().size(), 2u);
+    EXPECT_EQ(OpenedDialogs()[1].kind, "message");
+    EXPECT_EQ(OpenedDialogs()[1].text, shown);
+    ASSERT_EQ(Tile2.size(), 1u);
+    EXPECT_EQ(Tile2[0].x, 120);
+
+    QueueFileDialogPath(Path("gone.til"));
+    Command(40025);
+    ASSERT_EQ(OpenedDialogs().size(), 4u);
+    EXPECT_EQ(OpenedDialogs()[3].text, shown);
+    EXPECT_EQ(TilePick2.size(), 3u);
+
+    EXPECT_EQ(FailureCount, failures);
+    EXPECT_EQ(ImageFailureCount, images + 2);
+    EXPECT_EQ(ReportOwner, nullptr);
+}
+
 //
 // The About dialog
 //

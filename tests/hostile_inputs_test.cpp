@@ -2,7 +2,7 @@
 // row ends in a clean rejection or a defined partial read, within a bounded
 // amount of memory.  A file the user chose (level, tile set, animation) that
 // is rejected is reported and changes nothing; an image that cannot be
-// decoded is not reported, it leaves its surface empty.
+// decoded is reported too, and leaves its surface empty.
 //
 // Rows of the same kind kept elsewhere:
 //   level_test.cpp     a header name of 255 and of 10,000 characters, a NUL
@@ -209,7 +209,8 @@ TEST_F(HostileInputs, EachEndsInARejectionOrADefinedRead)
           WriteFile("d.anm", latin1 + " " + stray + " \xc3\x28" + numbers), nullptr, 1, 3, 1, { Red, Green, Red }, "" },
 
         // Images those files name: the file still reads; the surface holds
-        // what could be decoded, or nothing, and none of it is reported.
+        // what could be decoded, or nothing, and an image that gave nothing
+        // is reported.
         { "a bitmap claiming 100,000 x 100,000 pixels", Reader::Level, LevelNaming("huge.bmp", huge), nullptr, 1, 0, 0, {}, "" },
         { "8 bits, a palette of 2 and index 200: black", Reader::Level,
           LevelNaming("index8.bmp", PaletteBitmap(8, { 0, 1, 200, 1 })), nullptr, 1, 4, 1, { Red, Green, Black, Green }, "" },
@@ -234,7 +235,7 @@ TEST_F(HostileInputs, EachEndsInARejectionOrADefinedRead)
         TilePick2.clear();
         Animation2.clear();
         const Snapshot before;
-        const int failuresBefore = FailureCount;
+        const int failuresBefore = FailureCount, imagesBefore = ImageFailureCount;
         const Memory start = ReadMemory();
         if (measured)
             ResetPeak();
@@ -249,6 +250,11 @@ TEST_F(HostileInputs, EachEndsInARejectionOrADefinedRead)
             EXPECT_EQ(Snapshot().DifferenceFrom(before), "");
         } else {
             EXPECT_EQ(FailureCount, failuresBefore) << LastFailure;
+            const bool imageFailed = row.width == 0;
+            EXPECT_EQ(ImageFailureCount > imagesBefore, imageFailed) << LastFailure;
+            if (imageFailed) {
+                EXPECT_EQ(LastFailure.rfind("Cannot load image \"" + Path(""), 0), 0u) << LastFailure;
+            }
             EXPECT_EQ(ListOf(row.reader).size(), row.entries);
             const BitMapObject& surface = SurfaceOf(row.reader);
             EXPECT_EQ(surface.GetWidth(), row.width);

@@ -321,6 +321,13 @@ TEST(Renderer, ReportsBadCommandLinesAndFiles)
     EXPECT_NE(std::system((r + " --bogus x.lvl > /dev/null 2>&1").c_str()), 0);
     EXPECT_NE(std::system((r + " /no/such/level.lvl > /dev/null 2>&1").c_str()), 0);
     EXPECT_NE(std::system((r + " --output /no/such/dir/x.png examples/demo.lvl > /dev/null 2>&1").c_str()), 0);
+
+    // A level whose tile image is missing would draw without its blocks.
+    const std::string level =
+        (std::filesystem::temp_directory_path() / ("render_gone_" + std::to_string(::getpid()) + ".lvl")).string();
+    std::ofstream(level, std::ios::binary) << "/no/such/tiles.bmp examples/demo_tiles_mask.bmp\r\n120 40 1 0 32 32\r\n";
+    EXPECT_NE(std::system((r + " --output /dev/null " + level + " > /dev/null 2>&1").c_str()), 0);
+    std::filesystem::remove(level);
 }
 
 // A level named on the command line that cannot be read is shown to the
