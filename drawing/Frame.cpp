@@ -12,8 +12,14 @@
 
 HCURSOR MoveCursor()
 {
-    // Read from its file once and reused.
-    static HCURSOR hmove = LoadCursorFromFileA("res/hmove.cur");
+    // Read from its file once and reused; without it the pointer keeps
+    // the arrow.
+    static HCURSOR hmove = [] {
+        HCURSOR cursor = LoadCursorFromFileA("res/hmove.cur");
+        if (!cursor)
+            ReportImageFailure("res/hmove.cur", LastImageLoadError());
+        return cursor;
+    }();
     return hmove;
 }
 

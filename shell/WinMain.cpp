@@ -119,6 +119,12 @@ HWND CreateMainWindow(HINSTANCE hInstance, bool visible)
     wcx.lpszMenuName = nullptr;
     wcx.lpszClassName = "Map Editor";
     wcx.hIconSm = static_cast<HICON>(LoadImageA(nullptr, "res/RadIraz.ico", IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
+    // Without them the window falls back on the system's arrow and icon;
+    // say which file is missing, as for every image.
+    if (!wcx.hCursor)
+        ReportImageFailure("res/harrow.cur", LastImageLoadError());
+    if (!wcx.hIconSm)
+        ReportImageFailure("res/RadIraz.ico", LastImageLoadError());
 
     // The menu exists before the window: WM_CREATE checks one of its items.
     menu = LoadMenuA(hInstance, MAKEINTRESOURCEA(IDR_MAINMENU));
