@@ -216,6 +216,20 @@ protected:
 
     int NewFailures() const { return FailureCount - failures; }
 
+    // Runs `action` (a reader or the writer) on `path` and expects it to
+    // fail: one failure reported and nothing of the editor changed.
+    // Returns what was reported.
+    template <class Action>
+    static std::string Failure(Action action, const std::string& path)
+    {
+        const Snapshot before;
+        const int failuresBefore = FailureCount;
+        action(path.c_str());
+        EXPECT_EQ(FailureCount, failuresBefore + 1);
+        EXPECT_EQ(Snapshot().DifferenceFrom(before), "");
+        return LastFailure;
+    }
+
     std::string dir;
     Snapshot saved;   // taken when the fixture is made, just before SetUp
     int failures = 0;

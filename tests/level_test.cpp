@@ -197,13 +197,9 @@ TEST_F(LevelFile, RejectsAFileItCannotTakeAndChangesNothing)
     bmoBlock.Load(NULL, WriteStrip("strip.bmp", 4, 4, { 0xFF0000 }).c_str());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Snapshot before;
-        const int failuresBefore = FailureCount;
-        LoadLvlFile(c.path.c_str());
-        EXPECT_EQ(Snapshot().DifferenceFrom(before), "");
-        EXPECT_EQ(FailureCount, failuresBefore + 1);
-        EXPECT_NE(LastFailure.find(c.message), std::string::npos) << LastFailure;
-        EXPECT_NE(LastFailure.find("\"" + c.path + "\""), std::string::npos) << LastFailure;
+        const std::string reported = Failure(LoadLvlFile, c.path);
+        EXPECT_NE(reported.find(c.message), std::string::npos) << reported;
+        EXPECT_NE(reported.find("\"" + c.path + "\""), std::string::npos) << reported;
     }
 }
 
@@ -229,12 +225,7 @@ TEST_F(LevelFile, AFailedSaveKeepsTheOldFileAndLeavesNoTemporary)
     Tile2 = { Block(1, 2, 3, 4, 5, 6) };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Snapshot before;
-        const int failuresBefore = FailureCount;
-        SaveLvlFile(c.path.c_str());
-        EXPECT_EQ(FailureCount, failuresBefore + 1);
-        EXPECT_EQ(LastFailure, "Cannot save level \"" + c.path + "\": " + c.reason);
-        EXPECT_EQ(Snapshot().DifferenceFrom(before), "");
+        EXPECT_EQ(Failure(SaveLvlFile, c.path), "Cannot save level \"" + c.path + "\": " + c.reason);
     }
     EXPECT_EQ(ReadFile(Path("plain")), "not a folder");
     EXPECT_TRUE(std::filesystem::is_directory(Path("folder.lvl")));

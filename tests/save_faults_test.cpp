@@ -177,14 +177,9 @@ TEST_F(SaveFaults, AFullOrReadOnlyFileSystemKeepsTheOldLevel)
             ASSERT_TRUE(small.MakeReadOnly()) << std::strerror(errno);
         }
 
-        const Snapshot before;
-        const int failuresBefore = FailureCount;
-        SaveLvlFile(path.c_str());
-        EXPECT_EQ(FailureCount, failuresBefore + 1);
-        EXPECT_EQ(LastFailure, "Cannot save level \"" + path + "\": " + c.reason);
+        EXPECT_EQ(Failure(SaveLvlFile, path), "Cannot save level \"" + path + "\": " + c.reason);
         EXPECT_TRUE(ReadFile(path) == OldLevel) << "the old level was changed";
         EXPECT_TRUE(Temporaries(Path("small")).empty());
-        EXPECT_EQ(Snapshot().DifferenceFrom(before), "");
     }
 }
 

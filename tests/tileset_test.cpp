@@ -149,14 +149,9 @@ TEST_F(TileSetFile, RejectsABadFileAndChangesNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        const Snapshot before;
-        const int failuresBefore = FailureCount;
-        LoadTileFile(c.path.c_str());
-        EXPECT_EQ(Snapshot().DifferenceFrom(before), "");
-        EXPECT_EQ(FailureCount, failuresBefore + 1);
         const std::string expected =
             c.reason.rfind("Cannot", 0) == 0 ? c.reason : "Cannot read tile set \"" + c.path + "\": " + c.reason;
-        EXPECT_EQ(LastFailure, expected);
+        EXPECT_EQ(Failure(LoadTileFile, c.path), expected);
     }
 }
 
