@@ -27,7 +27,7 @@ void BitMapObject::Load(HDC hdcCompatible, const char* lpszFilename)
     // what was wrong with it.
     hbmNewBitMap = static_cast<HBITMAP>(LoadImageA(nullptr, lpszFilename, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
     if (!hbmNewBitMap)
-        ReportImageFailure(lpszFilename, LastImageLoadError());
+        ReportImageFailure(lpszFilename);
     hbmOldBitMap = static_cast<HBITMAP>(SelectObject(hdcMemory, hbmNewBitMap));
 
     BITMAP bmp = {};

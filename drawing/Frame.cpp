@@ -17,7 +17,7 @@ HCURSOR MoveCursor()
     static HCURSOR hmove = [] {
         HCURSOR cursor = LoadCursorFromFileA("res/hmove.cur");
         if (!cursor)
-            ReportImageFailure("res/hmove.cur", LastImageLoadError());
+            ReportImageFailure("res/hmove.cur");
         return cursor;
     }();
     return hmove;

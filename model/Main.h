@@ -133,7 +133,7 @@ extern std::string LastFailure;  // text of the last failure reported
 extern int FailureCount;         // level, tile-set and animation files that failed, since start
 extern int ImageFailureCount;    // images that could not be loaded, since start
 void ReportFailure(const char* filename, const std::string& reason);
-void ReportImageFailure(const char* filename, const std::string& why);
+void ReportImageFailure(const char* filename);   // the reason is the image loader's last error
 
 //
 // Whole-state operations

@@ -45,8 +45,8 @@ void ReportFailure(const char* filename, const std::string& reason)
 
 // An image is counted apart: the file that named it (a level, a tile set)
 // was still read, so opening it did not fail.
-void ReportImageFailure(const char* filename, const std::string& why)
+void ReportImageFailure(const char* filename)
 {
     ++ImageFailureCount;
-    Report(filename, "Cannot load image: " + why);
+    Report(filename, std::string("Cannot load image: ") + LastImageLoadError());
 }

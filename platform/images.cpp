@@ -202,13 +202,11 @@ static HBITMAP LoadBitmapFile(LPCSTR name)
     // A pixel whose index lies past the file's palette is black at every
     // depth.  Qt makes that so at 4 and 8 bits, but would give a 1-bit
     // picture whose palette lacks its second colour a white one.
-    if (image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB) {
+    const bool mono = image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB;
+    if (mono && image.colorCount() < 2) {
         QList<QRgb> table = image.colorTable();
-        if (table.size() < 2) {
-            while (table.size() < 2)
-                table.append(qRgb(0, 0, 0));
-            image.setColorTable(table);
-        }
+        table.resize(2, qRgb(0, 0, 0));
+        image.setColorTable(table);
     }
 
     // Every bitmap is kept as 0xFFRRGGBB.  A picture with an alpha channel

@@ -122,9 +122,9 @@ HWND CreateMainWindow(HINSTANCE hInstance, bool visible)
     // Without them the window falls back on the system's arrow and icon;
     // say which file is missing, as for every image.
     if (!wcx.hCursor)
-        ReportImageFailure("res/harrow.cur", LastImageLoadError());
+        ReportImageFailure("res/harrow.cur");
     if (!wcx.hIconSm)
-        ReportImageFailure("res/RadIraz.ico", LastImageLoadError());
+        ReportImageFailure("res/RadIraz.ico");
 
     // The menu exists before the window: WM_CREATE checks one of its items.
     menu = LoadMenuA(hInstance, MAKEINTRESOURCEA(IDR_MAINMENU));

@@ -150,7 +150,7 @@ protected:
         lastFailure = LastFailure;
         owner = ReportOwner;
         ReportOwner = nullptr;
-        for (BitMapObject* s : Surfaces())
+        for (BitMapObject* s : ReaderSurfaces())
             wasEmpty.push_back(HDC(*s) == nullptr);
 
         Tile2.clear();
@@ -171,7 +171,7 @@ protected:
     {
         SetSleepHook(nullptr);
         saved.Restore();
-        std::vector<BitMapObject*> surfaces = Surfaces();
+        std::vector<BitMapObject*> surfaces = ReaderSurfaces();
         for (size_t i = 0; i < surfaces.size(); ++i)
             if (wasEmpty[i])
                 surfaces[i]->Destroy();
@@ -182,7 +182,12 @@ protected:
         std::filesystem::remove_all(dir, ignored);
     }
 
-    static std::vector<BitMapObject*> Surfaces() { return { &bmoBlock, &bmoMask, &bmoAnim, &bmoAnimMask, &bmoMap }; }
+    // The surfaces the readers fill.
+    // The surfaces the readers (and the tests of them) fill.
+    static std::vector<BitMapObject*> ReaderSurfaces()
+    {
+        return { &bmoBlock, &bmoMask, &bmoAnim, &bmoAnimMask, &bmoMap };
+    }
 
     std::string Path(const std::string& name) const { return dir + "/" + name; }
 
