@@ -7,6 +7,7 @@
 #include "drawing/Frame.h"
 
 #include "files/Animation.h"
+#include "files/FindFile.h"
 #include "model/Editing.h"
 #include "model/Main.h"
 
@@ -15,7 +16,7 @@ HCURSOR MoveCursor()
     // Read from its file once and reused; without it the pointer keeps
     // the arrow.
     static HCURSOR hmove = [] {
-        HCURSOR cursor = LoadCursorFromFileA("res/hmove.cur");
+        HCURSOR cursor = LoadCursorFromFileA(ProgramFile("res/hmove.cur").c_str());
         if (!cursor)
             ReportImageFailure("res/hmove.cur");
         return cursor;
@@ -32,8 +33,8 @@ void Game_Init(HWND hWndMain)
     FillRect(bmoMap, &rcTemp, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
     ReleaseDC(hWndMain, hdc);
 
-    bmoArea.Load(nullptr, "images/MapArea.bmp");
-    bmoAreaMask.Load(nullptr, "images/MapAreaMask.bmp");
+    bmoArea.Load(nullptr, ProgramFile("images/MapArea.bmp").c_str());
+    bmoAreaMask.Load(nullptr, ProgramFile("images/MapAreaMask.bmp").c_str());
 
     CanvesArea.x = 100;
     CanvesArea.y = 29;
@@ -46,8 +47,8 @@ void Game_Init(HWND hWndMain)
 
 void tileBar()
 {
-    bmoEdit.Load(nullptr, "images/Edit.bmp");
-    bmoEditMask.Load(nullptr, "images/EditMask.bmp");
+    bmoEdit.Load(nullptr, ProgramFile("images/Edit.bmp").c_str());
+    bmoEditMask.Load(nullptr, ProgramFile("images/EditMask.bmp").c_str());
 
     // The position and the tool number run on in the template: (560, 29)
     // with tool 1, then (560, 58) with tool 2.

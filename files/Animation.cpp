@@ -1,6 +1,7 @@
 // Animation.cpp -- the animation file and its ping-pong preview.
 #include "files/Animation.h"
 
+#include "files/FindFile.h"
 #include "files/TextFields.h"
 #include "model/Main.h"
 
@@ -23,8 +24,8 @@ void LoadAnim(const char* filename)
     const int32_t width = numbers[0], height = numbers[1], types = numbers[2];
     const int32_t framecount = numbers[3], speed = numbers[4];
 
-    bmoAnim.Load(NULL, names[0]);
-    bmoAnimMask.Load(NULL, names[1]);
+    bmoAnim.Load(NULL, NamedFile(names[0], filename).c_str());
+    bmoAnimMask.Load(NULL, NamedFile(names[1], filename).c_str());
 
     // N + 1 frames at the preview's fixed place; the frame number runs on
     // from the template's total, so a second file continues the first.

@@ -7,6 +7,7 @@
 // line 2 on only white space separates the numbers.
 #include "files/File_Manager.h"
 
+#include "files/FindFile.h"
 #include "files/TextFields.h"
 #include "model/Main.h"
 
@@ -96,13 +97,14 @@ void parse(std::ifstream& inFile)
                                      std::to_string(Tile2.size() - before) + " blocks");
 
     // The images.  An empty name leaves its surface as it is; a name read
-    // is kept in tiles/mask so that saving the level again keeps its images.
+    // is kept in tiles/mask as written, so that saving the level again keeps
+    // its images, although the image may be found beside the level.
     if (TileName[0]) {
-        bmoBlock.Load(NULL, TileName);
+        bmoBlock.Load(NULL, NamedFile(TileName, levelName).c_str());
         std::memcpy(tiles, TileName, sizeof tiles);
     }
     if (MaskName[0]) {
-        bmoMask.Load(NULL, MaskName);
+        bmoMask.Load(NULL, NamedFile(MaskName, levelName).c_str());
         std::memcpy(mask, MaskName, sizeof mask);
     }
 }
@@ -261,8 +263,8 @@ void LoadTileFile(const char* filename)
     std::memcpy(tiles, names[0], sizeof tiles);
     std::memcpy(mask, names[1], sizeof mask);
     std::memcpy(obj, names[2], sizeof obj);
-    bmoBlock.Load(NULL, tiles);
-    bmoMask.Load(NULL, mask);
+    bmoBlock.Load(NULL, NamedFile(tiles, filename).c_str());
+    bmoMask.Load(NULL, NamedFile(mask, filename).c_str());
 
     // N + 1 entries in one column; y and the frame number run on from the
     // template's totals, so a second tile set continues the first.

@@ -127,8 +127,13 @@ extern char obj[255];        // third name of the last tile set; unused
 // Failure reporting: the one path by which a file that cannot be read or
 // written reaches the user.  It always writes to stderr; while ReportOwner
 // names a window (a command the user chose) it also shows a message box.
+// While HoldReports is set (start-up) the texts wait in HeldReports until
+// ShowHeldReports shows them together.
 //
 extern HWND ReportOwner;         // owner of the message box, or null for stderr only
+extern bool HoldReports;         // keep the texts for ShowHeldReports instead of showing them
+extern std::vector<std::string> HeldReports;   // texts kept while HoldReports was set
+void ShowHeldReports(HWND owner);   // one message box with every held text; clears the list
 extern std::string LastFailure;  // text of the last failure reported
 extern int FailureCount;         // level, tile-set and animation files that failed, since start
 extern int ImageFailureCount;    // images that could not be loaded, since start

@@ -13,6 +13,8 @@
 #include <cstdio>
 
 HWND ReportOwner = nullptr;
+bool HoldReports = false;
+std::vector<std::string> HeldReports;
 std::string LastFailure;
 int FailureCount = 0;
 int ImageFailureCount = 0;
@@ -33,8 +35,21 @@ static void Report(const char* filename, const std::string& reason)
 
     LastFailure = text;
     std::fprintf(stderr, "%s\n", text.c_str());
-    if (ReportOwner)
+    if (HoldReports)
+        HeldReports.push_back(text);
+    else if (ReportOwner)
         MessageBoxA(ReportOwner, text.c_str(), "Map/Level Editor", MB_OK | MB_ICONERROR);
+}
+
+void ShowHeldReports(HWND owner)
+{
+    if (HeldReports.empty())
+        return;
+    std::string text;
+    for (const std::string& line : HeldReports)
+        text += (text.empty() ? "" : "\n") + line;
+    HeldReports.clear();
+    MessageBoxA(owner, text.c_str(), "Map/Level Editor", MB_OK | MB_ICONERROR);
 }
 
 void ReportFailure(const char* filename, const std::string& reason)

@@ -1,6 +1,7 @@
 // main.cpp -- the process entry: starts Qt and calls the program's WinMain.
 #include "platform/qtapp.h"
 #include "platform/win32.h"
+#include "shell/Usage.h"
 
 #include <QApplication>
 
@@ -9,6 +10,10 @@
 
 int main(int argc, char** argv)
 {
+    // --help and --version need no display.
+    if (AnswerEditorOption(argc, argv))
+        return 0;
+
     SetProcessCommandLine(argc, argv);
 
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {

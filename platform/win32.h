@@ -378,6 +378,9 @@ HWND GetCapture();
 void Sleep(DWORD dwMilliseconds);
 DWORD GetTickCount();
 HMODULE GetModuleHandleA(LPCSTR lpModuleName);
+// The full path of the program's executable; its length, or 0 on failure
+// (also when it does not fit nSize bytes with its terminating zero).
+DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
 void InitCommonControls();
 
 //

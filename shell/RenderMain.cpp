@@ -4,6 +4,7 @@
 #include "drawing/Frame.h"
 #include "files/File_Manager.h"
 #include "model/Main.h"
+#include "shell/Usage.h"
 #include "shell/WinMain.h"
 
 #include <cstdio>
@@ -18,12 +19,14 @@ static void Usage(FILE* out)
         "\n"
         "Draws the frame the Map/Level Editor shows after starting with LEVEL.lvl\n"
         "and writes it as a PNG picture. Image names inside the files are read\n"
-        "relative to the current directory, as the editor reads them.\n"
+        "as the editor reads them: from the current folder, or else from the\n"
+        "folder of the file that names them.\n"
         "\n"
         "  -t, --tiles FILE    also read a tile set, as Objects > Load Object does,\n"
         "                      so that its palette shows beside the canvas\n"
         "  -o, --output FILE   where to write the picture (default: LEVEL with .png)\n"
         "  -h, --help          show this help\n"
+        "      --version       show the version\n"
         "\n"
         "Exit status: 0 when the picture was written, 1 for a bad command line\n"
         "or a file that could not be read, 2 when the picture could not be written.\n");
@@ -45,6 +48,10 @@ int main(int argc, char** argv)
         std::string arg = argv[i];
         if (arg == "-h" || arg == "--help") {
             Usage(stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            PrintVersion("levelrender");
             return 0;
         }
         if (arg == "-t" || arg == "--tiles" || arg == "-o" || arg == "--output") {

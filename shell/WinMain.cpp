@@ -3,6 +3,7 @@
 
 #include "drawing/Frame.h"
 #include "files/File_Manager.h"
+#include "files/FindFile.h"
 #include "model/Main.h"
 #include "resources/resource.h"
 #include "shell/Commands.h"
@@ -114,17 +115,23 @@ HWND CreateMainWindow(HINSTANCE hInstance, bool visible)
     wcx.cbWndExtra = 0;
     wcx.hInstance = hInstance;
     wcx.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
-    wcx.hCursor = LoadCursorFromFileA("res/harrow.cur");
     wcx.hbrBackground = reinterpret_cast<HBRUSH>(uintptr_t(COLOR_WINDOW + 1));
     wcx.lpszMenuName = nullptr;
     wcx.lpszClassName = "Map Editor";
-    wcx.hIconSm = static_cast<HICON>(LoadImageA(nullptr, "res/RadIraz.ico", IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
-    // Without them the window falls back on the system's arrow and icon;
-    // say which file is missing, as for every image.
-    if (!wcx.hCursor)
-        ReportImageFailure("res/harrow.cur");
-    if (!wcx.hIconSm)
-        ReportImageFailure("res/RadIraz.ico");
+    // A window that is never shown (the renderer's) shows no pointer and no
+    // icon, so it reads neither file.  Without them a shown window falls
+    // back on the system's arrow and icon; say which file is missing, as
+    // for every image.
+    if (visible) {
+        const std::string arrow = ProgramFile("res/harrow.cur");
+        const std::string icon = ProgramFile("res/RadIraz.ico");
+        wcx.hCursor = LoadCursorFromFileA(arrow.c_str());
+        if (!wcx.hCursor)
+            ReportImageFailure(arrow.c_str());
+        wcx.hIconSm = static_cast<HICON>(LoadImageA(nullptr, icon.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
+        if (!wcx.hIconSm)
+            ReportImageFailure(icon.c_str());
+    }
 
     // The menu exists before the window: WM_CREATE checks one of its items.
     menu = LoadMenuA(hInstance, MAKEINTRESOURCEA(IDR_MAINMENU));
@@ -144,9 +151,15 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
     (void)lpCmdLine;
     (void)nShowCmd;
 
+    // What fails at start-up (an image of the program's or of the level, a
+    // level that cannot be read) goes to stderr at once, and is shown to the
+    // user once the window shows its first frame, not over an unpainted one.
+    HoldReports = true;
     HWND hWnd = CreateMainWindow(hInstance, true);
-    if (!hWnd)
+    if (!hWnd) {
+        HoldReports = false;
         return 0;
+    }
 
     // The caller's show mode is ignored: the editor always opens normally.
     ShowWindow(hWnd, SW_SHOWNORMAL);
@@ -160,13 +173,11 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
     // user's choice (a file manager passes the file opened with the editor),
     // so a failure is shown as well as written to stderr, and the editor
     // starts all the same.
-    if (Args.size() >= 2) {
-        ReportOwner = hWnd;
+    if (Args.size() >= 2)
         LoadLvlFile(Args[1].c_str());
-        ReportOwner = nullptr;
-    }
 
     MSG msg = {};
+    bool composed = false;
     while (msg.message != WM_QUIT) {
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT)
@@ -174,9 +185,16 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
+        // The drain after the first frame has presented it.
+        if (composed && HoldReports) {
+            HoldReports = false;
+            if (IsWindow(hWnd))
+                ShowHeldReports(hWnd);
+        }
         if (msg.message == WM_QUIT)
             break;
         Game_Main(hWnd);
+        composed = true;
     }
     return int(msg.wParam);
 }

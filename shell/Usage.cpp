@@ -1,0 +1,45 @@
+// Usage.cpp -- --help and --version of the editor and the renderer.
+#include "shell/Usage.h"
+
+#include <cstdio>
+#include <cstring>
+
+#ifndef LEVELEDIT_VERSION
+#define LEVELEDIT_VERSION "unknown"
+#endif
+
+const char ProgramVersion[] = LEVELEDIT_VERSION;
+
+void PrintVersion(const char* program)
+{
+    std::printf("%s %s\n", program, ProgramVersion);
+}
+
+bool AnswerEditorOption(int argc, char** argv)
+{
+    if (argc < 2)
+        return false;
+    if (std::strcmp(argv[1], "--version") == 0) {
+        PrintVersion("leveledit");
+        return true;
+    }
+    if (std::strcmp(argv[1], "--help") != 0)
+        return false;
+    std::printf(
+        "Usage: leveledit [LEVEL.lvl]\n"
+        "\n"
+        "Map/Level Editor %s: builds 2-D game levels from rectangular tiles.\n"
+        "LEVEL.lvl, if given, is opened at start-up; so is any first argument\n"
+        "other than the two below (write ./--help for a level of that name).\n"
+        "\n"
+        "  --help       show this help and exit\n"
+        "  --version    show the version and exit\n"
+        "\n"
+        "In the window: Q quits and C clears the level, both without asking;\n"
+        "Escape or the right button drops the piece held at the pointer.\n"
+        "Images named in a level, tile set or animation are read from the current\n"
+        "folder, or else from the folder of the file that names them.\n"
+        "To draw a level into a PNG picture without a window, use levelrender.\n",
+        ProgramVersion);
+    return true;
+}
