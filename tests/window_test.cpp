@@ -332,12 +332,12 @@ TEST(Renderer, ReportsBadCommandLinesAndFiles)
 
 // A level named on the command line that cannot be read is shown to the
 // user (here the message box prints itself, caption first), and the editor
-// starts all the same and quits after its first paint.
+// starts all the same and quits after its first frame.
 TEST(Editor, ReportsALevelOnItsCommandLineThatCannotBeRead)
 {
     namespace fs = std::filesystem;
     const fs::path err = fs::temp_directory_path() / ("editor_err_" + std::to_string(::getpid()));
-    const std::string command = "QT_QPA_PLATFORM=offscreen LEVELEDIT_QUIT_AFTER_PAINTS=1 " + std::string(LE_EDITOR) +
+    const std::string command = "QT_QPA_PLATFORM=offscreen LEVELEDIT_QUIT_AFTER_PAINTS=2 " + std::string(LE_EDITOR) +
                                 " /no/such/level.lvl 2> " + err.string();
     EXPECT_EQ(std::system(command.c_str()), 0);
     std::ifstream in(err);

@@ -1,0 +1,173 @@
+// Finding files from any folder: the one lookup, the readers that use it for
+// the images their files name, and the two programs started elsewhere.
+#include "files/Animation.h"
+#include "files/File_Manager.h"
+#include "files/FindFile.h"
+#include "files_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using filetest::FilesTest;
+
+// Runs a shell command; its exit status and what it wrote on stdout and stderr.
+struct Outcome {
+    int status;
+    std::string output;
+};
+Outcome RunCommand(const std::string& command)
+{
+    Outcome run{ -1, "" };
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return run;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.output.append(buffer, got);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+class FindFileTest : public FilesTest {};
+
+TEST_F(FindFileTest, TheWorkingDirectoryFirstThenEachFolderAsWrittenThenByLastPart)
+{
+    fs::create_directories(Path("a/images"));
+    fs::create_directories(Path("b/images"));
+    fs::create_directories(Path("b/dir.bmp"));
+    WriteFile("a/images/both.bmp", "x");
+    WriteFile("b/images/both.bmp", "x");
+    WriteFile("b/only_b.bmp", "x");
+    WriteFile("b/images/deep.bmp", "x");
+    const std::vector<std::string> folders = { Path("a"), Path("b") };
+
+    struct Case {
+        std::string name, expected;
+    } cases[] = {
+        { "examples/demo.lvl", "examples/demo.lvl" },          // found where the program runs
+        { "images/both.bmp", Path("a") + "/images/both.bmp" },  // the first folder wins
+        { "images/deep.bmp", Path("b") + "/images/deep.bmp" },
+        { "elsewhere/only_b.bmp", Path("b") + "/only_b.bmp" },  // by its last part alone
+        { "only_b.bmp", Path("b") + "/only_b.bmp" },
+        { "dir.bmp", "dir.bmp" },                               // a folder is no file
+        { "gone.bmp", "gone.bmp" },                             // not found: as written
+        { Path("gone.bmp"), Path("gone.bmp") },                 // absolute: as written
+        { "", "" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindFile(c.name, folders), c.expected) << c.name;
+}
+
+// A level kept in its own folder with its images shows them, whoever opens
+// it from wherever; the names it holds are saved back as they were written.
+TEST_F(FindFileTest, ImagesNamedInAFileAreFoundBesideItAndKeepTheirNames)
+{
+    WriteStrip("tiles.bmp", 4, 4, { 0xFF0000, 0x00FF00 });
+    WriteStrip("mask.bmp", 4, 4, { 0x000000, 0x000000 });
+    const std::string level = WriteFile("one.lvl", "art/tiles.bmp mask.bmp\r\n10 20 1 0 4 4\r\n");
+    const int imageFailures = ImageFailureCount;
+
+    LoadLvlFile(level.c_str());
+    EXPECT_EQ(bmoBlock.GetWidth(), 8);
+    EXPECT_EQ(bmoMask.GetWidth(), 8);
+    EXPECT_EQ(ImageFailureCount, imageFailures);
+    EXPECT_STREQ(tiles, "art/tiles.bmp");
+    EXPECT_STREQ(mask, "mask.bmp");
+
+    SaveLvlFile(Path("saved.lvl").c_str());
+    EXPECT_EQ(ReadFile(Path("saved.lvl")), "art/tiles.bmp mask.bmp\r\n10 20 1 0 4 4\r\n");
+
+    bmoBlock.Destroy();
+    bmoMask.Destroy();
+    const std::string tileSet = WriteFile("set.til", "tiles.bmp mask.bmp obj.bmp 1 600 0 4 4 1\n");
+    LoadTileFile(tileSet.c_str());
+    EXPECT_EQ(bmoBlock.GetWidth(), 8);
+    EXPECT_STREQ(tiles, "tiles.bmp");
+
+    const std::string animation = WriteFile("walk.anm", "tiles.bmp mask.bmp obj 4 4 1 1 0\n");
+    LoadAnim(animation.c_str());
+    EXPECT_EQ(bmoAnim.GetWidth(), 8);
+    EXPECT_EQ(bmoAnimMask.GetWidth(), 8);
+    EXPECT_EQ(ImageFailureCount, imageFailures);
+}
+
+// The renderer started in a folder without images/ or res/ draws the demo
+// exactly as it does from the source tree: its own images come from the
+// source tree it was built from, the level's from beside the level.
+TEST_F(FindFileTest, TheRendererDrawsTheSameFromAnyFolder)
+{
+    const std::string root = fs::current_path().string();
+    const std::string here = LE_RENDERER + std::string(" --tiles examples/demo.til --output ") + Path("here.png") +
+                             " examples/demo.lvl";
+    const std::string there = "cd " + dir + " && " + LE_RENDERER + " --tiles " + root + "/examples/demo.til" +
+                              " --output " + Path("there.png") + " " + root + "/examples/demo.lvl";
+    const Outcome a = RunCommand(here), b = RunCommand(there);
+    ASSERT_EQ(a.status, 0) << a.output;
+    ASSERT_EQ(b.status, 0) << b.output;
+    EXPECT_EQ(b.output.find("Cannot"), std::string::npos) << b.output;
+    EXPECT_FALSE(ReadFile(Path("here.png")).empty());
+    EXPECT_EQ(ReadFile(Path("here.png")), ReadFile(Path("there.png")));
+}
+
+// The editor started elsewhere finds its images too, and says nothing.
+TEST_F(FindFileTest, TheEditorStartsCleanFromAnyFolder)
+{
+    const std::string root = fs::current_path().string();
+    const Outcome run = RunCommand("cd " + dir + " && QT_QPA_PLATFORM=offscreen LEVELEDIT_QUIT_AFTER_PAINTS=2 timeout 60 " +
+                               LE_EDITOR + " " + root + "/examples/demo.lvl");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output.find("Cannot"), std::string::npos) << run.output;
+}
+
+// What cannot be read at start-up waits until the window has shown its
+// first frame (paint 2; paint 1 is the start-up paint before any frame),
+// and then comes in one message box (which prints itself, caption first).
+TEST_F(FindFileTest, StartUpFailuresAreShownAfterTheFirstFrameInOneBox)
+{
+    const std::string level = WriteFile("lost.lvl", "lost_tiles.bmp lost_mask.bmp\r\n10 20 1 0 4 4\r\n");
+    const auto editor = [&](int paints) {
+        return "cd " + dir + " && QT_QPA_PLATFORM=offscreen LEVELEDIT_QUIT_AFTER_PAINTS=" + std::to_string(paints) +
+               " timeout 60 " + LE_EDITOR + " " + level;
+    };
+    const std::string box = "Map/Level Editor: Cannot load image \"lost_tiles.bmp\": no such file\n"
+                            "Cannot load image \"lost_mask.bmp\": no such file";
+
+    const Outcome beforeFirstFrame = RunCommand(editor(1));
+    EXPECT_EQ(beforeFirstFrame.status, 0);
+    EXPECT_NE(beforeFirstFrame.output.find("Cannot load image \"lost_tiles.bmp\""), std::string::npos)
+        << beforeFirstFrame.output;   // on stderr at once
+    EXPECT_EQ(beforeFirstFrame.output.find("Map/Level Editor:"), std::string::npos) << beforeFirstFrame.output;
+
+    const Outcome afterFirstFrame = RunCommand(editor(2));
+    EXPECT_EQ(afterFirstFrame.status, 0);
+    EXPECT_NE(afterFirstFrame.output.find(box), std::string::npos) << afterFirstFrame.output;
+}
+
+TEST(CommandLine, HelpAndVersionPrintAndEndWithStatusZero)
+{
+    struct Case {
+        std::string program, argument, expected;
+    } cases[] = {
+        { LE_EDITOR, "--help", "Usage: leveledit [LEVEL.lvl]" },
+        { LE_EDITOR, "--version", "leveledit " LE_VERSION "\n" },
+        { LE_RENDERER, "--help", "Usage: levelrender" },
+        { LE_RENDERER, "--version", "levelrender " LE_VERSION "\n" },
+    };
+    for (const Case& c : cases) {
+        // No display is needed to ask.
+        const Outcome run = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + c.program + " " + c.argument);
+        EXPECT_EQ(run.status, 0) << c.program << " " << c.argument;
+        EXPECT_EQ(run.output.rfind(c.expected, 0), 0u) << run.output;
+    }
+}
+
+}  // namespace
