@@ -8,6 +8,7 @@ LE_PACKAGES=(
   qt6-base-dev qt6-image-formats-plugins libgl-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick
+  shared-mime-info desktop-file-utils libglib2.0-bin
   clang libclang-rt-14-dev
 )
 

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# A new user's first minutes, with real X input events: the editor started
+# from a folder that holds none of its files, on a level given by its full
+# path, shows its canvas, tool buttons and the level's blocks, with no
+# message.  Then the keys act at once after a menu closed with Escape and
+# after a dialog closed, without a click into the window first: C clears the
+# level after Alt+F, Escape; Q quits after the About dialog closed with Escape.
+#   start_elsewhere.sh LEVELEDIT LEVELRENDER ARTEFACT_DIR   (run under xvfb-run)
+set -euo pipefail
+unset QT_QPA_PLATFORM   # the real X server, never the offscreen platform
+editor=$1 render=$2 out=$3/start_elsewhere
+rm -rf "$out"
+mkdir -p "$out"
+root=$(pwd)
+elsewhere=$(mktemp -d)
+
+(cd "$elsewhere" && exec "$editor" "$root/examples/demo.lvl") > "$out/editor.log" 2>&1 &
+pid=$!
+trap 'kill $pid 2>/dev/null || true; rm -rf "$elsewhere"' EXIT
+
+fail() { echo "start elsewhere: $*"; cat "$out/editor.log"; exit 1; }
+
+wait_window() {   # NAME -> window id
+  local id=""
+  for _ in $(seq 1 100); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# The canvas of the window against the renderer's picture of LEVEL.
+same_canvas() {   # LEVEL NAME
+  import -window "$win" "$out/$2_window.png"
+  "$render" --output "$out/$2_rendered.png" "$1" > /dev/null
+  convert "$out/$2_window.png" -crop "449x249+103+$((menu + 32))" +repage "$out/$2_canvas_window.png"
+  convert "$out/$2_rendered.png" -crop "449x249+103+32" +repage "$out/$2_canvas_rendered.png"
+  local diff
+  diff=$(compare -metric AE "$out/$2_canvas_window.png" "$out/$2_canvas_rendered.png" null: 2>&1 || true)
+  [ "$diff" = "0" ]
+}
+
+win=$(wait_window '^Map/Level Editor$') || fail "the editor's window did not appear"
+sleep 1   # let a few frames be presented
+height=$(xwininfo -id "$win" | awk '/Height:/ {print $2}')
+menu=$((height - 541))    # the client area, 784 x 541, lies under the menu bar
+[ "$menu" -gt 0 ] || fail "no menu bar above the client area"
+xdotool search --onlyvisible --name '^Map/Level Editor$' | grep -qvx "$win" && fail "a message box opened at start-up"
+grep -q "Cannot" "$out/editor.log" && fail "start-up reported a failure"
+same_canvas "$root/examples/demo.lvl" demo || fail "the canvas and blocks differ from the rendered demo level"
+
+# Alt+F opens the File menu, Escape closes it; C then clears the level.
+xdotool windowfocus --sync "$win" 2>/dev/null || true
+xdotool key --clearmodifiers alt+f
+sleep 0.3
+xdotool key Escape
+sleep 0.3
+xdotool key c
+sleep 0.5
+printf ' \r\n' > "$out/empty.lvl"
+same_canvas "$out/empty.lvl" cleared || fail "C after a menu closed with Escape did not clear the level"
+
+# Help > About, closed with Escape; Q then quits.
+xdotool key --clearmodifiers alt+h
+sleep 0.3
+xdotool key a
+wait_window '^ABOUT LEVEL EDIT$' > /dev/null || fail "Help > About opened no dialog"
+sleep 0.3
+import -window root "$out/about.png"
+xdotool key Escape
+sleep 0.5
+xdotool key q
+for _ in $(seq 1 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && fail "Q after the About dialog closed did not quit"
+trap 'rm -rf "$elsewhere"' EXIT
+wait $pid || fail "the editor ended with status $?"
+echo "start elsewhere: the demo level drawn in full from another folder; keys act after a menu and a dialog"
