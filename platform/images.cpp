@@ -194,7 +194,11 @@ static HBITMAP LoadBitmapFile(LPCSTR name)
     if (QImageReader::allocationLimit() < limitMb)
         QImageReader::setAllocationLimit(limitMb);
 
+    // The format is known: without this, Qt loads every image-format plugin
+    // installed (and the libraries behind them) to ask whether one of them
+    // would rather read the file, which is most of the editor's start-up.
     QImageReader reader(&file, "bmp");
+    reader.setAutoDetectImageFormat(false);
     QImage image;
     if (!reader.read(&image))
         return Fail("cannot decode: " + reader.errorString().toStdString());
@@ -311,13 +315,19 @@ static HICON LoadIconFile(LPCSTR name, int cx, int cy)
 
     QImage image;
     if (png) {
-        image = QImage::fromData(bytes.mid(entry->offset, entry->bytes), "PNG");
+        QByteArray pngBytes = bytes.mid(entry->offset, entry->bytes);
+        QBuffer buffer(&pngBytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "png");
+        reader.setAutoDetectImageFormat(false);   // as for bitmaps
+        image = reader.read();
     } else {
         // Qt's icon reader decodes the image and its AND mask; it reads
         // cursor files as well, and takes the entries in directory order.
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer, "ico");
+        reader.setAutoDetectImageFormat(false);   // as for bitmaps: the icon plugin alone
         if (reader.jumpToImage(entry->index))
             image = reader.read();
     }

@@ -1,4 +1,5 @@
 // main.cpp -- the process entry: starts Qt and calls the program's WinMain.
+#include "platform/menustyle.h"
 #include "platform/qtapp.h"
 #include "platform/win32.h"
 #include "shell/Usage.h"
@@ -25,5 +26,6 @@ int main(int argc, char** argv)
 
     PrepareQtEnvironment(false);
     QApplication app(argc, argv);
+    UseMenuStyle(app);
     return WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
 }
