@@ -1,11 +1,15 @@
 // Start-up: from process start to the first presented frame of the demo
-// level, beside the same measurement of an empty Qt main window.  Both run
-// on the offscreen platform, from the repository root.
+// level, beside the same measurement of an empty Qt main window that paints
+// once, in the same run.  Run from the repository root.  Measured on the
+// offscreen platform, and on the X server of DISPLAY when there is one
+// (for example under `xvfb-run -a ./build/editor_bench --benchmark_filter=StartUp`).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -13,9 +17,13 @@
 extern char** environ;
 
 // Wall time of one run of a program, in milliseconds; negative on failure.
-static double RunMs(const std::string& program, const std::string& argument)
+// `platform` is a Qt platform name, or empty for the display's own.
+static double RunMs(const std::string& program, const std::string& argument, const std::string& platform)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (platform.empty())
+        unsetenv("QT_QPA_PLATFORM");
+    else
+        setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
     setenv("LEVELEDIT_QUIT_AFTER_PAINTS", "2", 1);   // the start-up paint, then the first frame
     char* argv[] = { const_cast<char*>(program.c_str()),
                      argument.empty() ? nullptr : const_cast<char*>(argument.c_str()), nullptr };
@@ -29,23 +37,37 @@ static double RunMs(const std::string& program, const std::string& argument)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
 }
 
-static void BM_StartUp(benchmark::State& state)
+static double Median(std::vector<double> v)
 {
-    double editor = 0, empty = 0;
-    int runs = 0;
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The two programs run in turn, so that a busy machine slows both alike;
+// the ratio is taken of the medians, which one slow run does not move.
+static void StartUp(benchmark::State& state, const std::string& platform)
+{
+    if (platform.empty() && !std::getenv("DISPLAY")) {
+        state.SkipWithError("no X display: run under xvfb-run -a");
+        return;
+    }
+    std::vector<double> editor, empty;
     for (auto _ : state) {
-        double e = RunMs(LE_EDITOR, "examples/demo.lvl");
-        double b = RunMs(LE_EMPTY_WINDOW, "");
+        double e = RunMs(LE_EDITOR, "examples/demo.lvl", platform);
+        double b = RunMs(LE_EMPTY_WINDOW, "", platform);
         if (e < 0 || b < 0) {
             state.SkipWithError("could not run the editor or the baseline (run from the repository root)");
             return;
         }
-        editor += e;
-        empty += b;
-        runs++;
+        editor.push_back(e);
+        empty.push_back(b);
     }
-    state.counters["editor_ms"] = editor / runs;
-    state.counters["empty_window_ms"] = empty / runs;
-    state.counters["ratio_to_empty_window"] = editor / empty;
+    state.counters["editor_ms"] = Median(editor);
+    state.counters["empty_window_ms"] = Median(empty);
+    state.counters["ratio_to_empty_window"] = Median(editor) / Median(empty);
 }
-BENCHMARK(BM_StartUp)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+static void BM_StartUp_Offscreen(benchmark::State& state) { StartUp(state, "offscreen"); }
+static void BM_StartUp_X11(benchmark::State& state) { StartUp(state, ""); }
+BENCHMARK(BM_StartUp_Offscreen)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUp_X11)->Iterations(20)->Unit(benchmark::kMillisecond);
