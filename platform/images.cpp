@@ -181,6 +181,8 @@ static bool CheckBmpHeader(QFile& file)
     return true;
 }
 
+static bool CopyPixels(QImage& image, HBITMAP bm);
+
 static HBITMAP LoadBitmapFile(LPCSTR name)
 {
     QFile file;
@@ -199,40 +201,88 @@ static HBITMAP LoadBitmapFile(LPCSTR name)
     // would rather read the file, which is most of the editor's start-up.
     QImageReader reader(&file, "bmp");
     reader.setAutoDetectImageFormat(false);
+    // A picture of 24 or 32 bits without alpha decodes straight into the
+    // new bitmap's pixels, which hold the same 0xFFRRGGBB words: no second
+    // copy of the picture is made (and touched, which is what start-up
+    // spends its time on).
     QImage image;
-    if (!reader.read(&image))
-        return Fail("cannot decode: " + reader.errorString().toStdString());
-
-    // A pixel whose index lies past the file's palette is black at every
-    // depth.  Qt makes that so at 4 and 8 bits, but would give a 1-bit
-    // picture whose palette lacks its second colour a white one.
-    const bool mono = image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB;
-    if (mono && image.colorCount() < 2) {
-        QList<QRgb> table = image.colorTable();
-        table.resize(2, qRgb(0, 0, 0));
-        image.setColorTable(table);
+    HBITMAP bm = nullptr;
+    const QSize size = reader.size();
+    if (reader.imageFormat() == QImage::Format_RGB32 && size.isValid()) {
+        bm = CreateCompatibleBitmap(nullptr, size.width(), size.height());
+        if (bm)
+            image = QImage(reinterpret_cast<uchar*>(bm->pixels.data()), size.width(), size.height(),
+                           size.width() * 4, QImage::Format_RGB32);
     }
+    if (!reader.read(&image)) {
+        DeleteObject(bm);
+        return Fail("cannot decode: " + reader.errorString().toStdString());
+    }
+    if (bm && image.constBits() == reinterpret_cast<const uchar*>(bm->pixels.data())
+        && image.format() == QImage::Format_RGB32)
+        return bm;
+    DeleteObject(bm);
 
-    // Every bitmap is kept as 0xFFRRGGBB.  A picture with an alpha channel
-    // keeps its colour bits as stored, like a device-dependent bitmap does,
-    // rather than having them blended with black.
-    if (image.format() == QImage::Format_ARGB32_Premultiplied)
-        image.convertTo(QImage::Format_ARGB32);
-    else if (image.format() != QImage::Format_ARGB32)
-        image.convertTo(QImage::Format_RGB32);
-    if (image.isNull())
-        return Fail("out of memory");
-
-    HBITMAP bm = CreateCompatibleBitmap(nullptr, image.width(), image.height());
+    bm = CreateCompatibleBitmap(nullptr, image.width(), image.height());
     if (!bm)
         return Fail("bad image size " + SizeText(image.width(), image.height()));
+    if (!CopyPixels(image, bm)) {
+        DeleteObject(bm);
+        return Fail("out of memory");
+    }
+    return bm;
+}
+
+// The colour of each palette index, as 0xFFRRGGBB, for every index a byte
+// can hold.  A pixel whose index lies past the file's palette is black at
+// every depth (Qt makes that so at 4 and 8 bits, but would give a 1-bit
+// picture whose palette lacks its second colour a white one).
+static std::vector<uint32_t> PaletteOf(const QImage& image)
+{
+    std::vector<uint32_t> palette(256, OPAQUE_BITS);
+    const QList<QRgb> table = image.colorTable();
+    for (int i = 0; i < table.size() && i < 256; i++)
+        palette[size_t(i)] = table[i] | OPAQUE_BITS;
+    return palette;
+}
+
+// Copies a decoded picture into a bitmap of its size as 0xFFRRGGBB words.
+// Pictures with a palette are expanded row by row, without a converted
+// copy of the whole picture.  False when memory runs out.
+static bool CopyPixels(QImage& image, HBITMAP bm)
+{
+    const QImage::Format format = image.format();
+    if (format == QImage::Format_Mono || format == QImage::Format_MonoLSB || format == QImage::Format_Indexed8) {
+        const std::vector<uint32_t> palette = PaletteOf(image);
+        for (int y = 0; y < bm->height; y++) {
+            const uchar* src = image.constScanLine(y);
+            uint32_t* dst = bm->pixels.data() + size_t(y) * bm->width;
+            for (int x = 0; x < bm->width; x++) {
+                const unsigned index = format == QImage::Format_Indexed8 ? src[x]
+                                     : format == QImage::Format_Mono   ? (src[x >> 3] >> (7 - (x & 7))) & 1u
+                                                                       : (src[x >> 3] >> (x & 7)) & 1u;
+                dst[x] = palette[index];
+            }
+        }
+        return true;
+    }
+
+    // A picture with an alpha channel keeps its colour bits as stored, like
+    // a device-dependent bitmap does, rather than having them blended with
+    // black.
+    if (format == QImage::Format_ARGB32_Premultiplied)
+        image.convertTo(QImage::Format_ARGB32);
+    else if (format != QImage::Format_ARGB32)
+        image.convertTo(QImage::Format_RGB32);
+    if (image.isNull())
+        return false;
     for (int y = 0; y < bm->height; y++) {
         const uint32_t* src = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
         uint32_t* dst = bm->pixels.data() + size_t(y) * bm->width;
         for (int x = 0; x < bm->width; x++)
             dst[x] = src[x] | OPAQUE_BITS;
     }
-    return bm;
+    return true;
 }
 
 //
