@@ -107,14 +107,10 @@ static Channel ChannelOf(uint32_t mask)
 {
     Channel c;
     c.mask = mask;
-    if (mask == 0)
-        return c;
-    while (!(mask >> c.shift & 1))
-        c.shift++;
-    int top = 31;
-    while (!(mask >> top & 1))
-        top--;
-    c.bits = top - c.shift + 1;
+    if (mask != 0) {
+        c.shift = __builtin_ctz(mask);
+        c.bits = 32 - __builtin_clz(mask) - c.shift;
+    }
     return c;
 }
 
