@@ -91,9 +91,8 @@ void BM_MoveHoldingTile(benchmark::State& state)
 {
     BuildLevel(int(state.range(0)));
     HoldTile();
-    const LPARAM at = MAKELPARAM(PointerX, PointerY);
     for (auto _ : state)
-        MoveRule(at);
+        MoveRule(PointerX, PointerY);
     Report(state, 1);
 }
 
@@ -110,9 +109,8 @@ void BM_MoveStamping(benchmark::State& state)
 {
     BuildLevel(int(state.range(0)));
     HoldNothingStamping();
-    const LPARAM at = MAKELPARAM(PointerX, PointerY);
     for (auto _ : state)
-        MoveRule(at);
+        MoveRule(PointerX, PointerY);
     Report(state, 3);
 }
 

@@ -186,7 +186,11 @@ TEST_F(DrawTileTest, NoBackBufferDrawsNothing) {
     bmoM.Load(nullptr, maskPath.c_str());
     bmoI.Load(nullptr, imagePath.c_str());
     DrawTile(0, 0, 1, 32, 32, bmoM, bmoI);
-    EXPECT_EQ(GetPixel(bmoMap, 0, 0), CLR_INVALID);
+    // No back buffer is made on the way, and the strips are left as they were.
+    EXPECT_EQ(HDC(bmoMap), nullptr);
+    EXPECT_EQ(bmoMap.GetWidth(), 0);
+    for (int x : { 0, 5, 31 })
+        EXPECT_EQ(GetPixel(bmoI, x, 3), Ref(StripPixel(x, 3))) << x;
 }
 
 //
