@@ -3,6 +3,7 @@
 #include "model/Main.h"
 #include "platform/win32.h"
 #include "support/bmp_writer.h"
+#include "support/editor_state.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,8 @@ COLORREF Ref(uint32_t rgb) { return RGB(BYTE(rgb >> 16), BYTE(rgb >> 8), BYTE(rg
 uint32_t StripPixel(int x, int y) { return uint32_t(x) << 16 | uint32_t(y) << 8 | 1; }
 
 // Writes image and mask strips, and gives bmoMap a known background.
-// bmoMap is the process's back buffer: it is emptied again afterwards.
+// bmoMap is the process's back buffer: the editor is put back to its start
+// values afterwards.
 class DrawTileTest : public ::testing::Test {
 protected:
     static constexpr int StripW = 96, StripH = 32;   // three frames of 32 x 32
@@ -34,7 +36,7 @@ protected:
         maskPath = dir.Write("stripmask.bmp", bmpw::EncodeBmp(StripW, StripH, mask, 1));
         MakeMap(100, 60);
     }
-    void TearDown() override { bmoMap.Destroy(); }
+    void TearDown() override { ResetEditorState(); }
 
     void MakeMap(int w, int h) {
         bmoMap.Create(nullptr, w, h);
