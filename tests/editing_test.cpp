@@ -159,9 +159,9 @@ TEST_F(Editing, AnOddTileWidthLetsABlockReachOnePixelOverItsNeighbour)
 TEST_F(Editing, TakingAPaletteEntryWritesTheTemplateByTileSet)
 {
     struct Case { int set; int type, powerUp; } cases[] = {
-        { 40022, 2, 9 },   // the entry's frame; the power-up left as it was
-        { 40023, 0, 2 },   // a power-up: no frame of its own
-        { 40024, 7, 9 },   // nothing written
+        { ID_TILESETS_NORMAL, 2, 9 },   // the entry's frame; the power-up left as it was
+        { ID_TILESETS_POWERUPS, 0, 2 },   // a power-up: no frame of its own
+        { ID_TILESETS_SPEACIL, 7, 9 },   // nothing written
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.set);
@@ -367,7 +367,7 @@ TEST_F(Editing, TheSecondToolNeitherPlacesNorPicksUp)
 
 TEST_F(Editing, PowerUpsAreStampedOnEveryPressAndHeldMove)
 {
-    ObjSetSel = 40023;
+    ObjSetSel = ID_TILESETS_POWERUPS;
     TakeTile(2);                    // power-up kind 3
     Key(VK_ESCAPE);
     ASSERT_EQ(Tile.PowerUpType, 3);
