@@ -7,6 +7,7 @@
 #include "shell/Commands.h"
 #include "shell/WinMain.h"
 #include "support/editor_state.h"
+#include "support/ordinary_user.h"
 #include "support/sprites.h"
 
 #include <gtest/gtest.h>
@@ -18,41 +19,11 @@
 #include <string>
 #include <vector>
 
-#include <grp.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs `body` (which holds assertions) in a child process that is not root,
-// so that a file without read permission really cannot be read: root reads
-// it all the same.  As root the child gives up root for nobody (65534) first.
-// The child's failures are printed there and fail the test here.
-template <class Body>
-void AsAnOrdinaryUser(Body body)
-{
-    std::fflush(stdout);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0) << "cannot fork";
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-            std::printf("could not give up root for nobody (65534)\n");
-            std::fflush(stdout);
-            ::_exit(2);
-        }
-        const bool failedBefore = ::testing::Test::HasFailure();
-        body();
-        std::fflush(stdout);
-        ::_exit(::testing::Test::HasFailure() && !failedBefore ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "the child ended with signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << (WEXITSTATUS(status) == 2 ? "the child could not give up root"
-                                                                   : "the child's assertions failed (above)");
-}
 
 class CommandsTest : public ::testing::Test {
 protected:
