@@ -177,13 +177,13 @@ TEST_F(CommandsTest, TileSetCommandsMoveTheMark)
 TEST_F(CommandsTest, ItemsWithoutACommandDoNothing)
 {
     Tile2 = { Block(200, 100, 1) };
-    ObjSetSel = 40022;
+    ObjSetSel = ID_TILESETS_NORMAL;
     for (int id : { 40030, 40032, 40035, 40036, 40015, 40037, 40038, 40002, 40003, 40004, 40005,
                     40006, 40007, 40016, 40034, 40033, 40010, 12345 }) {
         EXPECT_EQ(Command(id), 0) << id;
         EXPECT_EQ(Tile2.size(), 1u) << id;
         EXPECT_TRUE(IsWindow(hWnd)) << id;
-        EXPECT_EQ(ObjSetSel, 40022) << id;
+        EXPECT_EQ(ObjSetSel, ID_TILESETS_NORMAL) << id;
         EXPECT_FALSE(mapfile || loadAnim || tileFile || PlayAnim) << id;
     }
     EXPECT_TRUE(OpenedDialogs().empty());
