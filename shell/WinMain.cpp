@@ -121,6 +121,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
         }
         if (msg.message == WM_QUIT)
             break;
+        // A held piece shows the move cursor, set again every frame.
         if (ObjSelToPlace)
             SetCursor(MoveCursor());
         Game_Main(hWnd);
