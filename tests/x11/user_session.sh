@@ -60,10 +60,10 @@ timeout 5 xdotool windowfocus --sync "$win" 2>/dev/null || true
 # Client coordinates to the window's; the pointer has moved on return.
 move() { xdotool mousemove --sync --window "$win" "$1" $(($2 + menu)); }
 click() { move "$1" "$2"; xdotool click "${3:-1}"; }
-# A move inside a drag.  The editor must see each one on its own (a block may
-# be placed at any of them), so the moves are paced: X servers and Qt merge
+# A move of a painted trail.  The editor must see each one on its own (a
+# block may be placed at any of them), so these moves are paced: Qt merges
 # pointer motions that queue up.  This paces input; it waits for no state.
-drag_to() { move "$1" "$2"; sleep 0.05; }
+paint_to() { move "$1" "$2"; sleep 0.05; }
 
 # Opens a menu with its Alt key and waits for it to show.
 open_menu() {   # KEY
@@ -131,7 +131,7 @@ click 200 100
 # 4. Paint a trail: press at (300, 200) and drag right to (400, 200).
 move 300 200
 xdotool mousedown 1
-for x in $(seq 308 8 400); do drag_to "$x" 200; done
+for x in $(seq 308 8 400); do paint_to "$x" 200; done
 xdotool mouseup 1
 
 # 5. Drop the brick (the canvas then shows the blocks alone) and drag the
@@ -141,7 +141,7 @@ click 400 400 3
 shows 2_placed "184 84 3" "284 184 3" "316 184 3" "348 184 3" "380 184 3"
 move 200 100
 xdotool mousedown 1
-for y in $(seq 110 10 180); do drag_to 200 "$y"; done
+for y in $(seq 110 10 180); do move 200 "$y"; done
 shows 3_dragged "184 164 3" "284 184 3" "316 184 3" "348 184 3" "380 184 3"
 xdotool mouseup 1
 
