@@ -50,7 +50,7 @@ extern std::vector<Sprite> EditTiles;    // the two edit-tool buttons
 extern std::vector<Sprite> Animation2;   // the frames of every animation read so far
 
 //
-// Templates (start all zero, never reset)
+// Templates (start all zero, never reset while the editor runs)
 //
 extern Sprite Tile;           // template of a placed block; also the record buffer of the level reader
 extern Sprite TilePick;       // template of a palette entry; y and type run on across tile sets
