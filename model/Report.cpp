@@ -12,13 +12,6 @@
 
 #include <cstdio>
 
-HWND ReportOwner = nullptr;
-bool HoldReports = false;
-std::vector<std::string> HeldReports;
-std::string LastFailure;
-int FailureCount = 0;
-int ImageFailureCount = 0;
-
 // Sets the name in quotes into the reason and shows the result.
 static void Report(const char* filename, const std::string& reason)
 {
