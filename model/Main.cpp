@@ -131,6 +131,8 @@ void SetStartValues()
     std::memset(obj, 0, sizeof obj);
 
     ReportOwner = nullptr;
+    HoldReports = false;
+    HeldReports.clear();
     LastFailure.clear();
     FailureCount = 0;
     ImageFailureCount = 0;

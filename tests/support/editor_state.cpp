@@ -87,6 +87,7 @@ void Change(std::vector<Sprite>& v) { v.push_back(Sprite{}); }
 void Change(RECT& v) { v.right += 1; }
 void Change(char (&v)[255]) { v[0] = v[0] == 'z' ? 'y' : 'z'; }
 void Change(std::string& v) { v += "+"; }
+void Change(std::vector<std::string>& v) { v.push_back("+"); }
 void Change(BitMapObject& s) { s.Create(nullptr, s.GetWidth() + 2, 2); }
 template <class Handle>
 void Change(Handle*& h) { h = reinterpret_cast<Handle*>(reinterpret_cast<uintptr_t>(h) + 16); }
@@ -160,6 +161,8 @@ void EditorSnapshot::Each(Visit visit)
     visit("obj", ::obj, &EditorSnapshot::obj);
 
     visit("ReportOwner", ::ReportOwner, &EditorSnapshot::reportOwner);
+    visit("HoldReports", ::HoldReports, &EditorSnapshot::holdReports);
+    visit("HeldReports", ::HeldReports, &EditorSnapshot::heldReports);
     visit("LastFailure", ::LastFailure, &EditorSnapshot::lastFailure);
     visit("FailureCount", ::FailureCount, &EditorSnapshot::failureCount);
     visit("ImageFailureCount", ::ImageFailureCount, &EditorSnapshot::imageFailureCount);
@@ -167,7 +170,8 @@ void EditorSnapshot::Each(Visit visit)
 
 static bool IsReport(const std::string& name)
 {
-    return name == "ReportOwner" || name == "LastFailure" || name == "FailureCount" || name == "ImageFailureCount";
+    return name == "ReportOwner" || name == "HoldReports" || name == "HeldReports" || name == "LastFailure" ||
+           name == "FailureCount" || name == "ImageFailureCount";
 }
 
 EditorSnapshot::EditorSnapshot()

@@ -73,6 +73,8 @@ private:
     bool objSelToPlace = false, leftButtonDown = false, placedObjSel = false, offCanves = false, editObjSel = false;
     std::array<char, 255> tiles{}, mask{}, obj{};
     HWND reportOwner = nullptr;
+    bool holdReports = false;
+    std::vector<std::string> heldReports;
     std::string lastFailure;
     int failureCount = 0, imageFailureCount = 0;
 };
