@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cstring>
 
-static const RESOURCE_ENTRY* FindResource(LPCSTR name)
+// The program's menus and dialog boxes are found by their resource id, as
+// MAKEINTRESOURCEA gives it.
+const RESOURCE_ENTRY* FindProgramResource(LPCSTR name)
 {
     if (!IS_INTRESOURCE(name))
         return nullptr;
@@ -52,7 +54,7 @@ static HMENU ReadMenu(const MENU_TEMPLATE_LINE*& line)
 HMENU LoadMenuA(HINSTANCE hInstance, LPCSTR lpMenuName)
 {
     (void)hInstance;
-    const RESOURCE_ENTRY* res = FindResource(lpMenuName);
+    const RESOURCE_ENTRY* res = FindProgramResource(lpMenuName);
     if (!res || !res->menu)
         return nullptr;
     const MENU_TEMPLATE_LINE* line = res->menu;

@@ -64,5 +64,5 @@ struct HICON__ {
 HBITMAP__* BitmapOf(HDC hdc);
 // gdi.cpp: a new DC drawing on a window's client surface.
 HDC CreateWindowDC(HWND hWnd, HBITMAP__* surface);
-// window.cpp: the client surface of a window changed; show it on screen.
+// paint.cpp: the client surface of a window changed; show it on screen.
 void SurfaceChanged(HWND hWnd);

@@ -8,6 +8,7 @@
 #include "shell/Commands.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 //
 // The process-wide state (declared in model/Main.h).  The surfaces come
@@ -166,6 +167,12 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
         ReportOwner = nullptr;
     }
 
+    // For start-up measurements and tests: LEVELEDIT_QUIT_AFTER_FRAMES=N
+    // ends the loop after the N-th frame.
+    const char* quitAfter = std::getenv("LEVELEDIT_QUIT_AFTER_FRAMES");
+    const long framesToQuit = quitAfter ? std::strtol(quitAfter, nullptr, 10) : 0;
+    long frames = 0;
+
     MSG msg = {};
     while (msg.message != WM_QUIT) {
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -177,6 +184,8 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
         if (msg.message == WM_QUIT)
             break;
         Game_Main(hWnd);
+        if (framesToQuit > 0 && ++frames == framesToQuit)
+            PostQuitMessage(0);
     }
     return int(msg.wParam);
 }
