@@ -57,7 +57,7 @@ struct HICON__ {
     int yHotspot = 0;
     std::vector<uint32_t> argb;     // 0xAARRGGBB, width * height
     bool stock = false;
-    int stockId = 0;                // IDC_ARROW, IDI_APPLICATION, ... for stock ones
+    int stockId = 0;                // IDI_APPLICATION, ... for stock ones
 };
 
 // gdi.cpp: the bitmap a DC draws on (null when none, or when it has no pixels).
