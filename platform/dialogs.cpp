@@ -292,7 +292,7 @@ struct DialogLayout {
     int Y(int dy) const { return dy * unitY / 8; }
 };
 
-static QWidget* MakeControl(TemplateDialog& dialog, const DIALOG_CONTROL& c, DialogLayout& layout)
+static QWidget* MakeControl(TemplateDialog& dialog, const ControlTemplate& c, DialogLayout& layout)
 {
     QString text = QString::fromUtf8(c.text ? c.text : "");
     switch (c.kind) {
@@ -325,7 +325,7 @@ static QWidget* MakeControl(TemplateDialog& dialog, const DIALOG_CONTROL& c, Dia
 }
 
 // Gives the dialog its caption, font and size, and makes its controls.
-static void LayOutDialog(TemplateDialog& dialog, const DIALOG_TEMPLATE& tpl, DialogLayout& layout)
+static void LayOutDialog(TemplateDialog& dialog, const DialogTemplate& tpl, DialogLayout& layout)
 {
     dialog.setWindowTitle(QString::fromUtf8(tpl.caption ? tpl.caption : ""));
     if (tpl.fontName)
@@ -338,7 +338,7 @@ static void LayOutDialog(TemplateDialog& dialog, const DIALOG_TEMPLATE& tpl, Dia
     dialog.setFixedSize(layout.X(tpl.cx), layout.Y(tpl.cy));
 
     for (int i = 0; i < tpl.controlCount; i++) {
-        const DIALOG_CONTROL& c = tpl.controls[i];
+        const ControlTemplate& c = tpl.controls[i];
         QWidget* w = MakeControl(dialog, c, layout);
         w->setGeometry(layout.X(c.x), layout.Y(c.y), layout.X(c.cx), layout.Y(c.cy));
         if (c.kind == DialogControl::GroupBox)
@@ -422,8 +422,8 @@ INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndPar
 {
     (void)hInstance;
     EnsureQtApp();
-    const RESOURCE_ENTRY* resource = FindProgramResource(lpTemplateName);
-    const DIALOG_TEMPLATE* tpl = resource ? resource->dialog : nullptr;
+    const ResourceEntry* resource = FindProgramResource(lpTemplateName);
+    const DialogTemplate* tpl = resource ? resource->dialog : nullptr;
     if (!tpl || !lpDialogFunc)
         return -1;
     const std::string caption = tpl->caption ? tpl->caption : "";

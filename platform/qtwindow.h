@@ -72,5 +72,5 @@ QCursor CursorFromIcon(HICON icon); // a Qt cursor with the icon's hot spot
 QIcon IconFromIcon(HICON icon);
 
 // menu.cpp
-const RESOURCE_ENTRY* FindProgramResource(LPCSTR name);   // a menu or dialog template
+const ResourceEntry* FindProgramResource(LPCSTR name);   // a menu or dialog template
 QMenuBar* BuildMenuBar(HMENU menu, HWND owner);  // choosing an item posts WM_COMMAND

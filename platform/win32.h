@@ -300,7 +300,7 @@ constexpr UINT CP_UTF8 = 65001;
 
 // One line of a menu template, in the order an .rc script gives them.
 enum class MenuLine { Popup, Item, Separator, End };
-struct MENU_TEMPLATE_LINE {
+struct MenuTemplateLine {
     MenuLine kind;
     WORD id;            // command id of an item; 0 otherwise
     LPCSTR text;        // label, with "&" for the mnemonic and "\t" before a shortcut text
@@ -309,30 +309,30 @@ struct MENU_TEMPLATE_LINE {
 
 // One control of a dialog template; positions in dialog units.
 enum class DialogControl { DefPushButton, PushButton, GroupBox, CenteredText, LeftText };
-struct DIALOG_CONTROL {
+struct ControlTemplate {
     DialogControl kind;
     int id;
     LPCSTR text;
     short x, y, cx, cy;
     DWORD style;
 };
-struct DIALOG_TEMPLATE {
+struct DialogTemplate {
     DWORD style;
     short x, y, cx, cy;
     LPCSTR caption;
     LPCSTR fontName;
     WORD pointSize;
-    const DIALOG_CONTROL* controls;
+    const ControlTemplate* controls;
     int controlCount;
 };
 
 // The program's resource table, defined by the program (resources/).
-struct RESOURCE_ENTRY {
+struct ResourceEntry {
     WORD id;
-    const MENU_TEMPLATE_LINE* menu;     // one of these two is set
-    const DIALOG_TEMPLATE* dialog;
+    const MenuTemplateLine* menu;     // one of these two is set
+    const DialogTemplate* dialog;
 };
-extern const RESOURCE_ENTRY ProgramResources[];
+extern const ResourceEntry ProgramResources[];
 extern const int ProgramResourceCount;
 
 //
