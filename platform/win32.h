@@ -7,6 +7,14 @@
 //
 // Like the real API the layer needs no initialisation call: the first call
 // that needs the windowing system starts it.
+//
+// Where each part lives: qtstart.cpp starts Qt; windows.cpp makes windows;
+// messages.cpp runs the message queue; paint.cpp paints and presents;
+// cursors.cpp and images.cpp give cursors, icons and bitmaps; menu.cpp and
+// dialogs.cpp build menus and dialogs; pngfile.cpp writes pictures;
+// system.cpp holds the rest.  gdi.cpp (device contexts, bitmaps, raster
+// operations) uses no Qt.  Only platform/ sees Qt: it is a library of its
+// own that links Qt privately.
 #pragma once
 
 #include <cstddef>
