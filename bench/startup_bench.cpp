@@ -24,7 +24,7 @@ static double RunMs(const std::string& program, const std::string& argument, con
         unsetenv("QT_QPA_PLATFORM");
     else
         setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
-    setenv("LEVELEDIT_QUIT_AFTER_PAINTS", "2", 1);   // the start-up paint, then the first frame
+    setenv("LEVELEDIT_QUIT_AFTER_FRAMES", "1", 1);   // the editor ends once its first frame is shown
     char* argv[] = { const_cast<char*>(program.c_str()),
                      argument.empty() ? nullptr : const_cast<char*>(argument.c_str()), nullptr };
     auto start = std::chrono::steady_clock::now();

@@ -9,6 +9,7 @@
 #include "shell/Commands.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 //
 // Start-up
@@ -122,8 +123,13 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
     if (Args.size() >= 2)
         LoadLvlFile(Args[1].c_str());
 
+    // For start-up measurements and tests: LEVELEDIT_QUIT_AFTER_FRAMES=N
+    // ends the loop once the N-th frame has been presented.
+    const char* quitAfter = std::getenv("LEVELEDIT_QUIT_AFTER_FRAMES");
+    const long framesToQuit = quitAfter ? std::strtol(quitAfter, nullptr, 10) : 0;
+    long frames = 0;
+
     MSG msg = {};
-    bool composed = false;
     while (msg.message != WM_QUIT) {
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT)
@@ -132,18 +138,22 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
             DispatchMessageA(&msg);
         }
         // The drain after the first frame has presented it.
-        if (composed && HoldReports) {
+        if (frames > 0 && HoldReports) {
             HoldReports = false;
             if (IsWindow(hWnd))
                 ShowHeldReports(hWnd);
         }
         if (msg.message == WM_QUIT)
             break;
+        if (framesToQuit > 0 && frames == framesToQuit) {
+            PostQuitMessage(0);
+            continue;
+        }
         // A held piece shows the move cursor, set again every frame.
         if (ObjSelToPlace)
             SetCursor(MoveCursor());
         Game_Main(hWnd);
-        composed = true;
+        ++frames;
     }
     return int(msg.wParam);
 }

@@ -122,34 +122,25 @@ TEST_F(FindFileTest, TheRendererDrawsTheSameFromAnyFolder)
 TEST_F(FindFileTest, TheEditorStartsCleanFromAnyFolder)
 {
     const std::string root = fs::current_path().string();
-    const Outcome run = RunCommand("cd " + dir + " && QT_QPA_PLATFORM=offscreen LEVELEDIT_QUIT_AFTER_PAINTS=2 timeout 60 " +
+    const Outcome run = RunCommand("cd " + dir + " && QT_QPA_PLATFORM=offscreen LEVELEDIT_QUIT_AFTER_FRAMES=1 timeout 60 " +
                                LE_EDITOR + " " + root + "/examples/demo.lvl");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output.find("Cannot"), std::string::npos) << run.output;
 }
 
-// What cannot be read at start-up waits until the window has shown its
-// first frame (paint 2; paint 1 is the start-up paint before any frame),
-// and then comes in one message box (which prints itself, caption first).
-TEST_F(FindFileTest, StartUpFailuresAreShownAfterTheFirstFrameInOneBox)
+// What cannot be read at start-up goes to stderr at once and, once the
+// window has shown its first frame, to the user in one message box (which
+// prints itself here, caption first).  That the box waits for the frame is
+// seen in a real X session (tests/x11/start_elsewhere.sh).
+TEST_F(FindFileTest, StartUpFailuresAreShownTogetherInOneBox)
 {
     const std::string level = WriteFile("lost.lvl", "lost_tiles.bmp lost_mask.bmp\r\n10 20 1 0 4 4\r\n");
-    const auto editor = [&](int paints) {
-        return "cd " + dir + " && QT_QPA_PLATFORM=offscreen LEVELEDIT_QUIT_AFTER_PAINTS=" + std::to_string(paints) +
-               " timeout 60 " + LE_EDITOR + " " + level;
-    };
+    const Outcome run = RunCommand("cd " + dir + " && QT_QPA_PLATFORM=offscreen LEVELEDIT_QUIT_AFTER_FRAMES=1 timeout 60 " +
+                                   LE_EDITOR + " " + level);
+    EXPECT_EQ(run.status, 0);
     const std::string box = "Map/Level Editor: Cannot load image \"lost_tiles.bmp\": no such file\n"
                             "Cannot load image \"lost_mask.bmp\": no such file";
-
-    const Outcome beforeFirstFrame = RunCommand(editor(1));
-    EXPECT_EQ(beforeFirstFrame.status, 0);
-    EXPECT_NE(beforeFirstFrame.output.find("Cannot load image \"lost_tiles.bmp\""), std::string::npos)
-        << beforeFirstFrame.output;   // on stderr at once
-    EXPECT_EQ(beforeFirstFrame.output.find("Map/Level Editor:"), std::string::npos) << beforeFirstFrame.output;
-
-    const Outcome afterFirstFrame = RunCommand(editor(2));
-    EXPECT_EQ(afterFirstFrame.status, 0);
-    EXPECT_NE(afterFirstFrame.output.find(box), std::string::npos) << afterFirstFrame.output;
+    EXPECT_NE(run.output.find(box), std::string::npos) << run.output;
 }
 
 TEST(CommandLine, HelpAndVersionPrintAndEndWithStatusZero)
