@@ -3,6 +3,7 @@
 // The layer needs no initialisation call: the first call that needs the
 // windowing system starts Qt.  What Qt reads from the environment is settled
 // here, before it starts.
+#include "platform/menustyle.h"
 #include "platform/qtapp.h"
 #include "platform/qtwindow.h"
 
@@ -30,7 +31,9 @@ QApplication* EnsureQtApp()
     static int argc = 1;
     static char name[] = "leveledit";
     static char* argv[] = { name, nullptr };
-    return new QApplication(argc, argv);
+    QApplication* app = new QApplication(argc, argv);
+    UseMenuStyle(*app);
+    return app;
 }
 
 void PrepareQtEnvironment(bool offscreenWithoutDisplay)
