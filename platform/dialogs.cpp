@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 
@@ -27,6 +28,29 @@
 #include <cstring>
 #include <deque>
 #include <map>
+
+// After a modal dialog the owner's window has the keyboard again at once,
+// as on Windows, whatever window the system activates when the dialog goes
+// (after a file dialog's overwrite prompt, none at all).
+static void GiveKeysBack(HWND owner)
+{
+    if (!Alive(owner) || !owner->frame || !owner->client)
+        return;
+    QWidget* top = TopLevelOf(owner);
+    top->activateWindow();
+    owner->client->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+// Opens `dialog` centred on `owner`'s window, as a modal frame does on
+// Windows (Qt would place it by its own rules).
+static void CentreOn(QWidget& dialog, const QWidget* owner)
+{
+    if (!owner)
+        return;
+    const QRect around = owner->frameGeometry();
+    dialog.move(around.x() + (around.width() - dialog.width()) / 2,
+                around.y() + (around.height() - dialog.height()) / 2);
+}
 
 //
 // The test seam
@@ -191,7 +215,9 @@ static BOOL FileDialog(OPENFILENAMEA* ofn, bool save)
     if (ofn->lpstrDefExt)
         dialog.setDefaultSuffix(QString::fromUtf8(ofn->lpstrDefExt));
     dialog.setDirectory(ofn->lpstrInitialDir ? QString::fromUtf8(ofn->lpstrInitialDir) : QDir::currentPath());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    GiveKeysBack(ofn->hwndOwner);
+    if (!accepted)
         return FALSE;
     QFileInfo info(dialog.selectedFiles().first());
     return ReturnPath(ofn, info.absoluteFilePath().toUtf8().constData());
@@ -236,7 +262,9 @@ int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
     case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     default: box.setStandardButtons(QMessageBox::Ok); break;
     }
-    switch (box.exec()) {
+    const int pressed = box.exec();
+    GiveKeysBack(hWnd);
+    switch (pressed) {
     case QMessageBox::Ok: return IDOK;
     case QMessageBox::Yes: return IDYES;
     case QMessageBox::No: return IDNO;
@@ -292,6 +320,35 @@ struct DialogLayout {
     int Y(int dy) const { return dy * unitY / 8; }
 };
 
+// A group box drawn as Windows draws one: the frame fills the control's
+// rectangle but for half a line of text at the top, and the title sits on
+// the frame's top line, so that the template's positions of the controls
+// inside it keep them clear of the frame.
+class GroupFrame : public QGroupBox {
+public:
+    GroupFrame(const QString& title, QWidget* parent) : QGroupBox(title, parent) {}
+    // The frame's top line, down from the control's top.
+    int FrameTop() const { return fontMetrics().height() / 2; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        // An etched line: dark, with a light one inside it.  (The style's
+        // own group frame would leave a line of text above the frame.)
+        QPainter painter(this);
+        const QRect frame = rect().adjusted(0, FrameTop(), -2, -2);
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawRect(frame);
+        painter.setPen(palette().color(QPalette::Light));
+        painter.drawRect(frame.translated(1, 1));
+        const QFontMetrics metrics = fontMetrics();
+        const QRect label(metrics.averageCharWidth(), 0, metrics.horizontalAdvance(title()) + 4, metrics.height());
+        painter.fillRect(label, palette().window());
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(label, Qt::AlignCenter, title());
+    }
+};
+
 static QWidget* MakeControl(TemplateDialog& dialog, const ControlTemplate& c, DialogLayout& layout)
 {
     QString text = QString::fromUtf8(c.text ? c.text : "");
@@ -308,7 +365,7 @@ static QWidget* MakeControl(TemplateDialog& dialog, const ControlTemplate& c, Di
         return b;
     }
     case DialogControl::GroupBox: {
-        auto* g = new QGroupBox(text, &dialog);
+        auto* g = new GroupFrame(text, &dialog);
         // A group box only frames; clicks go through to what lies in it.
         g->setAttribute(Qt::WA_TransparentForMouseEvents);
         return g;
@@ -331,10 +388,15 @@ static void LayOutDialog(TemplateDialog& dialog, const DialogTemplate& tpl, Dial
     if (tpl.fontName)
         dialog.setFont(QFont(QString::fromUtf8(tpl.fontName), tpl.pointSize));
     // Dialog units: a quarter of the average character width across, an
-    // eighth of the character height down.
+    // eighth of the character height down, the average taken as Windows
+    // takes it, over the 52 letters (GetDialogBaseUnits, rounded).
     QFontMetrics metrics(dialog.font());
-    layout.unitX = std::max(1, metrics.averageCharWidth());
+    const int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    layout.unitX = std::max(1, (letters / 26 + 1) / 2);
     layout.unitY = std::max(1, metrics.height());
+    // A modal frame: a fixed size, a close box and no minimise or maximise.
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     dialog.setFixedSize(layout.X(tpl.cx), layout.Y(tpl.cy));
 
     for (int i = 0; i < tpl.controlCount; i++) {
@@ -402,6 +464,7 @@ static DialogRecord RecordOf(const QDialog& dialog, const std::string& caption, 
             rc.isDefault = b->isDefault();
         } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
             rc.text = g->title().toUtf8().constData();
+            rc.frameTop = static_cast<const GroupFrame*>(g)->FrameTop();
         } else if (auto* l = qobject_cast<QLabel*>(w)) {
             rc.text = l->text().toUtf8().constData();
             rc.centred = (l->alignment() & Qt::AlignHCenter) != 0;
@@ -414,6 +477,18 @@ static DialogRecord RecordOf(const QDialog& dialog, const std::string& caption, 
     record.dialogHeight = dialog.height();
     record.unitX = layout.unitX;
     record.unitY = layout.unitY;
+    record.dialogX = dialog.x();
+    record.dialogY = dialog.y();
+    if (const QWidget* top = TopLevelOf(owner)) {
+        record.ownerX = top->x();
+        record.ownerY = top->y();
+        record.ownerWidth = top->width();
+        record.ownerHeight = top->height();
+    }
+    const Qt::WindowFlags flags = dialog.windowFlags();
+    record.resizable = dialog.minimumSize() != dialog.maximumSize();
+    record.minimisable = flags & Qt::WindowMinimizeButtonHint;
+    record.maximisable = flags & Qt::WindowMaximizeButtonHint;
     return record;
 }
 
@@ -444,6 +519,7 @@ INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndPar
         focused->setFocus(Qt::OtherFocusReason);
     }
 
+    CentreOn(dialog, TopLevelOf(hWndParent));
     ScheduleAnswer(dialog, layout, caption);
     records.push_back(RecordOf(dialog, caption, hWndParent, layout, focused));
 
@@ -451,6 +527,7 @@ INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndPar
         dialog.exec();
     INT_PTR result = openDialogs[hDlg].result;
     openDialogs.erase(hDlg);
+    GiveKeysBack(hWndParent);
     return result;
 }
 

@@ -4,8 +4,10 @@
 #include "platform/qtwindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -187,6 +189,19 @@ static void FillMenu(QMenu* qmenu, HMENU menu, HWND owner)
     }
 }
 
+// Once a menu has closed (chosen from, or left with Escape) and no other
+// menu opened in its place, the window's client area has the keyboard
+// again, so the editor's keys act at once.  Qt would keep the keys in the
+// menu bar, without a highlight, until a second Escape.
+static void KeysBackFromMenu(QMenuBar* bar, HWND owner)
+{
+    QTimer::singleShot(0, bar, [owner] {
+        if (QApplication::activePopupWidget() || !Alive(owner) || !owner->client)
+            return;
+        owner->client->setFocus(Qt::PopupFocusReason);
+    });
+}
+
 QMenuBar* BuildMenuBar(HMENU menu, HWND owner)
 {
     EnsureQtApp();
@@ -196,6 +211,7 @@ QMenuBar* BuildMenuBar(HMENU menu, HWND owner)
             QMenu* qmenu = bar->addMenu(QString::fromUtf8(item.text.c_str()));
             item.action = qmenu->menuAction();
             FillMenu(qmenu, item.sub, owner);
+            QObject::connect(qmenu, &QMenu::aboutToHide, bar, [bar, owner] { KeysBackFromMenu(bar, owner); });
         } else if (item.separator) {
             item.action = bar->addSeparator();
         } else {

@@ -35,10 +35,16 @@ struct DialogRecord {
         bool isDefault = false;
         bool hasFocus = false;
         bool centred = false;
+        int frameTop = 0;        // a group box: its frame line, down from its top
     };
     std::vector<Control> controls;
     int dialogWidth = 0, dialogHeight = 0;
     int unitX = 0, unitY = 0;
+    // Where it opens, and the owner's window; whether the user can resize,
+    // minimise or maximise it.
+    int dialogX = 0, dialogY = 0;
+    int ownerX = 0, ownerY = 0, ownerWidth = 0, ownerHeight = 0;
+    bool resizable = false, minimisable = false, maximisable = false;
 };
 
 // A file dialog answer: the path the user chose, or a cancel.

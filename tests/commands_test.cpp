@@ -441,6 +441,35 @@ TEST_F(CommandsTest, TheAboutDialogIsLaidOutFromItsTemplate)
     }
 }
 
+// As on Windows: the group box's title lies on its frame line, which runs
+// clear above the text inside it; the dialog keeps its size, offers no
+// minimise or maximise, and opens centred on the editor.
+TEST_F(CommandsTest, TheAboutDialogIsAModalFrameCentredOnTheEditor)
+{
+    QueueDialogBoxCommand(IDOK);
+    Command(40017);
+    ASSERT_EQ(OpenedDialogs().size(), 1u);
+    const DialogRecord& d = OpenedDialogs()[0];
+
+    const DialogRecord::Control* group = nullptr;
+    const DialogRecord::Control* text = nullptr;
+    for (const auto& c : d.controls) {
+        if (c.className == "QGroupBox") group = &c;
+        if (c.className == "QLabel") text = &c;
+    }
+    ASSERT_TRUE(group && text);
+    const int frameLine = group->y + group->frameTop;
+    EXPECT_GT(group->frameTop, 0);
+    EXPECT_LT(group->frameTop, d.unitY);                  // the title's middle, on the line
+    EXPECT_GE(text->y - frameLine, d.unitY / 2) << "text " << text->y << ", frame line " << frameLine;
+
+    EXPECT_FALSE(d.resizable);
+    EXPECT_FALSE(d.minimisable);
+    EXPECT_FALSE(d.maximisable);
+    EXPECT_NEAR(d.dialogX + d.dialogWidth / 2, d.ownerX + d.ownerWidth / 2, 1);
+    EXPECT_NEAR(d.dialogY + d.dialogHeight / 2, d.ownerY + d.ownerHeight / 2, 1);
+}
+
 TEST_F(CommandsTest, AboutDlgProcAnswers)
 {
     HWND fake = reinterpret_cast<HWND>(&fake);

@@ -5,6 +5,8 @@
 # message.  Then the keys act at once after a menu closed with Escape and
 # after a dialog closed, without a click into the window first: C clears the
 # level after Alt+F, Escape; Q quits after the About dialog closed with Escape.
+# Last, the message about a level's missing images comes over the first
+# frame, not over an unpainted window, and Q acts once it is closed.
 #   start_elsewhere.sh LEVELEDIT LEVELRENDER ARTEFACT_DIR   (run under xvfb-run)
 set -euo pipefail
 unset QT_QPA_PLATFORM   # the real X server, never the offscreen platform
@@ -30,12 +32,14 @@ wait_window() {   # NAME -> window id
   return 1
 }
 
-# The canvas of the window against the renderer's picture of LEVEL.
-same_canvas() {   # LEVEL NAME
+# The canvas of the window against the renderer's picture of LEVEL; its top
+# ROWS rows only, when given.
+same_canvas() {   # LEVEL NAME [ROWS]
+  local rows=${3:-249}
   import -window "$win" "$out/$2_window.png"
   "$render" --output "$out/$2_rendered.png" "$1" > /dev/null
-  convert "$out/$2_window.png" -crop "449x249+103+$((menu + 32))" +repage "$out/$2_canvas_window.png"
-  convert "$out/$2_rendered.png" -crop "449x249+103+32" +repage "$out/$2_canvas_rendered.png"
+  convert "$out/$2_window.png" -crop "449x$rows+103+$((menu + 32))" +repage "$out/$2_canvas_window.png"
+  convert "$out/$2_rendered.png" -crop "449x$rows+103+32" +repage "$out/$2_canvas_rendered.png"
   local diff
   diff=$(compare -metric AE "$out/$2_canvas_window.png" "$out/$2_canvas_rendered.png" null: 2>&1 || true)
   [ "$diff" = "0" ]
@@ -61,8 +65,11 @@ sleep 0.5
 printf ' \r\n' > "$out/empty.lvl"
 same_canvas "$out/empty.lvl" cleared || fail "C after a menu closed with Escape did not clear the level"
 
-# Help > About, closed with Escape; Q then quits.
-xdotool key --clearmodifiers alt+h
+# Help > About (the Help menu has no mnemonic: Alt+F, then Left to it),
+# closed with Escape; Q then quits.
+xdotool key --clearmodifiers alt+f
+sleep 0.3
+xdotool key Left
 sleep 0.3
 xdotool key a
 wait_window '^ABOUT LEVEL EDIT$' > /dev/null || fail "Help > About opened no dialog"
@@ -75,4 +82,32 @@ for _ in $(seq 1 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $pid 2>/dev/null && fail "Q after the About dialog closed did not quit"
 trap 'rm -rf "$elsewhere"' EXIT
 wait $pid || fail "the editor ended with status $?"
-echo "start elsewhere: the demo level drawn in full from another folder; keys act after a menu and a dialog"
+
+# A level whose images are missing: the message about them comes once the
+# window shows its first frame (the canvas is drawn behind the box), and
+# after the box is closed with Return, Q quits at once.
+printf 'lost_tiles.bmp lost_mask.bmp\r\n120 40 1 0 32 32\r\n' > "$elsewhere/lost.lvl"
+(cd "$elsewhere" && exec "$editor" lost.lvl) > "$out/lost.log" 2>&1 &
+pid=$!
+trap 'kill $pid 2>/dev/null || true; rm -rf "$elsewhere"' EXIT
+box=""
+for _ in $(seq 1 100); do
+  ids=$(xdotool search --onlyvisible --name '^Map/Level Editor$' 2>/dev/null || true)
+  [ "$(echo "$ids" | grep -c .)" -ge 2 ] && break
+  sleep 0.1
+done
+[ "$(echo "$ids" | grep -c .)" -ge 2 ] || fail "no message about the missing images"
+win=$(echo "$ids" | head -n1)
+sleep 0.5
+# The box, centred on the window, covers the middle of the canvas: its top
+# rows show whether a frame was presented.
+same_canvas "$out/empty.lvl" behind_box 100 || fail "the message came over a window that showed no frame"
+xdotool key Return
+sleep 0.5
+xdotool key q
+for _ in $(seq 1 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && fail "Q after the message box closed did not quit"
+trap 'rm -rf "$elsewhere"' EXIT
+wait $pid || fail "the editor ended with status $?"
+echo "start elsewhere: the demo level drawn in full from another folder; keys act after a menu and dialogs;"
+echo "  a message about missing images comes over the first frame"
