@@ -3,8 +3,9 @@
 # from a folder that holds none of its files, on a level given by its full
 # path, shows its canvas, tool buttons and the level's blocks, with no
 # message.  Then the keys act at once after a menu closed with Escape and
-# after a dialog closed, without a click into the window first: C clears the
-# level after Alt+F, Escape; Q quits after the About dialog closed with Escape.
+# after dialogs closed, without a click into the window first: C clears the
+# level after Alt+F, Escape; Q quits after the About dialog, and the save
+# dialog with its overwrite prompt, have closed.
 # Last, the message about a level's missing images comes over the first
 # frame, not over an unpainted window, and Q acts once it is closed.
 #   start_elsewhere.sh LEVELEDIT LEVELRENDER ARTEFACT_DIR   (run under xvfb-run)
@@ -66,7 +67,7 @@ printf ' \r\n' > "$out/empty.lvl"
 same_canvas "$out/empty.lvl" cleared || fail "C after a menu closed with Escape did not clear the level"
 
 # Help > About (the Help menu has no mnemonic: Alt+F, then Left to it),
-# closed with Escape; Q then quits.
+# closed with Escape.
 xdotool key --clearmodifiers alt+f
 sleep 0.3
 xdotool key Left
@@ -77,9 +78,25 @@ sleep 0.3
 import -window root "$out/about.png"
 xdotool key Escape
 sleep 0.5
+
+# File > Save over a file that exists, through the overwrite prompt
+# (answered Yes with Alt+Y); Q then quits.
+printf 'old\r\n' > "$elsewhere/mine.lvl"
+xdotool key --clearmodifiers alt+f
+sleep 0.3
+xdotool key Down Down Down Down Return
+wait_window '^Save As$' > /dev/null || fail "File > Save after the About dialog opened no dialog"
+sleep 0.5
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 15 "$elsewhere/mine.lvl"
+xdotool key Return
+sleep 0.8
+xdotool key --clearmodifiers alt+y
+sleep 0.8
+head -c 24 "$elsewhere/mine.lvl" | grep -q '^examples/demo_tiles.bmp' || fail "the level was not saved over the old file"
 xdotool key q
 for _ in $(seq 1 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-kill -0 $pid 2>/dev/null && fail "Q after the About dialog closed did not quit"
+kill -0 $pid 2>/dev/null && fail "Q after the About, save and overwrite dialogs closed did not quit"
 trap 'rm -rf "$elsewhere"' EXIT
 wait $pid || fail "the editor ended with status $?"
 
