@@ -53,8 +53,11 @@ QCursor CursorFromIcon(HICON icon)
 QIcon IconFromIcon(HICON icon)
 {
     EnsureQtApp();
+    // The system's own icon is the window system's default: no icon of
+    // ours.  (Qt's style would read one from a PNG file, loading every
+    // image-format plugin installed to do so.)
     if (!icon || icon->stock || icon->argb.empty())
-        return QApplication::style()->standardIcon(QStyle::SP_DesktopIcon);
+        return QIcon();
     return QIcon(QPixmap::fromImage(ImageOf(icon)));
 }
 

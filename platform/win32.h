@@ -352,6 +352,14 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
 // Windows, messages and painting
 //
 WORD RegisterClassExA(const WNDCLASSEXA* lpwcx);
+// Replaces the cursor (GCLP_HCURSOR) or the small icon (GCLP_HICONSM) of
+// the class of hWnd, for every window of the class; returns the one it
+// replaced, which the caller then owns.  0 for any other index.
+typedef intptr_t LONG_PTR;
+typedef uintptr_t ULONG_PTR;
+constexpr int GCLP_HCURSOR = -12;
+constexpr int GCLP_HICONSM = -34;
+ULONG_PTR SetClassLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
 BOOL UnregisterClassA(LPCSTR lpClassName, HINSTANCE hInstance);
 HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle,
                      int x, int y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,

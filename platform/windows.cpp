@@ -49,6 +49,39 @@ static ClassRegistry classes;
 static std::vector<HWND> windows;   // every window ever created (dead ones stay, marked)
 static HWND captureWindow = nullptr;
 
+ULONG_PTR SetClassLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong)
+{
+    if (!hWnd || (nIndex != GCLP_HCURSOR && nIndex != GCLP_HICONSM))
+        return 0;
+    auto found = classes.find(hWnd->className);
+    if (found == classes.end())
+        return 0;
+    WNDCLASSEXA& wc = found->second.wc;
+    HICON given = reinterpret_cast<HICON>(dwNewLong);
+    HICON& slot = nIndex == GCLP_HCURSOR ? wc.hCursor : wc.hIconSm;
+    HICON previous = slot;
+    slot = given;
+    for (HWND w : windows) {
+        if (!w->alive || w->className != hWnd->className)
+            continue;
+        if (nIndex == GCLP_HICONSM) {
+            w->frame->setWindowIcon(IconFromIcon(wc.hIconSm ? wc.hIconSm : wc.hIcon));
+            continue;
+        }
+        // The pointer takes the new class cursor unless the program shows one of its own.
+        const bool showingClassCursor = w->shownCursor == w->classCursor;
+        w->classCursor = given;
+        if (showingClassCursor) {
+            w->shownCursor = given;
+            if (given)
+                w->client->setCursor(CursorFromIcon(given));
+            else
+                w->client->unsetCursor();
+        }
+    }
+    return reinterpret_cast<ULONG_PTR>(previous);
+}
+
 bool Alive(HWND hWnd)
 {
     if (!hWnd)

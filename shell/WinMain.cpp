@@ -65,20 +65,11 @@ HWND CreateMainWindow(HINSTANCE hInstance, bool visible)
     wcx.hbrBackground = reinterpret_cast<HBRUSH>(uintptr_t(COLOR_WINDOW + 1));
     wcx.lpszMenuName = nullptr;
     wcx.lpszClassName = "Map Editor";
-    // A window that is never shown (the renderer's) shows no pointer and no
-    // icon, so it reads neither file.  Without them a shown window falls
-    // back on the system's arrow and icon; say which file is missing, as
-    // for every image.
-    if (visible) {
-        const std::string arrow = ProgramFile("res/harrow.cur");
-        const std::string icon = ProgramFile("res/RadIraz.ico");
-        wcx.hCursor = LoadCursorFromFileA(arrow.c_str());
-        if (!wcx.hCursor)
-            ReportImageFailure(arrow.c_str());
-        wcx.hIconSm = static_cast<HICON>(LoadImageA(nullptr, icon.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
-        if (!wcx.hIconSm)
-            ReportImageFailure(icon.c_str());
-    }
+    // The class cursor and small icon come later (LoadClassCursorAndIcon):
+    // the first frame does not need them, and a window that is never shown
+    // (the renderer's) needs neither.
+    wcx.hCursor = nullptr;
+    wcx.hIconSm = nullptr;
 
     // The menu exists before the window: WM_CREATE checks one of its items.
     menu = LoadMenuA(hInstance, MAKEINTRESOURCEA(IDR_MAINMENU));
@@ -90,6 +81,25 @@ HWND CreateMainWindow(HINSTANCE hInstance, bool visible)
                            WS_OVERLAPPEDWINDOW | (visible ? WS_VISIBLE : 0),
                            CW_USEDEFAULT, CW_USEDEFAULT, WindowX, WindowY,
                            nullptr, menu, nullptr, nullptr);
+}
+
+void LoadClassCursorAndIcon(HWND hWnd)
+{
+    // Without them the window keeps the system's arrow and icon; say which
+    // file is missing, as for every image.
+    const std::string arrow = ProgramFile("res/harrow.cur");
+    HCURSOR cursor = LoadCursorFromFileA(arrow.c_str());
+    if (!cursor)
+        ReportImageFailure(arrow.c_str());
+    else
+        DestroyCursor(reinterpret_cast<HCURSOR>(SetClassLongPtrA(hWnd, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(cursor))));
+
+    const std::string iconName = ProgramFile("res/RadIraz.ico");
+    HICON icon = static_cast<HICON>(LoadImageA(nullptr, iconName.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
+    if (!icon)
+        ReportImageFailure(iconName.c_str());
+    else
+        DestroyIcon(reinterpret_cast<HICON>(SetClassLongPtrA(hWnd, GCLP_HICONSM, reinterpret_cast<LONG_PTR>(icon))));
 }
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nShowCmd)
@@ -137,17 +147,18 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
-        // The drain after the first frame has presented it.
-        if (frames > 0 && HoldReports) {
-            HoldReports = false;
-            if (IsWindow(hWnd))
-                ShowHeldReports(hWnd);
-        }
         if (msg.message == WM_QUIT)
             break;
         if (framesToQuit > 0 && frames == framesToQuit) {
             PostQuitMessage(0);
             continue;
+        }
+        // The drain after the first frame has presented it: what start-up
+        // left for later, then what it could not read.
+        if (frames > 0 && HoldReports) {
+            LoadClassCursorAndIcon(hWnd);
+            HoldReports = false;
+            ShowHeldReports(hWnd);
         }
         // A held piece shows the move cursor, set again every frame.
         if (ObjSelToPlace)

@@ -20,3 +20,8 @@ HCURSOR MoveCursor();
 // 1 to 7): used by WinMain, the renderer and the tests.  Returns null when
 // the class or the window cannot be created.
 HWND CreateMainWindow(HINSTANCE hInstance, bool visible);
+
+// Reads the class cursor "res/harrow.cur" and the small icon
+// "res/RadIraz.ico" and gives them to the main window's class.  The editor
+// does this once its first frame is shown, which then comes sooner.
+void LoadClassCursorAndIcon(HWND hWnd);

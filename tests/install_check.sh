@@ -50,7 +50,7 @@ game="$prefix/home/game"
 mkdir -p "$game"
 cp "$data/examples/demo.lvl" "$data/examples/"demo_tiles*.bmp "$game/"
 command=$(sed -n 's/^Exec=//p' "$entry")
-(cd "$prefix/home" && QT_QPA_PLATFORM=offscreen LEVELEDIT_QUIT_AFTER_FRAMES=1 timeout 60 \
+(cd "$prefix/home" && QT_QPA_PLATFORM=offscreen LEVELEDIT_QUIT_AFTER_FRAMES=2 timeout 60 \
    ${command//%f/$game/demo.lvl} > "$prefix/editor.log" 2>&1) || { cat "$prefix/editor.log"; exit 1; }
 if grep -q "Cannot" "$prefix/editor.log"; then cat "$prefix/editor.log"; exit 1; fi
 

@@ -122,7 +122,7 @@ TEST_F(FindFileTest, TheRendererDrawsTheSameFromAnyFolder)
 TEST_F(FindFileTest, TheEditorStartsCleanFromAnyFolder)
 {
     const std::string root = fs::current_path().string();
-    const Outcome run = RunCommand("cd " + dir + " && QT_QPA_PLATFORM=offscreen LEVELEDIT_QUIT_AFTER_FRAMES=1 timeout 60 " +
+    const Outcome run = RunCommand("cd " + dir + " && QT_QPA_PLATFORM=offscreen LEVELEDIT_QUIT_AFTER_FRAMES=2 timeout 60 " +
                                LE_EDITOR + " " + root + "/examples/demo.lvl");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output.find("Cannot"), std::string::npos) << run.output;
@@ -135,7 +135,7 @@ TEST_F(FindFileTest, TheEditorStartsCleanFromAnyFolder)
 TEST_F(FindFileTest, StartUpFailuresAreShownTogetherInOneBox)
 {
     const std::string level = WriteFile("lost.lvl", "lost_tiles.bmp lost_mask.bmp\r\n10 20 1 0 4 4\r\n");
-    const Outcome run = RunCommand("cd " + dir + " && QT_QPA_PLATFORM=offscreen LEVELEDIT_QUIT_AFTER_FRAMES=1 timeout 60 " +
+    const Outcome run = RunCommand("cd " + dir + " && QT_QPA_PLATFORM=offscreen LEVELEDIT_QUIT_AFTER_FRAMES=2 timeout 60 " +
                                    LE_EDITOR + " " + level);
     EXPECT_EQ(run.status, 0);
     const std::string box = "Map/Level Editor: Cannot load image \"lost_tiles.bmp\": no such file\n"

@@ -491,7 +491,7 @@ TEST(Editor, ReportsALevelOnItsCommandLineThatCannotBeRead)
 {
     namespace fs = std::filesystem;
     const fs::path err = fs::temp_directory_path() / ("editor_err_" + std::to_string(::getpid()));
-    const std::string command = "QT_QPA_PLATFORM=offscreen LEVELEDIT_QUIT_AFTER_FRAMES=1 " + std::string(LE_EDITOR) +
+    const std::string command = "QT_QPA_PLATFORM=offscreen LEVELEDIT_QUIT_AFTER_FRAMES=2 " + std::string(LE_EDITOR) +
                                 " /no/such/level.lvl 2> " + err.string();
     EXPECT_EQ(std::system(command.c_str()), 0);
     std::ifstream in(err);
