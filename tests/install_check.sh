@@ -54,7 +54,10 @@ command=$(sed -n 's/^Exec=//p' "$entry")
    ${command//%f/$game/demo.lvl} > "$prefix/editor.log" 2>&1) || { cat "$prefix/editor.log"; exit 1; }
 if grep -q "Cannot" "$prefix/editor.log"; then cat "$prefix/editor.log"; exit 1; fi
 
-# From any folder the demo draws in full.
+# From any folder the demo draws in full; the renderer shows no pointer and
+# no icon, so it does without res/.
+mv "$data/res" "$data/res.away"
 (cd / && "$prefix/bin/levelrender" --tiles "$data/examples/demo.til" --output "$prefix/demo.png" "$data/examples/demo.lvl" > /dev/null)
+mv "$data/res.away" "$data/res"
 [ -s "$prefix/demo.png" ]
 echo "install: programs, assets, icon, file types and desktop entry in place; a level opens from anywhere"
