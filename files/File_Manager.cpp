@@ -101,20 +101,35 @@ ReadResult parse(std::istream& inFile, const char* name)
     // The records.  Each number goes into Tile as soon as it is read, so a
     // record cut short leaves its first fields in the template.  The first
     // number that cannot be read ends the file: that is how the format ends.
-    // Most records are read whole by the fast path; one that straddles the
-    // chunk's edge, or is anything but six plain numbers, is read field by
-    // field.
+    //
+    // Most records are read whole by the fast path, which keeps them in
+    // `record` and writes them into the copy of Tile it appends: Tile itself
+    // takes the last one only when the fast path stops, as writing it on
+    // every record would slow each copy that reads it back.  A record that
+    // straddles the chunk's edge, or is anything but six plain numbers, is
+    // read field by field.
     ReadResult result = ReadOk(name);
     const std::size_t before = Tile2.size();
     const long long headerBytes = in.Offset();
     constexpr std::size_t EstimateAfter = 4096;
+    short record[6];
+    bool inTile = true;   // false: `record` holds the last record, not yet in Tile
+    auto recordIntoTile = [&] {
+        if (!inTile)
+            for (int i = 0; i < 6; ++i)
+                Tile.*RecordFields[i] = record[i];
+        inTile = true;
+    };
     try {
-        short record[6];
         for (;;) {
             if (in.ReadShorts(record, 6)) {
+                inTile = false;
+                Tile2.push_back(Tile);
+                Sprite& block = Tile2.back();
                 for (int i = 0; i < 6; ++i)
-                    Tile.*RecordFields[i] = record[i];
+                    block.*RecordFields[i] = record[i];
             } else {
+                recordIntoTile();
                 int i = 0;
                 for (int64_t value = 0; i < 6; ++i) {
                     if (in.ReadNumber(SHRT_MIN, SHRT_MAX, value) != TextScanner::Ok)
@@ -123,8 +138,8 @@ ReadResult parse(std::istream& inFile, const char* name)
                 }
                 if (i < 6)
                     break;
+                Tile2.push_back(Tile);
             }
-            Tile2.push_back(Tile);
             if (Tile2.size() - before == EstimateAfter)
                 ReserveForTheRest(size - headerBytes, in.Offset() - headerBytes, EstimateAfter);
         }
@@ -132,6 +147,7 @@ ReadResult parse(std::istream& inFile, const char* name)
         result = ReadFailed(name, "Cannot read level: out of memory after " + std::to_string(Tile2.size() - before) +
                                       " blocks");
     }
+    recordIntoTile();
     if (in.Failed())
         result = ReadFailed(name, "Cannot read level: a read error stopped it after " +
                                       std::to_string(Tile2.size() - before) + " blocks");
