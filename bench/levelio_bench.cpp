@@ -15,7 +15,10 @@
 // slows them alike, and gives the ratios as counters:
 //   iostream_over_program    how many times faster than ifstream >> int
 //   program_over_from_chars  how many times slower than from_chars
-// each from thread CPU time (cpu_) and from wall-clock time (wall_).
+// each from thread CPU time (cpu_) and from wall-clock time (wall_), and the
+// same two from CPU time less the time of appending the million blocks
+// alone (cpu_parse_), which all three share; cpu_append_share_of_program
+// says how much of the program's reading that appending is.
 #include "files/File_Manager.h"
 #include "model/Main.h"
 
@@ -177,6 +180,16 @@ void ReadWithFromChars(const LevelOnDisk& level)
     std::fclose(file);
 }
 
+// What every reader does besides reading: appending a million copies of
+// Tile, 168 MB.  Where memory is slow this is most of each reader's time.
+void AppendOnly(const LevelOnDisk&)
+{
+    for (int i = 0; i < Blocks; ++i) {
+        Tile2.push_back(Tile);
+        Tile2.back().x = short(i);
+    }
+}
+
 // Thread CPU time and wall-clock time, in seconds.
 struct Clock {
     double cpu, wall;
@@ -193,11 +206,11 @@ void LevelRead_Ratios(benchmark::State& state)
 {
     LevelOnDisk& level = Level();
     EmptyListWithRoom();
-    void (*const readers[3])(const LevelOnDisk&) = { ReadWithProgram, ReadWithFromChars, ReadWithIostream };
-    double cpu[3] = {}, wall[3] = {};
+    void (*const readers[4])(const LevelOnDisk&) = { ReadWithProgram, ReadWithFromChars, ReadWithIostream, AppendOnly };
+    double cpu[4] = {}, wall[4] = {};
     bool complete = true;
     for (auto _ : state) {
-        for (int r = 0; r < 3; ++r) {
+        for (int r = 0; r < 4; ++r) {
             EmptyListWithRoom();
             const Clock start = Clock::Now();
             readers[r](level);
@@ -213,6 +226,10 @@ void LevelRead_Ratios(benchmark::State& state)
     state.counters["cpu_program_over_from_chars"] = cpu[0] / cpu[1];
     state.counters["wall_iostream_over_program"] = wall[2] / wall[0];
     state.counters["wall_program_over_from_chars"] = wall[0] / wall[1];
+    // The same without the appending that all of them share.
+    state.counters["cpu_append_share_of_program"] = cpu[3] / cpu[0];
+    state.counters["cpu_parse_iostream_over_program"] = (cpu[2] - cpu[3]) / (cpu[0] - cpu[3]);
+    state.counters["cpu_parse_program_over_from_chars"] = (cpu[0] - cpu[3]) / (cpu[1] - cpu[3]);
     Tile2.clear();
 }
 
