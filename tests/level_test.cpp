@@ -134,6 +134,15 @@ TEST_F(LevelFile, ReadsEveryFormAndStopsAtTheFirstBadNumber)
         { "white space running across the read chunk", "i m\n" + std::string(100000, ' ') + "1 2 3 4 5 6", { b1 },
           b1, "i", "m" },
         { "a long ignored word on line 1", "i m " + std::string(100000, 'w') + "\n1 2 3 4 5 6", { b1 }, b1, "i", "m" },
+        // The same forms with records after them, so that they are met
+        // inside the buffered bytes and not at their end.
+        { "signs, zeros and six digits, followed", "i m\n+1 -0 000007 -00012 +32767 -32768\n7 8 9 10 11 12\n",
+          { Block(1, 0, 7, -12, 32767, -32768), b7 }, b7, "i", "m" },
+        { "32768, followed", "i m\n1 2 3 4 5 6\n7 8 9 32768 1 1\n1 2 3 4 5 6\n", { b1 }, Block(7, 8, 9, 4, 5, 6), "i", "m" },
+        { "99999, followed", "i m\n1 2 3 4 5 6\n7 99999 9 1 1 1\n1 2 3 4 5 6\n", { b1 }, Block(7, 2, 3, 4, 5, 6), "i", "m" },
+        { "a lone sign, followed", "i m\n1 2 3 4 5 6\n7 8 + 1 1 1\n1 2 3 4 5 6\n", { b1 }, Block(7, 8, 3, 4, 5, 6), "i", "m" },
+        { "a NUL byte, followed", Bytes("i m\n1 2 3 4 5 6\n7 8\0 1 1 1 1\n1 2 3 4 5 6\n"), { b1 },
+          Block(7, 8, 3, 4, 5, 6), "i", "m" },
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.what);
