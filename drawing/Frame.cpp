@@ -35,10 +35,10 @@ void Game_Init(HWND hWndMain)
     bmoArea.Load(nullptr, "images/MapArea.bmp");
     bmoAreaMask.Load(nullptr, "images/MapAreaMask.bmp");
 
-    CanvesArea.x = 100;
-    CanvesArea.y = 29;
-    CanvesArea.width = 455;
-    CanvesArea.height = 255;
+    CanvesArea.x = CanvasX;
+    CanvesArea.y = CanvasY;
+    CanvesArea.width = CanvasWidth;
+    CanvesArea.height = CanvasHeight;
     CanvesArea.type = 1;
 
     tileBar();

@@ -15,7 +15,6 @@ namespace {
 const int NormalSet = 40022;     // "Normal": a palette entry is a block's frame
 const int PowerUpSet = 40023;    // "Power Up's": a palette entry is a power-up kind
 const int EraserTool = 1;        // type of the tool button that erases
-const int CanvasMargin = 3;      // blocks keep this far inside the canvas edge
 
 // The held rectangle: centred on the pointer, ObjectCenterX by ObjectCenterY
 // each way.  Kept in 64 bits so that no edge can overflow, whatever the

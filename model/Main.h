@@ -57,6 +57,15 @@ extern Sprite Animation;      // template of an animation frame; type runs on ac
 extern Sprite CanvesArea;     // the canvas: drawn first, and the area blocks may be placed in
 
 //
+// Canvas geometry (CanvesArea is set from it at start-up)
+//
+const int CanvasX = 100;         // left edge, client pixels
+const int CanvasY = 29;          // top edge, client pixels
+const int CanvasWidth = 455;     // width of the canvas picture
+const int CanvasHeight = 255;    // height of the canvas picture
+const int CanvasMargin = 3;      // a block lies strictly more than this inside every canvas edge
+
+//
 // Surfaces, in declaration order (released in this order on WM_DESTROY)
 //
 extern BitMapObject bmoBlock;        // tile strip: blocks, and the palette in "Normal"
