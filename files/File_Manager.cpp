@@ -77,28 +77,12 @@ static void ReserveForTheRest(long long size, long long used, std::size_t blocks
     }
 }
 
-ReadResult parse(std::istream& inFile, const char* name)
+// The records, appended to Tile2; `size` is the bytes left in the stream,
+// or -1.  Fails, keeping the blocks read, only for want of memory or on a
+// read error.
+static ReadResult ReadBlocks(TextScanner& in, const char* name, long long size)
 {
-    const long long size = BytesLeft(inFile);
-    TextScanner in(inFile, true);
-
-    // Line 1: the two names; any further words on it are ignored.  A name
-    // the reader cannot take rejects the whole file.
-    char TileName[NameSize] = "";
-    char MaskName[NameSize] = "";
-    TextScanner::Result header = in.ReadWord(TileName, true);
-    int field = 1;
-    if (header == TextScanner::Ok) {
-        header = in.ReadWord(MaskName, true);
-        field = 2;
-    }
-    if (header != TextScanner::Ok && header != TextScanner::End)
-        return ReadFailed(name, "Cannot read level: " +
-                                    FieldProblem(in, header, field, field == 1 ? "TileName" : "MaskName"));
-    in.SkipLine();
-    in.StopCountingLines();   // no report names a line past the first
-
-    // The records.  Each number goes into Tile as soon as it is read, so a
+    // Each number goes into Tile as soon as it is read, so a
     // record cut short leaves its first fields in the template.  The first
     // number that cannot be read ends the file: that is how the format ends.
     //
@@ -110,7 +94,7 @@ ReadResult parse(std::istream& inFile, const char* name)
     // read field by field.
     ReadResult result = ReadOk(name);
     const std::size_t before = Tile2.size();
-    const long long headerBytes = in.Offset();
+    const long long start = in.Offset();
     constexpr std::size_t EstimateAfter = 4096;
     short record[6];
     bool inTile = true;   // false: `record` holds the last record, not yet in Tile
@@ -141,7 +125,7 @@ ReadResult parse(std::istream& inFile, const char* name)
                 Tile2.push_back(Tile);
             }
             if (Tile2.size() - before == EstimateAfter)
-                ReserveForTheRest(size - headerBytes, in.Offset() - headerBytes, EstimateAfter);
+                ReserveForTheRest(size, in.Offset() - start, EstimateAfter);
         }
     } catch (const std::bad_alloc&) {
         result = ReadFailed(name, "Cannot read level: out of memory after " + std::to_string(Tile2.size() - before) +
@@ -151,6 +135,34 @@ ReadResult parse(std::istream& inFile, const char* name)
     if (in.Failed())
         result = ReadFailed(name, "Cannot read level: a read error stopped it after " +
                                       std::to_string(Tile2.size() - before) + " blocks");
+
+    return result;
+}
+
+ReadResult parse(std::istream& inFile, const char* name)
+{
+    long long size = BytesLeft(inFile);
+    TextScanner in(inFile, true);
+
+    // Line 1: the two names; any further words on it are ignored.  A name
+    // the reader cannot take rejects the whole file.
+    char TileName[NameSize] = "";
+    char MaskName[NameSize] = "";
+    TextScanner::Result header = in.ReadWord(TileName, true);
+    int field = 1;
+    if (header == TextScanner::Ok) {
+        header = in.ReadWord(MaskName, true);
+        field = 2;
+    }
+    if (header != TextScanner::Ok && header != TextScanner::End)
+        return ReadFailed(name, "Cannot read level: " +
+                                    FieldProblem(in, header, field, field == 1 ? "TileName" : "MaskName"));
+    in.SkipLine();
+    in.StopCountingLines();   // no report names a line past the first
+    if (size >= 0)
+        size -= in.Offset();
+
+    const ReadResult result = ReadBlocks(in, name, size);
 
     // The images.  An empty name leaves its surface as it is; a name read
     // is kept in tiles/mask so that saving the level again keeps its images.
