@@ -1,4 +1,4 @@
-// Animation.h -- the animation file and its ping-pong preview.
+// Animation.h -- the animation file (drawing/AnimPlay.h plays it).
 #pragma once
 
 #include "model/Report.h"
@@ -12,7 +12,3 @@ ReadResult LoadAnim(const char* filename);
 // strips into bmoAnim and bmoAnimMask and appends its frames to Animation2.
 // A malformed file changes nothing.
 ReadResult ReadAnim(std::istream& in, const char* name);
-
-// Draws the preview's current frame, steps forwards or backwards, and pauses
-// for frame 0's timer.  With no frames it does nothing.
-void AnimPlay();
