@@ -169,11 +169,11 @@ ReadResult parse(std::istream& inFile, const char* name)
     // is kept in tiles/mask as written, so that saving the level again keeps
     // its images, although the image may be found beside the level.
     if (TileName[0]) {
-        bmoBlock.Load(NULL, NamedFile(TileName, levelName).c_str());
+        bmoBlock.Load(NULL, NamedFile(TileName, name).c_str());
         std::memcpy(tiles, TileName, sizeof tiles);
     }
     if (MaskName[0]) {
-        bmoMask.Load(NULL, NamedFile(MaskName, levelName).c_str());
+        bmoMask.Load(NULL, NamedFile(MaskName, name).c_str());
         std::memcpy(mask, MaskName, sizeof mask);
     }
     return result;
@@ -343,8 +343,8 @@ ReadResult ReadTileSet(std::istream& in, const char* name)
     std::memcpy(tiles, names[0], sizeof tiles);
     std::memcpy(mask, names[1], sizeof mask);
     std::memcpy(obj, names[2], sizeof obj);
-    bmoBlock.Load(NULL, NamedFile(tiles, filename).c_str());
-    bmoMask.Load(NULL, NamedFile(mask, filename).c_str());
+    bmoBlock.Load(NULL, NamedFile(tiles, name).c_str());
+    bmoMask.Load(NULL, NamedFile(mask, name).c_str());
 
     // N + 1 entries in one column; y and the frame number run on from the
     // template's totals, so a second tile set continues the first.
