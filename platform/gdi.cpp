@@ -13,9 +13,37 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23   // Linux 5.14; older kernels refuse it, harmlessly
+#endif
+#endif
+
 //
 // Objects
 //
+
+void FillNewPixels(std::vector<uint32_t>& pixels, size_t count, uint32_t value)
+{
+    // A large buffer comes fresh from the system, and touching it a page at
+    // a time costs a fault per page, which was most of the time a window's
+    // start-up spent on its back buffer and surface.  Asking the system to
+    // fill in all its pages in one call (where it can) is much cheaper.
+    pixels.clear();
+    pixels.reserve(count);
+#ifdef __linux__
+    constexpr size_t Page = 4096;
+    const size_t bytes = count * sizeof(uint32_t);
+    if (bytes >= 64 * Page) {
+        const uintptr_t start = (reinterpret_cast<uintptr_t>(pixels.data()) + Page - 1) & ~uintptr_t(Page - 1);
+        const uintptr_t end = (reinterpret_cast<uintptr_t>(pixels.data()) + bytes) & ~uintptr_t(Page - 1);
+        if (end > start)
+            madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+    }
+#endif
+    pixels.assign(count, value);
+}
 
 static HBITMAP__* NewBitmap(int width, int height, bool stock)
 {
@@ -24,7 +52,7 @@ static HBITMAP__* NewBitmap(int width, int height, bool stock)
     bm->stock = stock;
     bm->width = width;
     bm->height = height;
-    bm->pixels.assign(size_t(width) * size_t(height), OPAQUE_BITS);
+    FillNewPixels(bm->pixels, size_t(width) * size_t(height), OPAQUE_BITS);
     return bm;
 }
 

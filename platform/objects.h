@@ -36,6 +36,10 @@ struct HBITMAP__ : GdiObject {
     int selectCount = 0;            // memory DCs it is selected into; DeleteObject refuses while > 0
 };
 
+// Makes `pixels` hold `count` copies of `value` in fresh storage, its pages
+// filled in by the system at once where it can (gdi.cpp).
+void FillNewPixels(std::vector<uint32_t>& pixels, size_t count, uint32_t value);
+
 struct HBRUSH__ : GdiObject {
     uint32_t pixel = OPAQUE_BITS;
 };
