@@ -9,6 +9,11 @@
 // that needs the windowing system starts it.
 #pragma once
 
+#ifdef _WIN32
+// The native Windows build: the real API.
+#include "platform/win/win32.h"
+#else
+
 #include <cstddef>
 #include <cstdint>
 
@@ -461,3 +466,5 @@ LPCSTR LastImageLoadError();
 void SetProcessCommandLine(int argc, char** argv);
 // True when a real display is available (not the offscreen platform).
 BOOL HasDisplay();
+
+#endif  // _WIN32

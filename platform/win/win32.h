@@ -1,0 +1,109 @@
+// platform/win/win32.h -- what platform/win32.h is in the native Windows
+// build: the real Windows API, plus the few things of ours that Windows
+// does not have.  The program includes platform/win32.h only; this file is
+// reached through it when _WIN32 is defined.
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX            // std::min and std::max, not the macros
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <commctrl.h>
+#include <commdlg.h>
+#include <shellapi.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+//
+// Resources as data.  The program describes its menu and About dialog in
+// resources/ in this form; on Windows a resource script generated from the
+// same data at build time (tools/make_rc.cpp) puts them into the .exe, so
+// LoadMenuA and DialogBoxParamA find them as in any Windows program.
+//
+enum class MenuLine { Popup, Item, Separator, End };
+struct MENU_TEMPLATE_LINE {
+    MenuLine kind;
+    WORD id;            // command id of an item; 0 otherwise
+    LPCSTR text;        // label, with "&" for the mnemonic and "\t" before a shortcut text
+    UINT flags;         // MF_CHECKED, MF_GRAYED as given in the script
+};
+
+enum class DialogControl { DefPushButton, PushButton, GroupBox, CenteredText, LeftText };
+struct DIALOG_CONTROL {
+    DialogControl kind;
+    int id;
+    LPCSTR text;
+    short x, y, cx, cy;
+    DWORD style;
+};
+struct DIALOG_TEMPLATE {
+    DWORD style;
+    short x, y, cx, cy;
+    LPCSTR caption;
+    LPCSTR fontName;
+    WORD pointSize;
+    const DIALOG_CONTROL* controls;
+    int controlCount;
+};
+
+struct RESOURCE_ENTRY {
+    WORD id;
+    const MENU_TEMPLATE_LINE* menu;     // one of these two is set
+    const DIALOG_TEMPLATE* dialog;
+};
+extern const RESOURCE_ENTRY ProgramResources[];
+extern const int ProgramResourceCount;
+
+//
+// Additions of this layer (no Windows counterpart); the same as on Linux.
+//
+// Writes the bitmap selected into a device context as a PNG file.
+BOOL SaveDCAsPngA(HDC hdc, LPCSTR pngPath);
+// BitBlt from hdcMask with SRCAND, then BitBlt from hdcImage with SRCPAINT,
+// same rectangle.  A null source, or one holding no bitmap of its own,
+// skips its pass.
+BOOL MaskedBitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcMask, HDC hdcImage, int x1, int y1);
+// Why the last LoadImageA (or LoadCursorFromFileA) gave null, in words.
+LPCSTR LastImageLoadError();
+// Windows keeps the command line itself; nothing to record.
+inline void SetProcessCommandLine(int, char**) {}
+// Windows always has its desktop.
+inline BOOL HasDisplay() { return TRUE; }
+struct ICONINFO_LITE { int width; int height; int xHotspot; int yHotspot; };
+BOOL GetIconInfoLite(HICON hIcon, ICONINFO_LITE* info);
+
+//
+// The dialog test seam (platform/testing.h).  The program's calls of the
+// modal dialogs, of Sleep and of SetCursor go through it: with nothing
+// queued and no test running they are the real functions.
+//
+BOOL SeamGetOpenFileNameA(LPOPENFILENAMEA ofn);
+BOOL SeamGetSaveFileNameA(LPOPENFILENAMEA ofn);
+int SeamMessageBoxA(HWND hWnd, LPCSTR text, LPCSTR caption, UINT type);
+INT_PTR SeamDialogBoxParamA(HINSTANCE hInstance, LPCSTR name, HWND parent, DLGPROC proc, LPARAM param);
+void SeamSleep(DWORD milliseconds);
+HCURSOR SeamSetCursor(HCURSOR cursor);
+#undef GetOpenFileName
+#undef GetSaveFileName
+#undef MessageBox
+#undef DialogBoxParam
+#define GetOpenFileNameA SeamGetOpenFileNameA
+#define GetSaveFileNameA SeamGetSaveFileNameA
+#define MessageBoxA SeamMessageBoxA
+#define DialogBoxParamA SeamDialogBoxParamA
+#define Sleep SeamSleep
+#define SetCursor SeamSetCursor
+
+//
+// POSIX calls the program makes that MinGW's C library lacks.
+//
+inline int setenv(const char* name, const char* value, int overwrite)
+{
+    if (!overwrite && std::getenv(name))
+        return 0;
+    return _putenv_s(name, value);
+}
