@@ -19,13 +19,17 @@ static HGDIOBJ DefaultBitmap()
     return stock;
 }
 
-static bool HoldsPicture(HDC hdc)
+bool HoldsPicture(HDC hdc)
 {
     return hdc && GetCurrentObject(hdc, OBJ_BITMAP) != DefaultBitmap();
 }
 
 BOOL MaskedBitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcMask, HDC hdcImage, int x1, int y1)
 {
+    // Windows takes a negative width or height as a mirrored copy; a
+    // block of negative size draws nothing here, as in our own layer.
+    if (cx <= 0 || cy <= 0)
+        return FALSE;
     BOOL ok = TRUE;
     if (HoldsPicture(hdcMask))
         ok &= BitBlt(hdc, x, y, cx, cy, hdcMask, x1, y1, SRCAND);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+bool HoldsPicture(HDC hdc);   // gdi.cpp
+
 static uint32_t Crc32(const unsigned char* data, size_t size, uint32_t crc = 0)
 {
     static uint32_t table[256];
@@ -68,7 +70,7 @@ static std::string StoredZlib(const std::string& raw)
 BOOL SaveDCAsPngA(HDC hdc, LPCSTR pngPath)
 {
     BITMAP bm = {};
-    HGDIOBJ held = hdc ? GetCurrentObject(hdc, OBJ_BITMAP) : nullptr;
+    HGDIOBJ held = HoldsPicture(hdc) ? GetCurrentObject(hdc, OBJ_BITMAP) : nullptr;
     if (!held || !pngPath || !GetObjectA(held, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0)
         return FALSE;
     const int width = bm.bmWidth, height = bm.bmHeight;

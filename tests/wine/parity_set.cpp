@@ -92,6 +92,8 @@ const char* const Blocks[] = {
     "270 40 3 0 20 15",      // straddles the end of the strip, taller than it
     "300 40 1 0 7 5",        // smaller than a frame
     "320 40 2 0 0 11",       // empty
+    "340 40 2 0 -13 11",     // negative sizes draw nothing
+    "360 40 2 0 13 -11",
     "-5 -7 1 0 13 11",       // over the top-left corner of the back buffer
     "-20 300 2 0 13 11",     // left of it
     "790 300 3 0 13 11",     // over the right edge
