@@ -9,6 +9,7 @@ LE_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick
   clang libclang-rt-14-dev
+  g++-mingw-w64-x86-64-posix wine wine64 zip googletest
 )
 
 missing=()

@@ -19,7 +19,7 @@ start=$SECONDS
 
 wine "$editor" > "$out/editor.log" 2>&1 &
 pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
+trap 'kill $pid 2>/dev/null || true; wine_cleanup' EXIT
 
 fail() { echo "wine session: $*"; cat "$out/editor.log"; shot failed || true; exit 1; }
 shot() { import -window root "$out/$1.png"; }
@@ -169,7 +169,7 @@ focus
 xdotool key q
 for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $pid 2>/dev/null && fail "the editor did not quit on Q"
-trap - EXIT
+trap wine_cleanup EXIT
 status=0
 wait $pid || status=$?
 [ $status = 0 ] || fail "the editor ended with status $status"
