@@ -173,4 +173,27 @@ trap wine_cleanup EXIT
 status=0
 wait $pid || status=$?
 [ $status = 0 ] || fail "the editor ended with status $status"
-echo "wine session: menu, tile set through the common dialog, blocks placed, dragged, erased, saved, cleared, reopened, About, Q: passed in $((SECONDS - start)) s"
+
+# 11. A level named on the command line is taken whole: a path with blanks
+#     and letters beyond ASCII (the manifest makes UTF-8 the code page).
+named="$out/démo level ü.lvl"
+cp "$saved" "$named"
+wine "$editor" "$(winepath -w "$named" 2>/dev/null)" > "$out/editor2.log" 2>&1 &
+pid=$!
+trap 'kill $pid 2>/dev/null || true; wine_cleanup' EXIT
+win=$(wait_window '^Map/Level Editor$') || fail "the editor's window did not appear with an argument"
+sleep 2
+[ -z "$(xdotool search --onlyvisible --name '.' getwindowname %@ 2>/dev/null | grep -v -e '^Map/Level Editor$' -e 'IME' || true)" ] ||
+  fail "a message box appeared for the level on the command line"
+import -window "$win" "$out/9_argument.png"
+convert "$out/9_argument.png" -crop "449x249+103+$((menu + 32))" +repage "$out/canvas_argument.png"
+diff=$(compare -metric AE "$out/canvas_argument.png" "$out/canvas_rendered.png" null: 2>&1 || true)
+[ "$diff" = "0" ] || fail "the level named on the command line shows differently, in $diff pixels"
+focus
+xdotool key q
+for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && fail "the editor did not quit on Q the second time"
+trap wine_cleanup EXIT
+wait $pid || fail "the editor ended with status $? the second time"
+
+echo "wine session: menu, tile set through the common dialog, blocks placed, dragged, erased, saved, cleared, reopened, About, Q, a level named on the command line: passed in $((SECONDS - start)) s"
