@@ -2,6 +2,7 @@
 // hand-edited file may take, and what a bad file or a failed save leaves.
 #include "files/File_Manager.h"
 #include "files_fixture.h"
+#include "support/ordinary_user.h"
 
 #include <csignal>
 #include <sys/resource.h>
@@ -258,14 +259,14 @@ TEST_F(LevelFile, AWriteErrorKeepsTheOldFile)
 
 TEST_F(LevelFile, AFolderThatCannotBeWrittenKeepsTheOldFile)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root";
     const std::string path = WriteFile("old.lvl", "i m\r\n");
     ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
-    SaveLvlFile(path.c_str());
+    AsAnOrdinaryUser([&] {
+        SaveLvlFile(path.c_str());
+        EXPECT_EQ(NewFailures(), 1);
+        EXPECT_EQ(LastFailure, "Cannot save level \"" + path + "\": Permission denied");
+    });
     chmod(dir.c_str(), 0755);
-    EXPECT_EQ(NewFailures(), 1);
-    EXPECT_EQ(LastFailure, "Cannot save level \"" + path + "\": Permission denied");
     EXPECT_EQ(ReadFile(path), "i m\r\n");
 }
 
