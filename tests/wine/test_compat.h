@@ -31,3 +31,16 @@ inline char* mkdtemp(char* pattern)
 // Windows has no users in the POSIX sense; no test runs as root there.
 inline int geteuid() { return 1000; }
 inline int symlink(const char*, const char*) { errno = ENOSYS; return -1; }
+// No fork() and no POSIX users: the tests that need them fail at once and
+// are left out by name.
+inline int fork() { errno = ENOSYS; return -1; }
+inline int setuid(int) { return -1; }
+inline int setgid(int) { return -1; }
+
+// The real API first, then our test encoders' own names for the BMP
+// compression kinds, which <windows.h> has as macros.
+#include "platform/win32.h"
+#undef BI_RGB
+#undef BI_RLE8
+#undef BI_RLE4
+#undef BI_BITFIELDS
