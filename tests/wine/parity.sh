@@ -14,11 +14,11 @@ source "$root/tests/wine/wine_env.sh"
 
 # Faults of Wine itself: the case is drawn, shown, and not held against us.
 declare -A WINE_FAULT=(
+  [topdown8]="Wine loads a top-down (negative-height) DIB file as a black bitmap"
   [topdown24]="Wine loads a top-down (negative-height) DIB file as a black bitmap"
 )
 # Differences of our layer from Windows that are being mended elsewhere.
 declare -A LAYER_DIFFERENCE=(
-  [bits16]="16-bit 5-5-5 pixels: our layer widens 5 bits with zeros (0x1F -> 0xF8), Windows repeats the top bits (0x1F -> 0xFF)"
 )
 
 rm -rf "$work"

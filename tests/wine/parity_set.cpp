@@ -114,6 +114,7 @@ const Case Cases[] = {
     { "bits32", 32, {}, 1, StripW, FrameH },
     { "rle8", 8, { false, true }, 1, StripW, FrameH },
     { "rle4", 4, { false, true }, 1, StripW, FrameH },
+    { "topdown8", 8, { true, false }, 1, StripW, FrameH },
     { "topdown24", 24, { true, false }, 1, StripW, FrameH },
     { "mask8", 24, {}, 8, StripW, FrameH },
     { "mask24", 8, {}, 24, StripW, FrameH },

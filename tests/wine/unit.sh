@@ -39,7 +39,7 @@ LEFT_OUT=(
   "GdiBrushes.FillRectClipsAndIgnoresNothingToDrawOn|layer: FillRect on no DC fails (Wine returns TRUE)"
   "GdiBlit.ClipsAtEveryEdgeOfBothImages|layer: a negative width or height draws nothing (Windows mirrors)"
   "GdiBlit.NothingToDrawFromOrOnto|layer: raster operations beyond SRCCOPY, SRCAND, SRCPAINT do nothing"
-  "BitmapFiles.DecodeEveryDepthAndRowOrder|layer: 16-bit pixels widened with zeros; Wine: top-down files black"
+  "BitmapFiles.DecodeEveryDepthAndRowOrder|Wine: top-down 8- and 24-bit files load black"
   "BitmapFiles.ChannelsHeadersAndPalettesReadAsWindowsReadsThem|Wine widens bit fields of 1 to 3 bits by one repetition only (1 bit: 0xC0, not 0xFF)"
   "BitmapFiles.UnreadableFilesGiveNoBitmapAndSayWhy|layer: rejects truncated files that Wine loads"
   "DrawTileTest.FailedLoadLeavesAContextWithoutAnImage|layer: rejects a truncated pixel array that Wine loads"
