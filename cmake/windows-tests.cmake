@@ -14,6 +14,8 @@ add_subdirectory(${LE_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_
 # tmpfs mounts (killed and failing saves, memory caps).
 file(GLOB LE_TEST_SOURCES CONFIGURE_DEPENDS ${LE_ROOT}/tests/*_test.cpp ${LE_ROOT}/tests/support/*.cpp)
 list(FILTER LE_TEST_SOURCES EXCLUDE REGEX ".*/tests/(save_faults|hostile_inputs)_test\\.cpp$")
+# The save's promises made with Windows' means.
+list(APPEND LE_TEST_SOURCES ${LE_ROOT}/tests/wine/windows_save_test.cpp)
 
 # The menu and the About dialog are resources of the program that runs.
 add_executable(editor_tests ${LE_TEST_SOURCES} ${LE_RC})

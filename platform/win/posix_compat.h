@@ -36,6 +36,13 @@ inline int fsync(int fd) { return _commit(fd); }
 // way, and durably.
 inline int LeReplaceFile(const char* from, const char* to)
 {
+    // A read-only level is the user's "do not change": Windows refuses to
+    // replace it, Wine does not, so it is checked here.
+    const DWORD attributes = GetFileAttributesA(to);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        errno = EACCES;
+        return -1;
+    }
     if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return 0;
     switch (GetLastError()) {
