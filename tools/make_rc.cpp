@@ -24,7 +24,7 @@ static std::string Quoted(const char* text)
 }
 
 // Writes menu lines up to the End of this level; returns past it.
-static const MENU_TEMPLATE_LINE* WriteMenu(const MENU_TEMPLATE_LINE* line, int depth)
+static const MenuTemplateLine* WriteMenu(const MenuTemplateLine* line, int depth)
 {
     const std::string indent(size_t(depth) * 4, ' ');
     std::printf("%sBEGIN\n", indent.c_str());
@@ -55,7 +55,7 @@ static const MENU_TEMPLATE_LINE* WriteMenu(const MENU_TEMPLATE_LINE* line, int d
 }
 
 // Each control with its window class and full style, as CONTROL lines.
-static void WriteDialog(WORD id, const DIALOG_TEMPLATE& d)
+static void WriteDialog(WORD id, const DialogTemplate& d)
 {
     std::printf("%u DIALOGEX %d, %d, %d, %d\n", unsigned(id), d.x, d.y, d.cx, d.cy);
     std::printf("STYLE 0x%08lX\n", static_cast<unsigned long>(d.style));
@@ -63,7 +63,7 @@ static void WriteDialog(WORD id, const DIALOG_TEMPLATE& d)
     std::printf("FONT %u, %s\n", unsigned(d.pointSize), Quoted(d.fontName).c_str());
     std::printf("BEGIN\n");
     for (int i = 0; i < d.controlCount; i++) {
-        const DIALOG_CONTROL& c = d.controls[i];
+        const ControlTemplate& c = d.controls[i];
         const char* cls = "\"BUTTON\"";
         DWORD style = 0x50000000;   // WS_CHILD | WS_VISIBLE
         switch (c.kind) {
@@ -90,7 +90,7 @@ int main(int argc, char** argv)
     std::printf("1 ICON %s\n", Quoted(argv[1]).c_str());
     std::printf("1 24 %s\n\n", Quoted(argv[2]).c_str());   // the application manifest
     for (int i = 0; i < ProgramResourceCount; i++) {
-        const RESOURCE_ENTRY& r = ProgramResources[i];
+        const ResourceEntry& r = ProgramResources[i];
         if (r.menu) {
             std::printf("%u MENU\n", unsigned(r.id));
             WriteMenu(r.menu, 0);

@@ -62,7 +62,7 @@ LPCSTR LastImageLoadError()
     return reason.c_str();
 }
 
-BOOL GetIconInfoLite(HICON hIcon, ICONINFO_LITE* info)
+BOOL GetIconShape(HICON hIcon, IconShape* info)
 {
     ICONINFO ii = {};
     if (!hIcon || !info || !GetIconInfo(hIcon, &ii))

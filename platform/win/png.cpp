@@ -3,11 +3,9 @@
 // "stored" blocks in place of compression, which every PNG reader takes.
 #include "platform/win32.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
-bool HoldsPicture(HDC hdc);   // gdi.cpp
 
 static uint32_t Crc32(const unsigned char* data, size_t size, uint32_t crc = 0)
 {
@@ -67,12 +65,62 @@ static std::string StoredZlib(const std::string& raw)
     return out;
 }
 
-BOOL SaveDCAsPngA(HDC hdc, LPCSTR pngPath)
+static std::string lastPngError;
+
+LPCSTR LastPngError() { return lastPngError.c_str(); }
+
+// The system's words for a Windows error code.
+static std::string SystemMessage(DWORD error)
+{
+    char text[256] = "";
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                   sizeof text, nullptr);
+    std::string message = text;
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
+        message.pop_back();
+    return message.empty() ? "Windows error " + std::to_string(error) : message;
+}
+
+static BOOL Fail(const std::string& why)
+{
+    lastPngError = why;
+    return FALSE;
+}
+
+// Writes the bytes into a new file beside `path` and moves it over `path`
+// once it is complete and on disk.
+static BOOL WriteWhole(const std::string& file, LPCSTR path)
+{
+    const std::string temporary = std::string(path) + ".leveledit-png";
+    HANDLE out = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE)
+        return Fail(SystemMessage(GetLastError()));
+    DWORD wrote = 0;
+    bool ok = WriteFile(out, file.data(), DWORD(file.size()), &wrote, nullptr) && wrote == file.size() &&
+              FlushFileBuffers(out);
+    DWORD error = ok ? 0 : GetLastError();
+    CloseHandle(out);
+    if (ok && !MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        ok = false;
+        error = GetLastError();
+    }
+    if (!ok) {
+        DeleteFileA(temporary.c_str());
+        return Fail(SystemMessage(error));
+    }
+    lastPngError.clear();
+    return TRUE;
+}
+
+BOOL SavePng(HDC hdc, LPCSTR pngPath)
 {
     BITMAP bm = {};
     HGDIOBJ held = HoldsPicture(hdc) ? GetCurrentObject(hdc, OBJ_BITMAP) : nullptr;
-    if (!held || !pngPath || !GetObjectA(held, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0)
-        return FALSE;
+    if (!pngPath)
+        return Fail("no file name given");
+    if (!held || !GetObjectA(held, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0)
+        return Fail("there is no picture to write");
     const int width = bm.bmWidth, height = bm.bmHeight;
 
     // Copy the picture into a 32-bit top-down section to read its pixels:
@@ -87,7 +135,7 @@ BOOL SaveDCAsPngA(HDC hdc, LPCSTR pngPath)
     void* bits = nullptr;
     HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!section)
-        return FALSE;
+        return Fail("not enough memory for the picture");
     HDC copy = CreateCompatibleDC(hdc);
     HGDIOBJ old = SelectObject(copy, section);
     BitBlt(copy, 0, 0, width, height, hdc, 0, 0, SRCCOPY);
@@ -119,10 +167,5 @@ BOOL SaveDCAsPngA(HDC hdc, LPCSTR pngPath)
     PutChunk(file, "IDAT", StoredZlib(raw));
     PutChunk(file, "IEND", std::string());
 
-    std::FILE* out = std::fopen(pngPath, "wb");
-    if (!out)
-        return FALSE;
-    bool ok = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-    ok = (std::fclose(out) == 0) && ok;
-    return ok ? TRUE : FALSE;
+    return WriteWhole(file, pngPath);
 }

@@ -25,7 +25,7 @@
 // LoadMenuA and DialogBoxParamA find them as in any Windows program.
 //
 enum class MenuLine { Popup, Item, Separator, End };
-struct MENU_TEMPLATE_LINE {
+struct MenuTemplateLine {
     MenuLine kind;
     WORD id;            // command id of an item; 0 otherwise
     LPCSTR text;        // label, with "&" for the mnemonic and "\t" before a shortcut text
@@ -33,36 +33,43 @@ struct MENU_TEMPLATE_LINE {
 };
 
 enum class DialogControl { DefPushButton, PushButton, GroupBox, CenteredText, LeftText };
-struct DIALOG_CONTROL {
+struct ControlTemplate {
     DialogControl kind;
     int id;
     LPCSTR text;
     short x, y, cx, cy;
     DWORD style;
 };
-struct DIALOG_TEMPLATE {
+struct DialogTemplate {
     DWORD style;
     short x, y, cx, cy;
     LPCSTR caption;
     LPCSTR fontName;
     WORD pointSize;
-    const DIALOG_CONTROL* controls;
+    const ControlTemplate* controls;
     int controlCount;
 };
 
-struct RESOURCE_ENTRY {
+struct ResourceEntry {
     WORD id;
-    const MENU_TEMPLATE_LINE* menu;     // one of these two is set
-    const DIALOG_TEMPLATE* dialog;
+    const MenuTemplateLine* menu;     // one of these two is set
+    const DialogTemplate* dialog;
 };
-extern const RESOURCE_ENTRY ProgramResources[];
+extern const ResourceEntry ProgramResources[];
 extern const int ProgramResourceCount;
 
 //
 // Additions of this layer (no Windows counterpart); the same as on Linux.
 //
-// Writes the bitmap selected into a device context as a PNG file.
-BOOL SaveDCAsPngA(HDC hdc, LPCSTR pngPath);
+// Writes the bitmap selected into a device context as a PNG picture, whole
+// or not at all: into a temporary file beside it, then moved over the old
+// one.
+BOOL SavePng(HDC hdc, LPCSTR pngPath);
+// Why the last SavePng failed, in words.
+LPCSTR LastPngError();
+// The size and hot spot of a cursor or icon.
+struct IconShape { int width; int height; int xHotspot; int yHotspot; };
+BOOL GetIconShape(HICON hIcon, IconShape* shape);
 // BitBlt from hdcMask with SRCAND, then BitBlt from hdcImage with SRCPAINT,
 // same rectangle.  A null source, or one holding no bitmap of its own,
 // skips its pass.
@@ -71,10 +78,11 @@ BOOL MaskedBitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcMask, HDC hdcIma
 LPCSTR LastImageLoadError();
 // Windows keeps the command line itself; nothing to record.
 inline void SetProcessCommandLine(int, char**) {}
-// Windows always has its desktop.
-inline BOOL HasDisplay() { return TRUE; }
-struct ICONINFO_LITE { int width; int height; int xHotspot; int yHotspot; };
-BOOL GetIconInfoLite(HICON hIcon, ICONINFO_LITE* info);
+// A window that is never shown needs no display on Windows either.
+inline void UseOffscreenWindows() {}
+// True when the device context holds a bitmap of its own, not the 1 x 1
+// monochrome one every new memory context starts with.
+bool HoldsPicture(HDC hdc);
 
 //
 // The dialog test seam (platform/testing.h).  The program's calls of the
