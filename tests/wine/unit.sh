@@ -26,6 +26,7 @@ LEFT_OUT=(
   "CommandsTest.OpenReplacesTheLevelOnlyWithAReadableFile|POSIX: a file without read permission"
   "TileSetFile.RejectsABadFileAndChangesNothing|Windows: one case is a file named nul, the null device there"
   "Editor.ReportsALevelOnItsCommandLineThatCannotBeRead|POSIX: runs the editor through a POSIX shell"
+  "Renderer.ExitStatusTellsABadCommandLineFromAPictureNotWritten|POSIX: a POSIX shell, /dev/full, ulimit and wait statuses"
   "WindowTest.TheRendererDrawsTheEditorsFrame|POSIX: runs levelrender through a POSIX shell (the parity step compares it)"
   "CommandLine.ArgumentsComeBackWholeAndInUtf8|layer: sets the command line through our layer's SetProcessCommandLine"
   "WindowTest.CreationMarksNormalAndReportsTheClientSize|layer: WM_SIZE for a window never shown"
