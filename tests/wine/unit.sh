@@ -47,7 +47,6 @@ LEFT_OUT=(
   "IconFiles.CursorTakesItsHotSpotFromTheChosenEntry|layer: takes a cursor file's largest entry (Wine: the one nearest the system size)"
   "CommandsTest.TheMenuHoldsEveryItemOfTheResource|Wine reports separators as greyed"
   "CommandsTest.EachFileDialogOpensWithItsFilterAndFlags|layer: OPENFILENAME_SIZE_VERSION_400A is 76, a 32-bit program's size (136 in a 64-bit one)"
-  "CommandsTest.TheAboutDialogIsLaidOutFromItsTemplate|layer: dialog units to pixels truncate (Windows rounds, MulDiv)"
 )
 filter=""
 echo "Windows unit tests: left out by name"
