@@ -4,21 +4,30 @@
 #include "files/TextFields.h"
 #include "model/Main.h"
 
-
 static const FieldSpec AnimationFields[] = {
     { FieldKind::Name, "anim" },    { FieldKind::Name, "mask" },       { FieldKind::Name, "Object" },
     { FieldKind::Number, "width" }, { FieldKind::Number, "height" },   { FieldKind::Number, "types" },
     { FieldKind::Count, "framecount" }, { FieldKind::Number, "speed" },
 };
 
-void LoadAnim(const char* filename)
+ReadResult LoadAnim(const char* filename)
+{
+    std::ifstream file;
+    const ReadResult opened = OpenForReading(file, filename, "animation");
+    if (!opened.Ok())
+        return ReportResult(opened);
+    return ReportResult(ReadAnim(file, filename));
+}
+
+ReadResult ReadAnim(std::istream& in, const char* name)
 {
     // The names are the reader's own; they are forgotten once the images
     // are loaded.  Nothing changes unless the whole file is good.
     char names[3][NameSize];
     int32_t numbers[5];
-    if (!ReadTextFields(filename, "animation", AnimationFields, 8, names, numbers))
-        return;
+    const ReadResult read = ReadTextFields(in, name, "animation", AnimationFields, 8, names, numbers);
+    if (!read.Ok())
+        return read;
     const int32_t width = numbers[0], height = numbers[1], types = numbers[2];
     const int32_t framecount = numbers[3], speed = numbers[4];
 
@@ -36,4 +45,5 @@ void LoadAnim(const char* filename)
         Animation.timer = Low16(speed);
         Animation2.push_back(Animation);
     }
+    return read;
 }

@@ -1,6 +1,14 @@
 // Animation.h -- the animation file (drawing/AnimPlay.h plays it).
 #pragma once
 
-// Reads an animation file: loads its strips into bmoAnim and bmoAnimMask
-// and appends its frames to Animation2.  A malformed file changes nothing.
-void LoadAnim(const char* filename);
+#include "model/Report.h"
+
+#include <istream>
+
+// Opens an animation file, reads it with ReadAnim() and reports a failure.
+ReadResult LoadAnim(const char* filename);
+
+// Reads an animation from an open stream, under the name `name`: loads its
+// strips into bmoAnim and bmoAnimMask and appends its frames to Animation2.
+// A malformed file changes nothing.
+ReadResult ReadAnim(std::istream& in, const char* name);

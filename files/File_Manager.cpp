@@ -21,9 +21,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// The name parse() reports under; LoadLvlFile sets it for the call.
-static const char* levelName = "(level stream)";
-
 // The six numbers of a record, in file order.
 static short Sprite::* const RecordFields[6] = {
     &Sprite::x, &Sprite::y, &Sprite::type, &Sprite::PowerUpType, &Sprite::width, &Sprite::height
@@ -33,67 +30,139 @@ static short Sprite::* const RecordFields[6] = {
 // Reading a level
 //
 
-void LoadLvlFile(const char* filename)
+ReadResult LoadLvlFile(const char* filename)
 {
     std::ifstream inFile;
-    if (!OpenForReading(inFile, filename, "level"))
-        return;
-    levelName = filename;
-    parse(inFile);
-    levelName = "(level stream)";
+    const ReadResult opened = OpenForReading(inFile, filename, "level");
+    if (!opened.Ok())
+        return ReportResult(opened);
+    return ReportResult(parse(inFile, filename));
 }
 
-// A header name the reader cannot take rejects the whole file.
-static bool HeaderNameOk(TextScanner::Result result, const char* which)
+// The bytes from the stream's position to its end, or -1 when it cannot
+// seek (a pipe).  Only an estimate is built on it.
+static long long BytesLeft(std::istream& in)
 {
-    if (result == TextScanner::Ok || result == TextScanner::End)
-        return true;
-    std::string why = std::string("Cannot read level: the ") + which + " name on line 1 ";
-    if (result == TextScanner::TooLong)
-        why += "is longer than " + std::to_string(NameMaxLength) + " characters";
-    else
-        why += "holds a NUL byte";
-    ReportFailure(levelName, why);
-    return false;
+    const std::streampos here = in.tellg();
+    if (here == std::streampos(-1)) {
+        in.clear();
+        return -1;
+    }
+    in.seekg(0, std::ios::end);
+    const std::streampos last = in.tellg();
+    in.seekg(here);
+    if (!in || last == std::streampos(-1)) {
+        in.clear();
+        in.seekg(here);
+        return -1;
+    }
+    return static_cast<long long>(last - here);
 }
 
-void parse(std::ifstream& inFile)
+// Makes room in Tile2 for the blocks still to come, estimated from the bytes
+// per block so far, so that a large level is not copied as the list grows.
+// Without the memory for it the list simply grows as it can.
+static void ReserveForTheRest(long long size, long long used, std::size_t blocks)
 {
-    TextScanner in(inFile);
-
-    // Line 1: the two names; any further words on it are ignored.
-    char TileName[NameSize] = "";
-    char MaskName[NameSize] = "";
-    const TextScanner::Result first = in.ReadWord(TileName, true);
-    if (!HeaderNameOk(first, "image"))
+    if (size <= used || used <= 0)
         return;
-    if (first == TextScanner::Ok && !HeaderNameOk(in.ReadWord(MaskName, true), "mask"))
+    const long long estimate = static_cast<long long>(blocks) * size / used;
+    const long long room = estimate + estimate / 16 + 16;   // a little over, rather than one more copy
+    if (room > static_cast<long long>(Tile2.max_size() - Tile2.size()) ||
+        Tile2.capacity() - Tile2.size() >= static_cast<std::size_t>(estimate))
         return;
-    in.SkipLine();
+    try {
+        Tile2.reserve(Tile2.size() + static_cast<std::size_t>(room));
+    } catch (const std::bad_alloc&) {
+    }
+}
 
-    // The records.  Each number goes into Tile as soon as it is read, so a
+// The records, appended to Tile2; `size` is the bytes left in the stream,
+// or -1.  Fails, keeping the blocks read, only for want of memory or on a
+// read error.
+static ReadResult ReadBlocks(TextScanner& in, const char* name, long long size)
+{
+    // Each number goes into Tile as soon as it is read, so a
     // record cut short leaves its first fields in the template.  The first
     // number that cannot be read ends the file: that is how the format ends.
-    std::size_t before = Tile2.size();
+    //
+    // Most records are read whole by the fast path, which keeps them in
+    // `record` and writes them into the copy of Tile it appends: Tile itself
+    // takes the last one only when the fast path stops, as writing it on
+    // every record would slow each copy that reads it back.  A record that
+    // straddles the chunk's edge, or is anything but six plain numbers, is
+    // read field by field.
+    ReadResult result = ReadOk(name);
+    const std::size_t before = Tile2.size();
+    const long long start = in.Offset();
+    constexpr std::size_t EstimateAfter = 4096;
+    short record[6];
+    bool inTile = true;   // false: `record` holds the last record, not yet in Tile
+    auto recordIntoTile = [&] {
+        if (!inTile)
+            for (int i = 0; i < 6; ++i)
+                Tile.*RecordFields[i] = record[i];
+        inTile = true;
+    };
     try {
         for (;;) {
-            int field = 0;
-            for (int64_t value = 0; field < 6; ++field) {
-                if (in.ReadNumber(SHRT_MIN, SHRT_MAX, value) != TextScanner::Ok)
+            if (in.ReadShorts(record, 6)) {
+                inTile = false;
+                Tile2.push_back(Tile);
+                Sprite& block = Tile2.back();
+                for (int i = 0; i < 6; ++i)
+                    block.*RecordFields[i] = record[i];
+            } else {
+                recordIntoTile();
+                int i = 0;
+                for (int64_t value = 0; i < 6; ++i) {
+                    if (in.ReadNumber(SHRT_MIN, SHRT_MAX, value) != TextScanner::Ok)
+                        break;
+                    Tile.*RecordFields[i] = static_cast<short>(value);
+                }
+                if (i < 6)
                     break;
-                Tile.*RecordFields[field] = static_cast<short>(value);
+                Tile2.push_back(Tile);
             }
-            if (field < 6)
-                break;
-            Tile2.push_back(Tile);
+            if (Tile2.size() - before == EstimateAfter)
+                ReserveForTheRest(size, in.Offset() - start, EstimateAfter);
         }
     } catch (const std::bad_alloc&) {
-        ReportFailure(levelName, "Cannot read level: out of memory after " +
-                                     std::to_string(Tile2.size() - before) + " blocks");
+        result = ReadFailed(name, "Cannot read level: out of memory after " + std::to_string(Tile2.size() - before) +
+                                      " blocks");
     }
+    recordIntoTile();
     if (in.Failed())
-        ReportFailure(levelName, "Cannot read level: a read error stopped it after " +
-                                     std::to_string(Tile2.size() - before) + " blocks");
+        result = ReadFailed(name, "Cannot read level: a read error stopped it after " +
+                                      std::to_string(Tile2.size() - before) + " blocks");
+
+    return result;
+}
+
+ReadResult parse(std::istream& inFile, const char* name)
+{
+    long long size = BytesLeft(inFile);
+    TextScanner in(inFile, true);
+
+    // Line 1: the two names; any further words on it are ignored.  A name
+    // the reader cannot take rejects the whole file.
+    char TileName[NameSize] = "";
+    char MaskName[NameSize] = "";
+    TextScanner::Result header = in.ReadWord(TileName, true);
+    int field = 1;
+    if (header == TextScanner::Ok) {
+        header = in.ReadWord(MaskName, true);
+        field = 2;
+    }
+    if (header != TextScanner::Ok && header != TextScanner::End)
+        return ReadFailed(name, "Cannot read level: " +
+                                    FieldProblem(in, header, field, field == 1 ? "TileName" : "MaskName"));
+    in.SkipLine();
+    in.StopCountingLines();   // no report names a line past the first
+    if (size >= 0)
+        size -= in.Offset();
+
+    const ReadResult result = ReadBlocks(in, name, size);
 
     // The images.  An empty name leaves its surface as it is; a name read
     // is kept in tiles/mask so that saving the level again keeps its images.
@@ -105,6 +174,7 @@ void parse(std::ifstream& inFile)
         bmoMask.Load(NULL, MaskName);
         std::memcpy(mask, MaskName, sizeof mask);
     }
+    return result;
 }
 
 //
@@ -247,14 +317,24 @@ static const FieldSpec TileSetFields[] = {
     { FieldKind::Number, "width" },  { FieldKind::Number, "height" }, { FieldKind::Number, "types" },
 };
 
-void LoadTileFile(const char* filename)
+ReadResult LoadTileFile(const char* filename)
+{
+    std::ifstream file;
+    const ReadResult opened = OpenForReading(file, filename, "tile set");
+    if (!opened.Ok())
+        return ReportResult(opened);
+    return ReportResult(ReadTileSet(file, filename));
+}
+
+ReadResult ReadTileSet(std::istream& in, const char* name)
 {
     // Everything is read and checked before anything changes, so a bad
     // file leaves the palette, the names and the surfaces as they were.
     char names[3][NameSize];
     int32_t numbers[6];
-    if (!ReadTextFields(filename, "tile set", TileSetFields, 9, names, numbers))
-        return;
+    const ReadResult read = ReadTextFields(in, name, "tile set", TileSetFields, 9, names, numbers);
+    if (!read.Ok())
+        return read;
     const int32_t numtiles = numbers[0], top = numbers[1], bottom = numbers[2];
     const int32_t width = numbers[3], height = numbers[4], types = numbers[5];
 
@@ -281,4 +361,5 @@ void LoadTileFile(const char* filename)
     ObjectCenterY = TilePick.height / 2;
     ObjectWidth = width;
     ObjectHeight = height;
+    return read;
 }

@@ -1,7 +1,9 @@
 // File_Manager.h -- the level file and the tile-set file.
 #pragma once
 
-#include <fstream>
+#include "model/Report.h"
+
+#include <istream>
 
 // Writes Tile2 as a level file: the header "tiles mask", then one line
 // "x y type PowerUpType width height" per block, every line ending CR LF.
@@ -9,15 +11,20 @@
 // earlier file as it was.
 void SaveLvlFile(const char* filename);
 
-// Opens a level file and reads it with parse().
-void LoadLvlFile(const char* filename);
+// Opens a level file, reads it with parse() and reports a failure.
+ReadResult LoadLvlFile(const char* filename);
 
-// Reads a level from an open stream: appends its blocks to Tile2 (through
-// the template Tile) and loads its two images into bmoBlock and bmoMask.
-// A file whose header names are too long is rejected
-// as a whole: reported, and nothing changes.
-void parse(std::ifstream& inFile);
+// Reads a level from an open stream, under the name `name`: appends its
+// blocks to Tile2 (through the template Tile) and loads its two images into
+// bmoBlock and bmoMask.  A file whose header names are too long is rejected
+// as a whole and nothing changes.  A read that stops early for want of
+// memory, or on a read error, fails too but keeps the blocks it read.
+ReadResult parse(std::istream& inFile, const char* name);
 
-// Reads a tile-set file: loads its strips, appends its palette entries and
-// sets the held-piece geometry.  A malformed file changes nothing.
-void LoadTileFile(const char* filename);
+// Opens a tile-set file, reads it with ReadTileSet() and reports a failure.
+ReadResult LoadTileFile(const char* filename);
+
+// Reads a tile set from an open stream, under the name `name`: loads its
+// strips, appends its palette entries and sets the held-piece geometry.  A
+// malformed file changes nothing.
+ReadResult ReadTileSet(std::istream& in, const char* name);

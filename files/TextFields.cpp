@@ -8,16 +8,19 @@
 #include <string>
 #include <sys/stat.h>
 
-TextScanner::TextScanner(std::istream& stream)
-    : in(stream), buffer(new char[Chunk + 1])
+TextScanner::TextScanner(std::istream& stream, bool countLines)
+    : in(stream), buffer(new char[Chunk + 1]), countLines(countLines)
 {
     buffer[0] = 0;
-    p = end = buffer.get();
+    p = end = counted = buffer.get();
 }
 
 bool TextScanner::Refill()
 {
+    if (countLines)
+        CountLines(end);
     char* data = buffer.get();
+    consumedBefore += end - data;
     std::size_t got = 0;
     if (in.good()) {
         in.read(data, static_cast<std::streamsize>(Chunk));
@@ -26,9 +29,25 @@ bool TextScanner::Refill()
             failed = true;
     }
     data[got] = 0;
-    p = data;
+    p = counted = data;
     end = data + got;
     return got != 0;
+}
+
+void TextScanner::CountLines(const char* upTo)
+{
+    for (; counted < upTo; ++counted) {
+        const char c = *counted;
+        if (c == '\r' || (c == '\n' && !afterCR))
+            ++line;
+        afterCR = c == '\r';
+    }
+}
+
+int TextScanner::Line()
+{
+    CountLines(p);
+    return line;
 }
 
 TextScanner::Result TextScanner::ReadWord(char (&out)[NameSize], bool withinLine)
@@ -74,41 +93,56 @@ void TextScanner::SkipLine()
             p = static_cast<const char*>(feed) + 1;
             return;
         }
+        p = end;
         if (!Refill())
             return;
     }
 }
 
-bool OpenForReading(std::ifstream& file, const char* filename, const char* kind)
+ReadResult OpenForReading(std::ifstream& file, const char* filename, const char* kind)
 {
     const std::string what = std::string("Cannot open ") + kind + ": ";
-    if (!filename || !*filename) {
-        ReportFailure("", what + "no file name given");
-        return false;
-    }
+    if (!filename || !*filename)
+        return ReadFailed("", what + "no file name given");
     // A folder opens like a file on some systems and only fails on reading.
     struct stat info;
-    if (stat(filename, &info) == 0 && S_ISDIR(info.st_mode)) {
-        ReportFailure(filename, what + std::strerror(EISDIR));
-        return false;
-    }
+    if (stat(filename, &info) == 0 && S_ISDIR(info.st_mode))
+        return ReadFailed(filename, what + std::strerror(EISDIR));
     errno = 0;
     file.open(filename, std::ios::in | std::ios::binary);
-    if (!file.is_open()) {
-        ReportFailure(filename, what + (errno ? std::strerror(errno) : "the file could not be opened"));
-        return false;
-    }
-    return true;
+    if (!file.is_open())
+        return ReadFailed(filename, what + (errno ? std::strerror(errno) : "the file could not be opened"));
+    return ReadOk(filename);
 }
 
-bool ReadTextFields(const char* filename, const char* kind, const FieldSpec* fields, int fieldCount,
-                    char (*names)[NameSize], int32_t* numbers)
+std::string FieldProblem(TextScanner& in, TextScanner::Result result, int field, const char* label,
+                         int64_t value, int64_t max)
 {
-    std::ifstream file;
-    if (!OpenForReading(file, filename, kind))
-        return false;
+    const std::string which = "field " + std::to_string(field) + " (" + label + ")";
+    if (in.Failed())
+        return "a read error stopped it at " + which;
+    if (result == TextScanner::End)
+        return "the file ends before " + which;
 
-    TextScanner in(file);
+    std::string why = "line " + std::to_string(in.Line()) + ": " + which;
+    switch (result) {
+    case TextScanner::NotNumber:
+        return why + " is not a number";
+    case TextScanner::TooLong:
+        return why + " is longer than " + std::to_string(NameMaxLength) + " characters";
+    case TextScanner::HasNul:
+        return why + " holds a NUL byte";
+    default:
+        if (max != 0 && value > max)
+            return why + " is " + std::to_string(value) + ", more than " + std::to_string(max);
+        return why + " is outside the 32-bit range";
+    }
+}
+
+ReadResult ReadTextFields(std::istream& stream, const char* name, const char* kind, const FieldSpec* fields,
+                          int fieldCount, char (*names)[NameSize], int32_t* numbers)
+{
+    TextScanner in(stream, true);
     int nameIndex = 0, numberIndex = 0;
     for (int i = 0; i < fieldCount; ++i) {
         const FieldSpec& field = fields[i];
@@ -119,28 +153,12 @@ bool ReadTextFields(const char* filename, const char* kind, const FieldSpec* fie
         else
             result = in.ReadNumber(INT32_MIN, INT32_MAX, value);
 
-        if (result == TextScanner::Ok && field.kind == FieldKind::Count && value > MaxCount)
-            result = TextScanner::OutOfRange;
-
-        if (result != TextScanner::Ok) {
-            std::string why = std::string("Cannot read ") + kind + ": ";
-            const std::string which = "field " + std::to_string(i + 1) + " (" + field.label + ")";
-            if (in.Failed())
-                why += "a read error stopped it at " + which;
-            else if (result == TextScanner::End)
-                why += "the file ends before " + which;
-            else if (result == TextScanner::NotNumber)
-                why += which + " is not a number";
-            else if (result == TextScanner::TooLong)
-                why += which + " is longer than " + std::to_string(NameMaxLength) + " characters";
-            else if (result == TextScanner::HasNul)
-                why += which + " holds a NUL byte";
-            else if (field.kind == FieldKind::Count && value > MaxCount)
-                why += which + " is " + std::to_string(value) + ", more than " + std::to_string(MaxCount);
-            else
-                why += which + " is outside the 32-bit range";
-            ReportFailure(filename, why);
-            return false;
+        const bool tooMany = result == TextScanner::Ok && field.kind == FieldKind::Count && value > MaxCount;
+        if (result != TextScanner::Ok || tooMany) {
+            if (tooMany)
+                result = TextScanner::OutOfRange;
+            return ReadFailed(name, std::string("Cannot read ") + kind + ": " +
+                                        FieldProblem(in, result, i + 1, field.label, value, tooMany ? MaxCount : 0));
         }
 
         if (field.kind == FieldKind::Name)
@@ -148,5 +166,5 @@ bool ReadTextFields(const char* filename, const char* kind, const FieldSpec* fie
         else
             numbers[numberIndex++] = static_cast<int32_t>(value);
     }
-    return true;
+    return ReadOk(name);
 }

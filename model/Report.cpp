@@ -8,6 +8,8 @@
 //     Cannot open level "maps/one.lvl": No such file or directory
 //
 // A reason without ": " gets the name at its end.
+#include "model/Report.h"
+
 #include "model/Main.h"
 
 #include <cstdio>
@@ -36,6 +38,13 @@ void ReportFailure(const char* filename, const std::string& reason)
 {
     ++FailureCount;
     Report(filename, reason);
+}
+
+ReadResult ReportResult(ReadResult result)
+{
+    if (!result.Ok())
+        ReportFailure(result.file.c_str(), result.failure);
+    return result;
 }
 
 // An image is counted apart: the file that named it (a level, a tile set)

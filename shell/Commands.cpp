@@ -88,9 +88,7 @@ static void OpenLevel(const char* filename)
     int cursor = CursorObjtype, index = ObjectIndex;
 
     resetValues();
-    int failures = FailureCount;
-    LoadLvlFile(filename);
-    if (FailureCount == failures)
+    if (LoadLvlFile(filename).Ok())
         return;
 
     Tile2.swap(previous);

@@ -87,10 +87,12 @@ int main(int argc, char** argv)
     Game_Init(hWnd);
 
     // As in the editor: the level is read at start-up, a tile set after it.
-    LoadLvlFile(level.c_str());
+    // A picture missing an image the files name would be wrong, so an image
+    // that could not be loaded fails the render too.
+    bool read = LoadLvlFile(level.c_str()).Ok();
     if (!tileSet.empty())
-        LoadTileFile(tileSet.c_str());
-    if (FailureCount > 0 || ImageFailureCount > 0) {
+        read = LoadTileFile(tileSet.c_str()).Ok() && read;
+    if (!read || ImageFailureCount > 0) {
         DestroyWindow(hWnd);
         return 1;
     }

@@ -4,6 +4,8 @@
 #include "files/Animation.h"
 #include "files_fixture.h"
 
+#include <sstream>
+
 using namespace filetest;
 
 namespace {
@@ -174,30 +176,42 @@ TEST_F(AnimationFile, RejectsABadFileAndChangesNothing)
     LoadAnim(Anim("good", 2, "16 8 1 1 40").c_str());
     ASSERT_EQ(NewFailures(), 0) << LastFailure;
     loop = 1;
-    std::filesystem::create_directory(Path("folder.anm"));
 
     const std::string strip = WriteStrip("strip.bmp", 16, 8, { 0xFF0000 });
     const std::string names = strip + " " + strip + " object ";
     struct Case {
-        std::string path;
-        std::string reason;
+        std::string text;
+        std::string reason;   // after "Cannot read animation: "
     } cases[] = {
-        { Path("missing.anm"), "Cannot open animation \"" + Path("missing.anm") + "\": No such file or directory" },
-        { Path("folder.anm"), "Cannot open animation \"" + Path("folder.anm") + "\": Is a directory" },
-        { WriteFile("short.anm", names + "16 8 1 1"), "the file ends before field 8 (speed)" },
-        { WriteFile("names.anm", strip + " " + strip), "the file ends before field 3 (Object)" },
-        { WriteFile("letters.anm", names + "16 eight 1 1 40"), "field 5 (height) is not a number" },
-        { WriteFile("high.anm", names + "16 8 1 1 2147483648"), "field 8 (speed) is outside the 32-bit range" },
-        { WriteFile("longname.anm", std::string(255, 'a') + " " + strip + " object 16 8 1 1 40"),
-          "field 1 (anim) is longer than 254 characters" },
-        { WriteFile("count.anm", names + "16 8 1 65536 40"), "field 7 (framecount) is 65536, more than 65535" },
+        { names + "16 8 1 1", "the file ends before field 8 (speed)" },
+        { strip + " " + strip, "the file ends before field 3 (Object)" },
+        { names + "16 eight 1 1 40", "line 1: field 5 (height) is not a number" },
+        { names + "16 8 1 1 2147483648", "line 1: field 8 (speed) is outside the 32-bit range" },
+        { std::string(255, 'a') + " " + strip + " object 16 8 1 1 40", "line 1: field 1 (anim) is longer than 254 characters" },
+        { names + "16 8 1 65536 40", "line 1: field 7 (framecount) is 65536, more than 65535" },
+        { strip + "\r\n" + strip + "\r\nobject\r\n16\r\n8\r\n1\r\n1\r\nO4\r\n", "line 8: field 8 (speed) is not a number" },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
-        const std::string expected =
-            c.reason.rfind("Cannot", 0) == 0 ? c.reason : "Cannot read animation \"" + c.path + "\": " + c.reason;
-        EXPECT_EQ(Failure(LoadAnim, c.path), expected);
+        SCOPED_TRACE(c.reason);
+        const Snapshot before;
+        std::istringstream text(c.text);
+        const ReadResult read = ReadAnim(text, "bad.anm");
+        EXPECT_EQ(read.failure, "Cannot read animation: " + c.reason);
+        EXPECT_EQ(read.file, "bad.anm");
+        EXPECT_EQ(Snapshot().DifferenceFrom(before), "");
     }
+    EXPECT_EQ(NewFailures(), 0) << "the inner reader reports nothing; its wrapper does";
+
+    // The wrapper reports what it could not open, or read, under the file's name.
+    std::filesystem::create_directory(Path("folder.anm"));
+    const std::string letters = WriteFile("letters.anm", names + "16\n\neight 1 1 40");
+    EXPECT_EQ(Failure(LoadAnim, Path("missing.anm")),
+              "Cannot open animation \"" + Path("missing.anm") + "\": No such file or directory");
+    EXPECT_EQ(Failure(LoadAnim, Path("folder.anm")), "Cannot open animation \"" + Path("folder.anm") + "\": Is a directory");
+    EXPECT_EQ(Failure(LoadAnim, letters), "Cannot read animation \"" + letters + "\": line 3: field 5 (height) is not a number");
+    const ReadResult result = LoadAnim(letters.c_str());
+    EXPECT_EQ(result.file, letters);
+    EXPECT_EQ(result.failure, "Cannot read animation: line 3: field 5 (height) is not a number");
 }
 
 }  // namespace

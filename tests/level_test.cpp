@@ -5,6 +5,7 @@
 #include "support/ordinary_user.h"
 
 #include <csignal>
+#include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,8 +70,9 @@ TEST_F(LevelFile, ReadsBackWhatItWrote)
 
     Tile2.clear();
     tiles[0] = mask[0] = 0;
-    LoadLvlFile(Path("level.lvl").c_str());
+    const ReadResult read = LoadLvlFile(Path("level.lvl").c_str());
 
+    EXPECT_TRUE(read.Ok()) << read.failure;
     EXPECT_EQ(NewFailures(), 0) << LastFailure;
     EXPECT_TRUE(SameList(Tile2, written));
     EXPECT_TRUE(SameSprite(Tile, written.back())) << "Tile holds the last record read";
@@ -133,19 +135,72 @@ TEST_F(LevelFile, ReadsEveryFormAndStopsAtTheFirstBadNumber)
         { "white space running across the read chunk", "i m\n" + std::string(100000, ' ') + "1 2 3 4 5 6", { b1 },
           b1, "i", "m" },
         { "a long ignored word on line 1", "i m " + std::string(100000, 'w') + "\n1 2 3 4 5 6", { b1 }, b1, "i", "m" },
+        // The same forms with records after them, so that they are met
+        // inside the buffered bytes and not at their end.
+        { "signs, zeros and six digits, followed", "i m\n+1 -0 000007 -00012 +32767 -32768\n7 8 9 10 11 12\n",
+          { Block(1, 0, 7, -12, 32767, -32768), b7 }, b7, "i", "m" },
+        { "32768, followed", "i m\n1 2 3 4 5 6\n7 8 9 32768 1 1\n1 2 3 4 5 6\n", { b1 }, Block(7, 8, 9, 4, 5, 6), "i", "m" },
+        { "99999, followed", "i m\n1 2 3 4 5 6\n7 99999 9 1 1 1\n1 2 3 4 5 6\n", { b1 }, Block(7, 2, 3, 4, 5, 6), "i", "m" },
+        { "a lone sign, followed", "i m\n1 2 3 4 5 6\n7 8 + 1 1 1\n1 2 3 4 5 6\n", { b1 }, Block(7, 8, 3, 4, 5, 6), "i", "m" },
+        { "a NUL byte, followed", Bytes("i m\n1 2 3 4 5 6\n7 8\0 1 1 1 1\n1 2 3 4 5 6\n"), { b1 },
+          Block(7, 8, 3, 4, 5, 6), "i", "m" },
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.what);
         Tile2.clear();
         Tile = before;
         SetNames("old-i", "old-m");
-        LoadLvlFile(WriteFile("case.lvl", c.text).c_str());
+        std::istringstream text(c.text);
+        const ReadResult read = parse(text, "case.lvl");
+        EXPECT_TRUE(read.Ok()) << read.failure;
+        EXPECT_EQ(read.file, "case.lvl");
         EXPECT_TRUE(SameList(Tile2, c.blocks)) << Tile2.size() << " blocks";
         EXPECT_TRUE(SameSprite(Tile, c.tile));
         EXPECT_STREQ(tiles, c.image);
         EXPECT_STREQ(mask, c.maskName);
     }
     EXPECT_EQ(NewFailures(), 0) << LastFailure;
+}
+
+// Most records are read whole from the buffered chunk; one that the
+// chunk's edge cuts is read number by number.  Every place of the edge
+// within a record gives the same blocks.
+TEST_F(LevelFile, ARecordCutByTheChunkEdgeReadsTheSame)
+{
+    constexpr int Chunk = 64 * 1024;
+    const std::string header = "i m\r\n";
+    const std::string record = "-12345 +678 -32768 32767 007 -0\r\n";
+    const Sprite expected = Block(-12345, 678, -32768, 32767, 7, 0);
+    for (int cut = 0; cut <= int(record.size()); ++cut) {
+        SCOPED_TRACE(cut);
+        Tile2.clear();
+        const std::string padding(size_t(Chunk) - header.size() - size_t(cut), ' ');
+        std::istringstream text(header + padding + record + record);
+        EXPECT_TRUE(parse(text, "cut.lvl").Ok());
+        EXPECT_TRUE(SameList(Tile2, { expected, expected })) << Tile2.size() << " blocks";
+    }
+}
+
+// A stream that cannot say its size (a pipe) reads the same: the room the
+// reader makes for the blocks to come is only an estimate.
+TEST_F(LevelFile, ReadsAStreamThatCannotSeek)
+{
+    struct NoSeek : std::stringbuf {
+        using std::stringbuf::stringbuf;
+        pos_type seekoff(off_type, std::ios::seekdir, std::ios::openmode) override { return pos_type(off_type(-1)); }
+        pos_type seekpos(pos_type, std::ios::openmode) override { return pos_type(off_type(-1)); }
+    };
+    std::string text = "i m\r\n";
+    std::vector<Sprite> blocks;
+    for (int i = 0; i < 10000; ++i) {
+        blocks.push_back(Block(i % 300, i / 300, 1 + i % 7, i % 2, 32, 32));
+        text += std::to_string(i % 300) + " " + std::to_string(i / 300) + " " + std::to_string(1 + i % 7) + " " +
+                std::to_string(i % 2) + " 32 32\r\n";
+    }
+    NoSeek buffer(text);
+    std::istream in(&buffer);
+    EXPECT_TRUE(parse(in, "pipe").Ok());
+    EXPECT_TRUE(SameList(Tile2, blocks));
 }
 
 TEST_F(LevelFile, EmptyNamesLeaveTheSurfacesAsTheyWere)
@@ -179,17 +234,18 @@ TEST_F(LevelFile, RejectsAFileItCannotTakeAndChangesNothing)
     struct Case {
         const char* what;
         std::string path;
-        const char* message;
+        std::string reason;   // after "Cannot read level" or "Cannot open level" and the quoted name
     } cases[] = {
         { "image name of 255 characters", WriteFile("a.lvl", std::string(255, 'n') + " m\r\n1 2 3 4 5 6\r\n"),
-          "Cannot read level" },
+          "line 1: field 1 (TileName) is longer than 254 characters" },
         { "mask name of 255 characters", WriteFile("b.lvl", "i " + std::string(255, 'n') + "\r\n1 2 3 4 5 6\r\n"),
-          "Cannot read level" },
+          "line 1: field 2 (MaskName) is longer than 254 characters" },
         { "name of 10,000 characters", WriteFile("c.lvl", std::string(10000, 'n') + "\r\n1 2 3 4 5 6\r\n"),
-          "Cannot read level" },
-        { "NUL byte in a name", WriteFile("d.lvl", Bytes("i\0x m\r\n1 2 3 4 5 6\r\n")), "Cannot read level" },
-        { "missing file", Path("missing.lvl"), "Cannot open level" },
-        { "a folder", Path("folder.lvl"), "Cannot open level" },
+          "line 1: field 1 (TileName) is longer than 254 characters" },
+        { "NUL byte in a name", WriteFile("d.lvl", Bytes("i\0x m\r\n1 2 3 4 5 6\r\n")),
+          "line 1: field 1 (TileName) holds a NUL byte" },
+        { "missing file", Path("missing.lvl"), "No such file or directory" },
+        { "a folder", Path("folder.lvl"), "Is a directory" },
     };
 
     Tile2 = { Block(9, 9, 9, 9, 9, 9) };
@@ -198,9 +254,17 @@ TEST_F(LevelFile, RejectsAFileItCannotTakeAndChangesNothing)
     bmoBlock.Load(NULL, WriteStrip("strip.bmp", 4, 4, { 0xFF0000 }).c_str());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string reported = Failure(LoadLvlFile, c.path);
-        EXPECT_NE(reported.find(c.message), std::string::npos) << reported;
-        EXPECT_NE(reported.find("\"" + c.path + "\""), std::string::npos) << reported;
+        const bool opened = c.reason.rfind("line", 0) == 0;
+        const std::string what = opened ? "Cannot read level" : "Cannot open level";
+        EXPECT_EQ(Failure(LoadLvlFile, c.path), what + " \"" + c.path + "\": " + c.reason);
+
+        // The caller is told the same.
+        const Snapshot before;
+        const ReadResult result = LoadLvlFile(c.path.c_str());
+        EXPECT_FALSE(result.Ok());
+        EXPECT_EQ(result.file, c.path);
+        EXPECT_EQ(result.failure, what + ": " + c.reason);
+        EXPECT_EQ(Snapshot().DifferenceFrom(before), "");
     }
 }
 

@@ -3,6 +3,8 @@
 #include "files/File_Manager.h"
 #include "files_fixture.h"
 
+#include <sstream>
+
 using namespace filetest;
 
 namespace {
@@ -121,38 +123,54 @@ TEST_F(TileSetFile, RejectsABadFileAndChangesNothing)
     // A first set, so that "nothing changed" has something to keep.
     LoadTileFile(TileSet("good.til", "1 20 40 32 32 1").c_str());
     ASSERT_EQ(NewFailures(), 0) << LastFailure;
-    std::filesystem::create_directory(Path("folder.til"));
 
     const std::string names = image + " " + maskPath + " thing ";
     struct Case {
-        std::string path;
-        std::string reason;
+        std::string text;
+        std::string reason;   // after "Cannot read tile set: "
     } cases[] = {
-        { Path("missing.til"), "Cannot open tile set \"" + Path("missing.til") + "\": No such file or directory" },
-        { Path("folder.til"), "Cannot open tile set \"" + Path("folder.til") + "\": Is a directory" },
-        { WriteFile("empty.til", ""), "the file ends before field 1 (tiles)" },
-        { WriteFile("short.til", names + "0 20 40 32 32"), "the file ends before field 9 (types)" },
-        { WriteFile("letters.til", names + "0 20 abc 32 32 1"), "field 6 (bottom) is not a number" },
-        { WriteFile("glued.til", names + "0 20 4x 32 32 1"), "field 7 (width) is not a number" },
-        { WriteFile("sign.til", names + "0 20 - 4 32 32 1"), "field 6 (bottom) is not a number" },
-        { WriteFile("high.til", names + "0 2147483648 40 32 32 1"), "field 5 (top) is outside the 32-bit range" },
-        { WriteFile("low.til", names + "0 -2147483649 40 32 32 1"), "field 5 (top) is outside the 32-bit range" },
-        { WriteFile("digits.til", names + "0 20 40 " + std::string(500, '7') + " 32 1"),
-          "field 7 (width) is outside the 32-bit range" },
-        { WriteFile("longname.til", image + " " + std::string(255, 'n') + " thing 0 20 40 32 32 1"),
-          "field 2 (mask) is longer than 254 characters" },
-        { WriteFile("nul.til", image + " " + maskPath + Bytes(" th\0ing 0 20 40 32 32 1")),
-          "field 3 (obj) holds a NUL byte" },
-        { WriteFile("count.til", names + "65536 20 40 32 32 1"), "field 4 (numtiles) is 65536, more than 65535" },
-        { WriteFile("hugecount.til", names + "2147483647 20 40 32 32 1"),
-          "field 4 (numtiles) is 2147483647, more than 65535" },
+        { "", "the file ends before field 1 (tiles)" },
+        { names + "0 20 40 32 32", "the file ends before field 9 (types)" },
+        { names + "0 20 abc 32 32 1", "line 1: field 6 (bottom) is not a number" },
+        { names + "0 20 4x 32 32 1", "line 1: field 7 (width) is not a number" },
+        { names + "0 20 - 4 32 32 1", "line 1: field 6 (bottom) is not a number" },
+        { names + "0 2147483648 40 32 32 1", "line 1: field 5 (top) is outside the 32-bit range" },
+        { names + "0 -2147483649 40 32 32 1", "line 1: field 5 (top) is outside the 32-bit range" },
+        { names + "0 20 40 " + std::string(500, '7') + " 32 1", "line 1: field 7 (width) is outside the 32-bit range" },
+        { image + " " + std::string(255, 'n') + " thing 0 20 40 32 32 1",
+          "line 1: field 2 (mask) is longer than 254 characters" },
+        { image + " " + maskPath + Bytes(" th\0ing 0 20 40 32 32 1"), "line 1: field 3 (obj) holds a NUL byte" },
+        { names + "65536 20 40 32 32 1", "line 1: field 4 (numtiles) is 65536, more than 65535" },
+        { names + "2147483647 20 40 32 32 1", "line 1: field 4 (numtiles) is 2147483647, more than 65535" },
+        // The line is where the bad field stands; a line ends at CR LF, LF or a lone CR.
+        { names + "\r\n0 20\r\n40 32\r\n32 one", "line 4: field 9 (types) is not a number" },
+        { names + "\n\n0 20 40\n32 x 1", "line 4: field 8 (height) is not a number" },
+        { names + "\r0 20\r\r40 -\n", "line 4: field 7 (width) is not a number" },
+        { image + "\n\n\n\n\n\n" + std::string(300, 'n'), "line 7: field 2 (mask) is longer than 254 characters" },
+        { "\n" + names + "\n" + std::string(70000, '\n') + "0 20 40 32 32 z",
+          "line 70003: field 9 (types) is not a number" },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
-        const std::string expected =
-            c.reason.rfind("Cannot", 0) == 0 ? c.reason : "Cannot read tile set \"" + c.path + "\": " + c.reason;
-        EXPECT_EQ(Failure(LoadTileFile, c.path), expected);
+        SCOPED_TRACE(c.reason);
+        const Snapshot before;
+        std::istringstream text(c.text);
+        const ReadResult read = ReadTileSet(text, "bad.til");
+        EXPECT_EQ(read.failure, "Cannot read tile set: " + c.reason);
+        EXPECT_EQ(read.file, "bad.til");
+        EXPECT_EQ(Snapshot().DifferenceFrom(before), "");
     }
+    EXPECT_EQ(NewFailures(), 0) << "the inner reader reports nothing; its wrapper does";
+
+    // The wrapper reports what it could not open, or read, under the file's name.
+    std::filesystem::create_directory(Path("folder.til"));
+    const std::string letters = WriteFile("letters.til", names + "\r\n0 20 abc 32 32 1");
+    EXPECT_EQ(Failure(LoadTileFile, Path("missing.til")),
+              "Cannot open tile set \"" + Path("missing.til") + "\": No such file or directory");
+    EXPECT_EQ(Failure(LoadTileFile, Path("folder.til")), "Cannot open tile set \"" + Path("folder.til") + "\": Is a directory");
+    EXPECT_EQ(Failure(LoadTileFile, letters), "Cannot read tile set \"" + letters + "\": line 2: field 6 (bottom) is not a number");
+    const ReadResult result = LoadTileFile(letters.c_str());
+    EXPECT_EQ(result.file, letters);
+    EXPECT_EQ(result.failure, "Cannot read tile set: line 2: field 6 (bottom) is not a number");
 }
 
 }  // namespace
