@@ -80,6 +80,10 @@ LPCSTR LastImageLoadError();
 inline void SetProcessCommandLine(int, char**) {}
 // A window that is never shown needs no display on Windows either.
 inline void UseOffscreenWindows() {}
+// The name a write to lpFileName reaches: on Windows the name as given.
+// Returns its length, or the size needed (with its zero) when nBufferLength
+// is too small, or 0 on failure.
+DWORD GetWriteTargetA(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer);
 // True when the device context holds a bitmap of its own, not the 1 x 1
 // monochrome one every new memory context starts with.
 bool HoldsPicture(HDC hdc);
