@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the editor and runs every test: the unit and headless tests and
 # the tests of the real program under Xvfb, then the same again under the
-# sanitizers, and a short run of every fuzz target.
+# sanitizers, a short run of every fuzz target, and the Windows build's
+# tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash tools/deps.sh
@@ -18,3 +19,6 @@ CC=clang CXX=clang++ cmake -S . -B build-san -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build-san -j"$(nproc)"
 ctest --test-dir build-san --output-on-failure -j"$(nproc)"
 FUZZ_BUILD_DIR=build-san bash tools/fuzz.sh "${FUZZ_SECONDS:-20}"
+
+# The Windows build, cross-compiled with mingw-w64, and its tests under Wine.
+bash tests/wine/run.sh build

@@ -316,8 +316,9 @@ struct DialogLayout {
     std::map<int, QPushButton*> buttons;   // by control id
     QWidget* firstTabStop = nullptr;
     int unitX = 1, unitY = 1;              // the dialog-unit bases, in pixels
-    int X(int dx) const { return dx * unitX / 4; }
-    int Y(int dy) const { return dy * unitY / 8; }
+    // Rounded, as MapDialogRect does (MulDiv).
+    int X(int dx) const { return (dx * unitX + 2) / 4; }
+    int Y(int dy) const { return (dy * unitY + 4) / 8; }
 };
 
 // A group box drawn as Windows draws one: the frame fills the control's

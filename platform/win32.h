@@ -17,6 +17,11 @@
 // own that links Qt privately.
 #pragma once
 
+#ifdef _WIN32
+// The native Windows build: the real API.
+#include "platform/win/win32.h"
+#else
+
 #include <cstddef>
 #include <cstdint>
 
@@ -476,3 +481,5 @@ void SetProcessCommandLine(int argc, char** argv);
 // Windows of this process draw off screen and are never shown, so that no
 // display is needed.  Call before the first window is made.
 void UseOffscreenWindows();
+
+#endif  // _WIN32

@@ -85,6 +85,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "levelrender: cannot set up the drawing surface\n");
         return 1;
     }
+    // A top-level window that is never shown gets no WM_SIZE on Windows:
+    // take the client size the editor's first WM_SIZE would give.
+    RECT client;
+    GetClientRect(hWnd, &client);
+    WindowX = client.right;
+    WindowY = client.bottom;
     Game_Init(hWnd);
 
     // As in the editor: the level is read at start-up, a tile set after it.

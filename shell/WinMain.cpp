@@ -55,7 +55,7 @@ HWND CreateMainWindow(HINSTANCE hInstance, bool visible)
     InitCommonControls();
 
     WNDCLASSEXA wcx = {};
-    wcx.cbSize = 48;
+    wcx.cbSize = sizeof(wcx);   // 48 in a 32-bit program, 80 in a 64-bit one
     wcx.style = CS_HREDRAW | CS_VREDRAW;
     wcx.lpfnWndProc = TheWindowProc;
     wcx.cbClsExtra = 0;

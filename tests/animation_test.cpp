@@ -31,7 +31,7 @@ protected:
         FilesTest::SetUp();
         Pauses().clear();
         SetSleepHook(&RecordPause);
-        bmoMap.Create(nullptr, 320, 260);   // black
+        bmoMap.Create(GetDC(nullptr), 320, 260);   // black, like the screen
     }
 
     // An animation of `cells` frames of 16 x 8 from its own strip.

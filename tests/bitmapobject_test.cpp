@@ -39,7 +39,7 @@ protected:
     void TearDown() override { ResetEditorState(); }
 
     void MakeMap(int w, int h) {
-        bmoMap.Create(nullptr, w, h);
+        bmoMap.Create(GetDC(nullptr), w, h);   // like the screen
         RECT all = {0, 0, w, h};
         HBRUSH brush = CreateSolidBrush(Ref(Background));
         FillRect(bmoMap, &all, brush);
@@ -210,7 +210,7 @@ TEST_F(DrawTileTest, LoadAndCreateFillTheSurface) {
     EXPECT_EQ(s.GetHeight(), StripH);
     EXPECT_EQ(GetPixel(s, 70, 9), Ref(StripPixel(70, 9)));
 
-    s.Create(nullptr, 7, 5);
+    s.Create(GetDC(nullptr), 7, 5);
     EXPECT_EQ(s.GetWidth(), 7);
     EXPECT_EQ(s.GetHeight(), 5);
     EXPECT_EQ(GetPixel(s, 6, 4), RGB(0, 0, 0));

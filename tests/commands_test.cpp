@@ -412,8 +412,9 @@ TEST_F(CommandsTest, TheAboutDialogIsLaidOutFromItsTemplate)
     ASSERT_EQ(OpenedDialogs().size(), 1u);
     const DialogRecord& d = OpenedDialogs()[0];
     ASSERT_GT(d.unitX, 0);
-    auto px = [&](int u) { return u * d.unitX / 4; };
-    auto py = [&](int u) { return u * d.unitY / 8; };
+    // Dialog units to pixels, rounded as MapDialogRect does.
+    auto px = [&](int u) { return (u * d.unitX + 2) / 4; };
+    auto py = [&](int u) { return (u * d.unitY + 4) / 8; };
     EXPECT_EQ(d.dialogWidth, px(239));
     EXPECT_EQ(d.dialogHeight, py(66));
 

@@ -18,7 +18,7 @@ class Canvas {
 public:
     Canvas(int w, int h, COLORREF fill = RGB(0, 0, 0)) : w_(w), h_(h) {
         dc_ = CreateCompatibleDC(nullptr);
-        bm_ = CreateCompatibleBitmap(nullptr, w, h);
+        bm_ = CreateCompatibleBitmap(GetDC(nullptr), w, h);   // like the screen
         old_ = SelectObject(dc_, bm_);
         Fill(fill);
     }

@@ -10,6 +10,7 @@ LE_PACKAGES=(
   xvfb xauth xdotool x11-utils imagemagick
   shared-mime-info desktop-file-utils libglib2.0-bin
   clang libclang-rt-14-dev
+  g++-mingw-w64-x86-64-posix wine wine64 zip googletest
 )
 
 missing=()

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# run.sh -- builds the Windows programs and their tests with mingw-w64 and
+# runs the three kinds of Windows test under Wine, with one Wine prefix:
+#   1. the unit and headless tests, cross-built (unit.sh);
+#   2. pixel parity of levelrender.exe against the Linux levelrender (parity.sh);
+#   3. a real session with leveledit.exe under Xvfb (session.sh).
+# Also builds leveledit-windows.zip.
+#
+#   tests/wine/run.sh LINUX_BUILD_DIR [WINDOWS_BUILD_DIR]
+# The Linux build must hold levelrender and tests/parity_set.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+linux_build="$(realpath "$1")"
+win_build="${2:-$root/build-win}"
+cd "$root"
+
+t0=$SECONDS
+cmake -S . -B "$win_build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$win_build" -j"$(nproc)" --target leveledit levelrender editor_tests windows_zip
+echo "windows: built in $((SECONDS - t0)) s"
+win_build="$(realpath "$win_build")"
+
+source "$root/tests/wine/wine_env.sh"
+trap wine_cleanup EXIT
+t0=$SECONDS
+wineboot -i >/dev/null 2>&1 || true
+echo "windows: Wine prefix made in $((SECONDS - t0)) s"
+
+status=0
+t0=$SECONDS
+bash tests/wine/unit.sh "$win_build/editor_tests.exe" || status=1
+echo "windows: unit tests took $((SECONDS - t0)) s"
+
+t0=$SECONDS
+bash tests/wine/parity.sh "$linux_build/levelrender" "$win_build/levelrender.exe" \
+  "$linux_build/tests/parity_set" "$win_build/parity" || status=1
+echo "windows: pixel parity took $((SECONDS - t0)) s"
+
+t0=$SECONDS
+xvfb-run -a -s "-screen 0 1024x768x24" \
+  bash tests/wine/session.sh "$win_build/leveledit.exe" "$win_build/levelrender.exe" "$win_build/artefacts" || status=1
+echo "windows: the session took $((SECONDS - t0)) s"
+
+[ $status = 0 ] && echo "windows: every Windows test passed under Wine" || echo "windows: FAILED"
+exit $status
