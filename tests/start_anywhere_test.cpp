@@ -17,6 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using filetest::FilesTest;
 
+#ifndef _WIN32
 // Runs a shell command; its exit status and what it wrote on stdout and stderr.
 struct Outcome {
     int status;
@@ -36,6 +37,7 @@ Outcome RunCommand(const std::string& command)
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
+#endif
 
 class FindFileTest : public FilesTest {};
 
@@ -64,7 +66,7 @@ TEST_F(FindFileTest, TheWorkingDirectoryFirstThenEachFolderAsWrittenThenByLastPa
         { "", "" },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FindFile(c.name, folders), c.expected) << c.name;
+        EXPECT_EQ(fs::path(FindFile(c.name, folders)), fs::path(c.expected)) << c.name;
 }
 
 // A level kept in its own folder with its images shows them, whoever opens
@@ -99,6 +101,9 @@ TEST_F(FindFileTest, ImagesNamedInAFileAreFoundBesideItAndKeepTheirNames)
     EXPECT_EQ(bmoAnimMask.GetWidth(), 8);
     EXPECT_EQ(ImageFailureCount, imageFailures);
 }
+
+// The tests below run the programs through a POSIX shell.
+#ifndef _WIN32
 
 // The renderer started in a folder without images/ or res/ draws the demo
 // exactly as it does from the source tree: its own images come from the
@@ -160,5 +165,7 @@ TEST(CommandLine, HelpAndVersionPrintAndEndWithStatusZero)
         EXPECT_EQ(run.output.rfind(c.expected, 0), 0u) << run.output;
     }
 }
+
+#endif  // _WIN32
 
 }  // namespace

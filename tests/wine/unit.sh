@@ -47,6 +47,7 @@ LEFT_OUT=(
   "IconFiles.CursorTakesItsHotSpotFromTheChosenEntry|layer: takes a cursor file's largest entry (Wine: the one nearest the system size)"
   "CommandsTest.TheMenuHoldsEveryItemOfTheResource|Wine reports separators as greyed"
   "CommandsTest.EachFileDialogOpensWithItsFilterAndFlags|layer: OPENFILENAME_SIZE_VERSION_400A is 76, a 32-bit program's size (136 in a 64-bit one)"
+  "CommandsTest.TheAboutDialogIsAModalFrameCentredOnTheEditor|layer: the record of the Qt layer's own dialog layout"
 )
 filter=""
 echo "Windows unit tests: left out by name"
