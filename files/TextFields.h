@@ -14,6 +14,7 @@
 #include <fstream>
 #include <istream>
 #include <memory>
+#include <string>
 
 // Names are 255-byte buffers: at most 254 characters and a terminating zero.
 constexpr int NameSize = 255;
@@ -39,9 +40,10 @@ public:
     explicit TextScanner(std::istream& in);
 
     // Reads one word into `out`.  With `withinLine` the word must start
-    // before the next line feed, which is left unread; End if there is none.
+    // before the end of the line, which is left unread; End if there is none.
     Result ReadWord(char (&out)[NameSize], bool withinLine);
-    // Skips everything up to and including the next line feed.
+    // Skips everything up to and including the end of the line: CR LF, LF
+    // or a lone CR.
     void SkipLine();
     // Reads an optional "+" or "-" and one or more digits; the number ends
     // at the first character that is not a digit, which is left unread.
@@ -55,6 +57,7 @@ private:
     static constexpr std::size_t Chunk = 64 * 1024;
 
     static bool IsSpace(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') <= 4u; }
+    static bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
     // Replaces the buffer, all of which has been consumed, with the next
     // chunk.  False at the end of the data.
     bool Refill();
@@ -112,9 +115,14 @@ inline TextScanner::Result TextScanner::ReadNumber(int64_t min, int64_t max, int
     return Ok;
 }
 
-// Opens `filename` for reading.  A file that cannot be opened, or that is a
-// folder, is reported as "Cannot open <kind>: <why>" and false returned.
+// Opens `filename` for reading.  A file that cannot be opened, or that is
+// not a regular file (a folder, a FIFO, a device, a socket), is reported as
+// "Cannot open <kind>: <why>" and false returned; it never waits.
 bool OpenForReading(std::ifstream& file, const char* filename, const char* kind);
+
+// The system's words for the last error (GetLastError), without the
+// trailing full stop: "Permission denied".
+std::string LastErrorText();
 
 // The fields of a tile-set or animation file.
 enum class FieldKind {

@@ -183,6 +183,8 @@ TEST_F(AnimationFile, RejectsABadFileAndChangesNothing)
     } cases[] = {
         { Path("missing.anm"), "Cannot open animation \"" + Path("missing.anm") + "\": No such file or directory" },
         { Path("folder.anm"), "Cannot open animation \"" + Path("folder.anm") + "\": Is a directory" },
+        { Fifo("fifo.anm"), "Cannot open animation \"" + Path("fifo.anm") + "\": not a regular file" },
+        { "/dev/null", "Cannot open animation \"/dev/null\": not a regular file" },
         { WriteFile("short.anm", names + "16 8 1 1"), "the file ends before field 8 (speed)" },
         { WriteFile("names.anm", strip + " " + strip), "the file ends before field 3 (Object)" },
         { WriteFile("letters.anm", names + "16 eight 1 1 40"), "field 5 (height) is not a number" },

@@ -298,6 +298,24 @@ TEST_F(CommandsTest, SaveAddsTheExtensionAndAsksBeforeReplacing)
     EXPECT_FALSE(fs::exists(Path(".lvl")));
 }
 
+// A name that is not UTF-8 goes through the dialogs byte for byte.
+TEST_F(CommandsTest, TheDialogsKeepNamesThatAreNotUtf8)
+{
+    std::snprintf(tiles, sizeof tiles, "t.bmp");
+    std::snprintf(mask, sizeof mask, "m.bmp");
+    Tile2 = { Block(120, 40, 3) };
+    const std::string name = Path("niveau\xe9\xc0\x80.lvl");
+    QueueFileDialogPath(name);
+    Command(40014);
+    EXPECT_EQ(Read(name), "t.bmp m.bmp\r\n120 40 3 0 32 32\r\n");
+
+    Tile2.clear();
+    QueueFileDialogPath(name);
+    Command(40012);
+    ASSERT_EQ(Tile2.size(), 1u);
+    EXPECT_EQ(Tile2[0].x, 120);
+}
+
 TEST_F(CommandsTest, ASaveThatFailsIsShownToTheUser)
 {
     Tile2 = { Block(120, 40, 3) };

@@ -3,9 +3,12 @@
 #include "files/File_Manager.h"
 #include "files_fixture.h"
 
+#include <cerrno>
 #include <csignal>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace filetest;
@@ -132,6 +135,11 @@ TEST_F(LevelFile, ReadsEveryFormAndStopsAtTheFirstBadNumber)
         { "white space running across the read chunk", "i m\n" + std::string(100000, ' ') + "1 2 3 4 5 6", { b1 },
           b1, "i", "m" },
         { "a long ignored word on line 1", "i m " + std::string(100000, 'w') + "\n1 2 3 4 5 6", { b1 }, b1, "i", "m" },
+        { "lines ending in a lone CR", "i m\r1 2 3 4 5 6\r7 8 9 10 11 12\r", { b1, b7 }, b7, "i", "m" },
+        { "a header of one name ending in a lone CR", "i\r1 2 3 4 5 6\r", { b1 }, b1, "i", "old-m" },
+        { "an empty first line ending in a lone CR", "\r1 2 3 4 5 6\r", { b1 }, b1, "old-i", "old-m" },
+        { "a header's CR LF split by the read chunk", "i m " + std::string(65536 - 5, 'w') + "\r\n1 2 3 4 5 6", { b1 },
+          b1, "i", "m" },
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -178,7 +186,7 @@ TEST_F(LevelFile, RejectsAFileItCannotTakeAndChangesNothing)
     struct Case {
         const char* what;
         std::string path;
-        const char* message;
+        std::string message;
     } cases[] = {
         { "image name of 255 characters", WriteFile("a.lvl", std::string(255, 'n') + " m\r\n1 2 3 4 5 6\r\n"),
           "Cannot read level" },
@@ -189,6 +197,10 @@ TEST_F(LevelFile, RejectsAFileItCannotTakeAndChangesNothing)
         { "NUL byte in a name", WriteFile("d.lvl", Bytes("i\0x m\r\n1 2 3 4 5 6\r\n")), "Cannot read level" },
         { "missing file", Path("missing.lvl"), "Cannot open level" },
         { "a folder", Path("folder.lvl"), "Cannot open level" },
+        // Refused at once: reading a FIFO without a writer would wait for ever.
+        { "a FIFO", Fifo("fifo.lvl"), "Cannot open level \"" + Path("fifo.lvl") + "\": not a regular file" },
+        { "a character device", "/dev/zero", "Cannot open level \"/dev/zero\": not a regular file" },
+        { "a socket", Socket("socket.lvl"), "Cannot open level \"" + Path("socket.lvl") + "\": not a regular file" },
     };
 
     Tile2 = { Block(9, 9, 9, 9, 9, 9) };
@@ -292,6 +304,88 @@ TEST_F(LevelFile, KeepsPermissionsAndSymbolicLinks)
     EXPECT_TRUE(std::filesystem::is_symlink(Path("link.lvl")));
     EXPECT_EQ(ReadFile(real), "i m\r\n");
     EXPECT_EQ(NewFailures(), 0);
+}
+
+// A file its owner may not write, in a folder that may be written, is not
+// replaced: the save is refused as "echo x > file" would be.  Root writes
+// any file, so the save runs in a child that has given root up.
+TEST_F(LevelFile, AReadOnlyLevelIsNotReplaced)
+{
+    const std::string old = "i m\r\n1 2 3 4 5 6\r\n";
+    const std::string path = WriteFile("read-only.lvl", old);
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+    SetNames("new", "new");
+    Tile2.assign(3, Block(7, 7, 7, 7, 7, 7));
+
+    const pid_t child = fork();
+    ASSERT_NE(child, -1) << std::strerror(errno);
+    if (child == 0) {
+        // No test macros here, and nothing of Qt: only the save and exit codes.
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(10);
+        const int before = FailureCount;
+        SaveLvlFile(path.c_str());
+        if (FailureCount != before + 1)
+            _exit(11);
+        if (LastFailure != "Cannot save level \"" + path + "\": Permission denied")
+            _exit(12);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    chmod(dir.c_str(), 0700);
+    ASSERT_TRUE(WIFEXITED(status)) << "the save died of signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: root not given up; 11: no failure reported; 12: another text";
+    EXPECT_EQ(ReadFile(path), old);
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0444u);
+    EXPECT_TRUE(Temporaries(dir).empty());
+}
+
+// A save through a symbolic link writes the file the link names, even one
+// that does not exist yet, as the shell's ">" does; the link stays a link.
+// Links that go round in a loop are refused.
+TEST_F(LevelFile, ASaveFollowsSymbolicLinksAndNeverReplacesThem)
+{
+    std::filesystem::create_directory(Path("sub"));
+    ASSERT_EQ(symlink("new.lvl", Path("dangling.lvl").c_str()), 0);
+    ASSERT_EQ(symlink("sub/middle.lvl", Path("chain.lvl").c_str()), 0);
+    ASSERT_EQ(symlink("../end.lvl", Path("sub/middle.lvl").c_str()), 0);
+    ASSERT_EQ(symlink("loop-b.lvl", Path("loop-a.lvl").c_str()), 0);
+    ASSERT_EQ(symlink("loop-a.lvl", Path("loop-b.lvl").c_str()), 0);
+    ASSERT_EQ(symlink("self.lvl", Path("self.lvl").c_str()), 0);
+    SetNames("i", "m");
+    Tile2 = { Block(1, 2, 3, 4, 5, 6) };
+    const std::string level = "i m\r\n1 2 3 4 5 6\r\n";
+
+    struct Written {
+        const char* what;
+        const char* link;
+        const char* file;
+    } written[] = {
+        { "a link to a file not there yet", "dangling.lvl", "new.lvl" },
+        { "links in a chain, each read from its own folder", "chain.lvl", "end.lvl" },
+    };
+    for (const Written& c : written) {
+        SCOPED_TRACE(c.what);
+        SaveLvlFile(Path(c.link).c_str());
+        EXPECT_EQ(NewFailures(), 0) << LastFailure;
+        EXPECT_TRUE(std::filesystem::is_symlink(Path(c.link)));
+        EXPECT_EQ(ReadFile(Path(c.file)), level);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(Path("sub/middle.lvl")));
+
+    for (const char* loop : { "loop-a.lvl", "self.lvl" }) {
+        SCOPED_TRACE(loop);
+        EXPECT_EQ(Failure(SaveLvlFile, Path(loop)),
+                  "Cannot save level \"" + Path(loop) + "\": Too many levels of symbolic links");
+        EXPECT_TRUE(std::filesystem::is_symlink(Path(loop)));
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(Path("loop-b.lvl")));
+    EXPECT_TRUE(Temporaries(dir).empty());
+    EXPECT_TRUE(Temporaries(Path("sub")).empty());
 }
 
 //

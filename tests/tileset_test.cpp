@@ -130,6 +130,8 @@ TEST_F(TileSetFile, RejectsABadFileAndChangesNothing)
     } cases[] = {
         { Path("missing.til"), "Cannot open tile set \"" + Path("missing.til") + "\": No such file or directory" },
         { Path("folder.til"), "Cannot open tile set \"" + Path("folder.til") + "\": Is a directory" },
+        { Fifo("fifo.til"), "Cannot open tile set \"" + Path("fifo.til") + "\": not a regular file" },
+        { "/dev/null", "Cannot open tile set \"/dev/null\": not a regular file" },
         { WriteFile("empty.til", ""), "the file ends before field 1 (tiles)" },
         { WriteFile("short.til", names + "0 20 40 32 32"), "the file ends before field 9 (types)" },
         { WriteFile("letters.til", names + "0 20 abc 32 32 1"), "field 6 (bottom) is not a number" },
