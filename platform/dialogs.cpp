@@ -163,7 +163,7 @@ static BOOL FileDialog(OPENFILENAMEA* ofn, bool save)
         const std::string folder = chosen.substr(0, chosen.rfind('/') + 1);
         struct stat file, dir;
         const bool exists = stat(chosen.c_str(), &file) == 0;
-        if ((ofn->Flags & OFN_FILEMUSTEXIST) && !(exists && S_ISREG(file.st_mode))) {
+        if ((ofn->Flags & OFN_FILEMUSTEXIST) && !(exists && !S_ISDIR(file.st_mode))) {
             std::fprintf(stderr, "%s: file not found\n", chosen.c_str());
             return FALSE;
         }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -314,6 +315,20 @@ TEST_F(CommandsTest, TheDialogsKeepNamesThatAreNotUtf8)
     Command(40012);
     ASSERT_EQ(Tile2.size(), 1u);
     EXPECT_EQ(Tile2[0].x, 120);
+}
+
+// A FIFO chosen in the open dialog is refused at once, in a message box.
+TEST_F(CommandsTest, AFifoChosenToOpenIsRefusedAtOnce)
+{
+    ASSERT_EQ(mkfifo(Path("fifo.lvl").c_str(), 0600), 0);
+    Tile2 = { Block(120, 40, 3) };
+    QueueFileDialogPath(Path("fifo.lvl"));
+    Command(40012);
+    EXPECT_EQ(Tile2.size(), 1u);
+    ASSERT_FALSE(OpenedDialogs().empty());
+    EXPECT_EQ(OpenedDialogs().back().kind, "message");
+    EXPECT_NE(OpenedDialogs().back().text.find("fifo.lvl\": not a regular file"), std::string::npos)
+        << OpenedDialogs().back().text;
 }
 
 TEST_F(CommandsTest, ASaveThatFailsIsShownToTheUser)
