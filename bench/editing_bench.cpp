@@ -8,6 +8,7 @@
 // the same after every event.
 #include "model/Editing.h"
 #include "model/Main.h"
+#include "resources/resource.h"
 
 #include <benchmark/benchmark.h>
 
@@ -52,7 +53,7 @@ void BuildLevel(int blocks)
 // the last block in the way.
 void HoldTile()
 {
-    ObjSetSel = 40022;
+    ObjSetSel = ID_TILESETS_NORMAL;
     ObjSelToPlace = true;
     CursorObjtype = 1;
     LeftButtonDown = true;
@@ -62,7 +63,7 @@ void HoldTile()
 // test each scan the whole level.
 void HoldNothingStamping()
 {
-    ObjSetSel = 40023;
+    ObjSetSel = ID_TILESETS_POWERUPS;
     LeftButtonDown = true;
 }
 
@@ -91,9 +92,8 @@ void BM_MoveHoldingTile(benchmark::State& state)
 {
     BuildLevel(int(state.range(0)));
     HoldTile();
-    const LPARAM at = MAKELPARAM(PointerX, PointerY);
     for (auto _ : state)
-        MoveRule(at);
+        MoveRule(PointerX, PointerY);
     Report(state, 1);
 }
 
@@ -110,9 +110,8 @@ void BM_MoveStamping(benchmark::State& state)
 {
     BuildLevel(int(state.range(0)));
     HoldNothingStamping();
-    const LPARAM at = MAKELPARAM(PointerX, PointerY);
     for (auto _ : state)
-        MoveRule(at);
+        MoveRule(PointerX, PointerY);
     Report(state, 3);
 }
 

@@ -6,22 +6,10 @@
 // present are not.
 #include "drawing/Frame.h"
 
-#include "files/Animation.h"
+#include "drawing/AnimPlay.h"
 #include "model/Editing.h"
 #include "model/Main.h"
-
-HCURSOR MoveCursor()
-{
-    // Read from its file once and reused; without it the pointer keeps
-    // the arrow.
-    static HCURSOR hmove = [] {
-        HCURSOR cursor = LoadCursorFromFileA("res/hmove.cur");
-        if (!cursor)
-            ReportImageFailure("res/hmove.cur");
-        return cursor;
-    }();
-    return hmove;
-}
+#include "resources/resource.h"
 
 void Game_Init(HWND hWndMain)
 {
@@ -35,10 +23,10 @@ void Game_Init(HWND hWndMain)
     bmoArea.Load(nullptr, "images/MapArea.bmp");
     bmoAreaMask.Load(nullptr, "images/MapAreaMask.bmp");
 
-    CanvesArea.x = 100;
-    CanvesArea.y = 29;
-    CanvesArea.width = 455;
-    CanvesArea.height = 255;
+    CanvesArea.x = CanvasX;
+    CanvesArea.y = CanvasY;
+    CanvesArea.width = CanvasWidth;
+    CanvesArea.height = CanvasHeight;
     CanvesArea.type = 1;
 
     tileBar();
@@ -81,11 +69,11 @@ static void DrawHeldPiece()
     short y = Low16(iMouseY - ObjectCenterY);
     short frame = Low16(CursorObjtype);
 
-    if (ObjSetSel == 40022 && !EditObjSel) {
+    if (ObjSetSel == ID_TILESETS_NORMAL && !EditObjSel) {
         // No mask surface: the tile is laid over the picture by OR alone.
         DrawTile(x, y, frame, Low16(ObjectWidth),
                  Low16(ObjectHeight), bmoSpBlockMask, bmoBlock);
-    } else if (ObjSetSel == 40023) {
+    } else if (ObjSetSel == ID_TILESETS_POWERUPS) {
         DrawTile(x, y, frame, 50, 29, bmoSpBlockMask, bmoBlock2);
     } else {
         DrawTile(x, y, frame, 50, 29, bmoEditMask, bmoEdit);
@@ -108,15 +96,14 @@ void Game_Main(HWND hWndMain)
         DrawSprite(button, bmoEditMask, bmoEdit);
 
     switch (ObjSetSel) {
-    case 40022: ObjIteamSet(bmoMask, bmoBlock); break;
-    case 40023: ObjIteamSet(bmoMask2, bmoBlock2); break;
-    case 40024: ObjIteamSet(bmoSpBlockMask, bmoSpBlock); break;
+    case ID_TILESETS_NORMAL: ObjIteamSet(bmoMask, bmoBlock); break;
+    case ID_TILESETS_POWERUPS: ObjIteamSet(bmoMask2, bmoBlock2); break;
+    case ID_TILESETS_SPEACIL: ObjIteamSet(bmoSpBlockMask, bmoSpBlock); break;
     }
 
-    if (ObjSelToPlace) {
-        SetCursor(MoveCursor());
+    // The shell's frame loop shows the move cursor while a piece is held.
+    if (ObjSelToPlace)
         DrawHeldPiece();
-    }
 
     if (PlayAnim)
         AnimPlay();

@@ -15,5 +15,3 @@ void Game_Main(HWND hWndMain);
 void ObjIteamSet(BitMapObject& bmoObjSetMask, BitMapObject& bmoObjSet);
 // WM_PAINT: copies the back buffer to the window, then clears it to black.
 void PresentFrame(HWND hWndMain);
-// The move cursor of "res/hmove.cur", read once and reused.
-HCURSOR MoveCursor();

@@ -20,12 +20,6 @@
 constexpr int NameSize = 255;
 constexpr int NameMaxLength = NameSize - 1;
 
-// A record field keeps the low 16 bits of a number (two's complement).
-inline short Low16(int64_t v)
-{
-    return static_cast<short>(static_cast<uint16_t>(v));
-}
-
 class TextScanner {
 public:
     enum Result {

@@ -6,16 +6,14 @@
 // large number and never passes the canvas test.
 #include "model/Editing.h"
 #include "model/Main.h"
+#include "resources/resource.h"
 
 #include <algorithm>
 #include <cstdint>
 
 namespace {
 
-const int NormalSet = 40022;     // "Normal": a palette entry is a block's frame
-const int PowerUpSet = 40023;    // "Power Up's": a palette entry is a power-up kind
 const int EraserTool = 1;        // type of the tool button that erases
-const int CanvasMargin = 3;      // blocks keep this far inside the canvas edge
 
 // The held rectangle: centred on the pointer, ObjectCenterX by ObjectCenterY
 // each way.  Kept in 64 bits so that no edge can overflow, whatever the
@@ -30,12 +28,6 @@ HeldRect Held()
              static_cast<long long>(iMouseY) - ObjectCenterY,
              static_cast<long long>(iMouseX) + ObjectCenterX,
              static_cast<long long>(iMouseY) + ObjectCenterY };
-}
-
-// The low 16 bits of v as a signed Sprite field.
-short Low16(long long v)
-{
-    return static_cast<short>(static_cast<uint16_t>(v));
 }
 
 // Strictly inside: a pointer on an edge belongs to neither side.
@@ -78,9 +70,10 @@ void tileBarsP()
     for (const Sprite& e : TilePick2) {
         if (!PointerInside(e))
             continue;
-        if (ObjSetSel == NormalSet) {
+        // In "Normal" an entry is a block's frame; in "Power Up's" a power-up kind.
+        if (ObjSetSel == ID_TILESETS_NORMAL) {
             Tile.type = e.type;
-        } else if (ObjSetSel == PowerUpSet) {
+        } else if (ObjSetSel == ID_TILESETS_POWERUPS) {
             Tile.PowerUpType = e.type;
             Tile.type = 0;
         }
@@ -117,7 +110,7 @@ void checkBlocks()
 
     // Stamping runs on every press and held move in the power-up set,
     // whatever is held, so a block just picked up is stamped as well.
-    if (ObjSetSel == PowerUpSet) {
+    if (ObjSetSel == ID_TILESETS_POWERUPS) {
         for (Sprite& b : Tile2) {
             if (Overlaps(b, held))
                 b.PowerUpType = Tile.PowerUpType;
@@ -177,10 +170,10 @@ void PressRule()
         PlaceBlock();
 }
 
-void MoveRule(LPARAM lParam)
+void MoveRule(int x, int y)
 {
-    iMouseX = LOWORD(lParam);
-    iMouseY = HIWORD(lParam);
+    iMouseX = x;
+    iMouseY = y;
     if (LeftButtonDown)
         checkBlocks();
     if (MayPlace())

@@ -14,7 +14,7 @@ void MoveBlock();
 
 // The event rules the window procedure feeds.
 void PressRule();                // left button down
-void MoveRule(LPARAM lParam);    // pointer moved; lParam packs x and y as 16-bit halves
+void MoveRule(int x, int y);     // pointer moved to (x, y), each an unsigned 16-bit value
 void ReleaseRule();              // left button up
 // Empties the level, ending a drag in progress (a held piece stays held).
 void ClearLevel();

@@ -3,12 +3,14 @@
 // Every drawable thing is a Sprite; every list is filled by writing fields of
 // its template and appending a copy of the whole template.  Templates are
 // never reset, so a field the current writer leaves alone keeps what the last
-// writer put there.  The definitions live in shell/WinMain.cpp.
+// writer put there.  The definitions, and every start value, live in
+// model/Main.cpp.
 #pragma once
 
 #include "drawing/bitmapobject.h"
 #include "platform/win32.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -34,10 +36,10 @@ struct Sprite {
     POINT p;              // carried
 };
 
-// The low 16 bits of a number as a signed value: how every wider number
-// enters a Sprite field or a DrawTile argument (-1 stays -1, 40000 becomes
-// 40000 - 65536).
-inline short Low16(int v) { return static_cast<short>(static_cast<uint16_t>(v)); }
+// The low 16 bits of a number as a signed value (two's complement): how
+// every wider number enters a Sprite field or a DrawTile argument (-1 stays
+// -1, 40000 becomes 40000 - 65536).
+inline short Low16(int64_t v) { return static_cast<short>(static_cast<uint16_t>(v)); }
 
 //
 // Lists (insertion order, indexed from 0)
@@ -48,13 +50,22 @@ extern std::vector<Sprite> EditTiles;    // the two edit-tool buttons
 extern std::vector<Sprite> Animation2;   // the frames of every animation read so far
 
 //
-// Templates (start all zero, never reset)
+// Templates (start all zero, never reset while the editor runs)
 //
 extern Sprite Tile;           // template of a placed block; also the record buffer of the level reader
 extern Sprite TilePick;       // template of a palette entry; y and type run on across tile sets
 extern Sprite EditTilePick;   // template of the tool buttons
 extern Sprite Animation;      // template of an animation frame; type runs on across files
 extern Sprite CanvesArea;     // the canvas: drawn first, and the area blocks may be placed in
+
+//
+// Canvas geometry (CanvesArea is set from it at start-up)
+//
+const int CanvasX = 100;         // left edge, client pixels
+const int CanvasY = 29;          // top edge, client pixels
+const int CanvasWidth = 455;     // width of the canvas picture
+const int CanvasHeight = 255;    // height of the canvas picture
+const int CanvasMargin = 3;      // a block lies strictly more than this inside every canvas edge
 
 //
 // Surfaces, in declaration order (released in this order on WM_DESTROY)
@@ -109,7 +120,7 @@ extern int ObjectCenterY;    // half the tile height of the last tile set
 extern int ObjectWidth;      // tile width of the last tile set
 extern int ObjectHeight;     // tile height of the last tile set
 extern int CursorObjtype;    // frame of the held palette entry or tool
-extern int ObjSetSel;        // tile-set mode: 40022 Normal, 40023 Power Up's, 40024 Speacil
+extern int ObjSetSel;        // tile-set mode: ID_TILESETS_NORMAL, _POWERUPS or _SPEACIL (resources/resource.h)
 extern bool ObjSelToPlace;   // a palette entry or tool is held at the pointer
 extern bool LeftButtonDown;  // the left button is held
 extern bool PlacedObjSel;    // a placed block is picked up and follows the pointer
@@ -138,5 +149,6 @@ void ReportImageFailure(const char* filename);   // the reason is the image load
 //
 // Whole-state operations
 //
-void resetValues();   // return the pointer interaction to rest
-void ClearMap();      // empty the level
+void SetStartValues();  // every variable above to its start value, every surface released
+void resetValues();     // return the pointer interaction to rest
+void ClearMap();        // empty the level

@@ -12,11 +12,6 @@
 
 #include <cstdio>
 
-HWND ReportOwner = nullptr;
-std::string LastFailure;
-int FailureCount = 0;
-int ImageFailureCount = 0;
-
 // Sets the name in quotes into the reason and shows the result.
 static void Report(const char* filename, const std::string& reason)
 {

@@ -1,9 +1,10 @@
 // images.cpp -- bitmaps, icons and cursors read from files.
 //
-// Qt decodes the pixels.  Before it does, the file's own header is checked
-// here: Qt's readers accept a truncated file and return a partly filled
-// picture, and would allocate whatever size a corrupt header claims.  A file
-// that fails a check gives a null handle and a reason (LastImageLoadError).
+// Bitmaps are decoded here; Qt decodes icons and cursors.  Before it does,
+// the file's own header is checked here: Qt's readers accept a truncated
+// file and return a partly filled picture, and would allocate whatever size
+// a corrupt header claims.  A file that fails a check gives a null handle
+// and a reason (LastImageLoadError).
 #include "platform/objects.h"
 
 #include <QBuffer>
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,69 +89,111 @@ static std::string SizeText(long long w, long long h)
 //
 // Bitmaps
 //
+// The pixels are decoded here, not by Qt, so that every variant reads as
+// the Windows API reads it: 16-bit and bit-field channels widened to full
+// white, OS/2 palettes of 3-byte entries, info headers of every version,
+// and run-length pixels that the stream skips left black.
 
 enum { BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3 };
 
-// Walks a run-length stream and tells whether it is whole: it must reach an
-// end-of-bitmap code, or end-of-line codes for every row, inside the data.
-static bool RunLengthDataIsWhole(const QByteArray& data, long long height, bool rle4)
+// A colour channel of a 16-, 24- or 32-bit pixel, as its mask gives it.
+struct Channel {
+    uint32_t mask = 0;
+    int shift = 0;   // the mask's lowest set bit
+    int bits = 0;    // from that bit to its highest set bit
+};
+
+static Channel ChannelOf(uint32_t mask)
 {
-    const uchar* p = reinterpret_cast<const uchar*>(data.constData());
-    const long long n = data.size();
-    long long i = 0, y = 0;
-    while (i + 2 <= n) {
-        uint32_t count = p[i], code = p[i + 1];
-        i += 2;
-        if (count > 0)
-            continue;                   // a run of one value
-        if (code == 0) {                // end of line
-            if (++y >= height)
-                return true;
-        } else if (code == 1) {         // end of bitmap
-            return true;
-        } else if (code == 2) {         // move right and down
-            if (i + 2 > n)
-                return false;
-            y += p[i + 1];
-            i += 2;
-            if (y >= height)
-                return true;
-        } else {                        // `code` literal pixels, padded to 16 bits
-            long long bytes = rle4 ? (code + 1) / 2 : code;
-            i += (bytes + 1) & ~1ll;
-        }
+    Channel c;
+    c.mask = mask;
+    if (mask != 0) {
+        c.shift = __builtin_ctz(mask);
+        c.bits = 32 - __builtin_clz(mask) - c.shift;
     }
-    return false;
+    return c;
 }
 
-// Checks the headers of an open BMP file against its length.
-static bool CheckBmpHeader(QFile& file)
+// The channel of `pixel` in 8 bits, as the Windows API widens it: a
+// narrower value has its high bits repeated into the low ones, so that its
+// largest value is 255 (31 of 5 bits gives 255, not 248); a wider value
+// keeps its top 8 bits.
+static uint32_t ChannelValue(uint32_t pixel, const Channel& c)
+{
+    const uint32_t value = (pixel & c.mask) >> c.shift;
+    if (c.bits >= 8)
+        return value >> (c.bits - 8);
+    if (c.bits == 0)
+        return 0;
+    uint32_t wide = value << (8 - c.bits);
+    for (int filled = c.bits; filled < 8; filled += c.bits)
+        wide |= wide >> c.bits;
+    return wide;
+}
+
+// What the headers of a BMP file say.
+struct BmpInfo {
+    long long width = 0, height = 0;
+    bool topDown = false;
+    uint32_t bits = 0, compression = BI_RGB, offBits = 0;
+    Channel red, green, blue;           // 16, 24 and 32 bits
+    std::vector<uint32_t> palette;      // 1, 4 and 8 bits: one pixel for every index
+};
+
+// Reads the palette of a 1-, 4- or 8-bit picture: 4-byte entries after an
+// info header, 3-byte ones after an OS/2 core header.  It has the entries
+// the header declares, but no more than the depth can index and none that
+// would lie on the pixel data; an index past them gives black.
+static bool ReadPalette(QFile& file, BmpInfo& bmp, uint32_t infoSize, uint32_t declared)
+{
+    const uint32_t capacity = 1u << bmp.bits;
+    bmp.palette.assign(capacity, OPAQUE_BITS);
+    const long long start = 14 + infoSize;
+    const int entry = infoSize == 12 ? 3 : 4;
+    const long long count = std::min<long long>(declared == 0 || declared > capacity ? capacity : declared,
+                                                (bmp.offBits - start) / entry);
+    if (!file.seek(start))
+        return Reject("cannot read: " + file.errorString().toStdString());
+    const QByteArray bytes = file.read(count * entry);
+    const uchar* p = reinterpret_cast<const uchar*>(bytes.constData());
+    for (long long i = 0; i < bytes.size() / entry; i++, p += entry)
+        bmp.palette[size_t(i)] = OPAQUE_BITS | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+    return true;
+}
+
+// Reads and checks the headers of an open BMP file against its length.
+static bool ReadBmpHeader(QFile& file, BmpInfo& bmp)
 {
     const long long fileSize = file.size();
-    QByteArray head = file.read(14 + 40);
+    const QByteArray head = file.read(14 + 40 + 12);
     const uchar* h = reinterpret_cast<const uchar*>(head.constData());
-    if (head.size() < 14 + 12 || h[0] != 'B' || h[1] != 'M')
+    if (head.size() < 2 || h[0] != 'B' || h[1] != 'M')
         return Reject("not a BMP file");
+    const uint32_t infoSize = head.size() < 18 ? 0 : Read32(h + 14);
+    if (head.size() < 18 || head.size() < 14 + std::min(infoSize, 40u))
+        return Reject("truncated BMP header");
 
-    const uint32_t offBits = Read32(h + 10);
-    const uint32_t infoSize = Read32(h + 14);
-    long long width, height;
-    uint32_t bits, compression = BI_RGB;
+    bmp.offBits = Read32(h + 10);
+    uint32_t colours = 0;               // declared; 0: as many as the depth indexes
     if (infoSize == 12) {               // OS/2 core header
-        width = Read16(h + 18);
-        height = Read16(h + 20);
-        bits = Read16(h + 24);
-    } else if (infoSize >= 40 && infoSize <= 124 && head.size() >= 14 + 40) {
-        width = int32_t(Read32(h + 18));
-        height = int32_t(Read32(h + 22));
-        bits = Read16(h + 28);
-        compression = Read32(h + 30);
+        bmp.width = Read16(h + 18);
+        bmp.height = Read16(h + 20);
+        bmp.bits = Read16(h + 24);
+    } else if (infoSize >= 40 && infoSize <= 124) {
+        // Versions 2 to 5 begin as the 40-byte header does.
+        bmp.width = int32_t(Read32(h + 18));
+        bmp.height = int32_t(Read32(h + 22));
+        bmp.bits = Read16(h + 28);
+        bmp.compression = Read32(h + 30);
+        colours = Read32(h + 46);
     } else {
         return Reject("unsupported BMP header of " + std::to_string(infoSize) + " bytes");
     }
 
-    const bool topDown = height < 0;
-    height = std::llabs(height);
+    bmp.topDown = bmp.height < 0;
+    bmp.height = std::llabs(bmp.height);
+    const long long width = bmp.width, height = bmp.height;
+    const uint32_t bits = bmp.bits, compression = bmp.compression;
     if (width <= 0 || height == 0)
         return Reject("bad image size " + SizeText(width, height));
     if (width * height > MAX_BITMAP_PIXELS)
@@ -161,74 +205,157 @@ static bool CheckBmpHeader(QFile& file)
     const bool fits = compression == BI_RGB || (compression == BI_RLE8 && bits == 8) ||
                       (compression == BI_RLE4 && bits == 4) ||
                       (compression == BI_BITFIELDS && (bits == 16 || bits == 32));
-    if (!fits || (rle && topDown))
+    if (!fits || (rle && bmp.topDown))
         return Reject("unsupported compression " + std::to_string(compression) + " at " +
-                    std::to_string(bits) + " bits per pixel");
-    if (offBits < 14 + infoSize || offBits >= fileSize)
-        return Reject("pixel data offset " + std::to_string(offBits) + " lies outside the file");
+                      std::to_string(bits) + " bits per pixel");
+    if (bmp.offBits < 14 + infoSize || bmp.offBits >= fileSize)
+        return Reject("pixel data offset " + std::to_string(bmp.offBits) + " lies outside the file");
+    const long long stride = (width * bits + 31) / 32 * 4;
+    if (!rle && bmp.offBits + stride * height > fileSize)
+        return Reject("truncated pixel data (" + std::to_string(fileSize - bmp.offBits) + " of " +
+                      std::to_string(stride * height) + " bytes)");
 
-    if (rle) {
-        if (!file.seek(offBits))
-            return Reject("cannot read: " + file.errorString().toStdString());
-        if (!RunLengthDataIsWhole(file.readAll(), height, compression == BI_RLE4))
-            return Reject("truncated run-length data");
-    } else {
-        const long long stride = (width * bits + 31) / 32 * 4;
-        if (offBits + stride * height > fileSize)
-            return Reject("truncated pixel data (" + std::to_string(fileSize - offBits) + " of " +
-                        std::to_string(stride * height) + " bytes)");
+    if (bits <= 8)
+        return ReadPalette(file, bmp, infoSize, colours);
+    // Without masks: 5-5-5 at 16 bits, 8-8-8 above.  With them, they follow
+    // a 40-byte header and lie inside a longer one: the same place.
+    uint32_t masks[3] = { 0x7C00, 0x03E0, 0x001F };
+    if (bits > 16)
+        masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
+    if (compression == BI_BITFIELDS) {
+        if (head.size() < 14 + 40 + 12)
+            return Reject("truncated colour masks");
+        for (int i = 0; i < 3; i++)
+            masks[i] = Read32(h + 54 + 4 * i);
     }
+    bmp.red = ChannelOf(masks[0]);
+    bmp.green = ChannelOf(masks[1]);
+    bmp.blue = ChannelOf(masks[2]);
+    return true;
+}
+
+// One row of uncompressed pixels: palette indices packed from the high
+// bits of each byte, or little-endian numbers split by the channel masks.
+static void DecodeRow(const uchar* row, const BmpInfo& bmp, uint32_t* out)
+{
+    const int bits = int(bmp.bits);
+    if (bits <= 8) {
+        const int perByte = 8 / bits, index = (1 << bits) - 1;
+        for (long long x = 0; x < bmp.width; x++) {
+            const int shift = 8 - bits * (1 + int(x % perByte));
+            out[x] = bmp.palette[size_t(row[x / perByte] >> shift & index)];
+        }
+        return;
+    }
+    const int bytes = bits / 8;
+    for (long long x = 0; x < bmp.width; x++, row += bytes) {
+        uint32_t v = uint32_t(row[0]) | uint32_t(row[1]) << 8;
+        if (bytes > 2)
+            v |= uint32_t(row[2]) << 16;
+        if (bytes > 3)
+            v |= uint32_t(row[3]) << 24;
+        out[x] = OPAQUE_BITS | ChannelValue(v, bmp.red) << 16 | ChannelValue(v, bmp.green) << 8 |
+                 ChannelValue(v, bmp.blue);
+    }
+}
+
+static bool DecodeRows(QFile& file, const BmpInfo& bmp, HBITMAP bm)
+{
+    const long long stride = (bmp.width * bmp.bits + 31) / 32 * 4;
+    std::vector<uchar> row(size_t(stride), 0);
+    if (!file.seek(bmp.offBits))
+        return Reject("cannot read: " + file.errorString().toStdString());
+    for (long long r = 0; r < bmp.height; r++) {
+        if (file.read(reinterpret_cast<char*>(row.data()), stride) != stride)
+            return Reject("cannot read: " + file.errorString().toStdString());
+        const long long y = bmp.topDown ? r : bmp.height - 1 - r;
+        DecodeRow(row.data(), bmp, bm->pixels.data() + size_t(y) * size_t(bm->width));
+    }
+    return true;
+}
+
+// Draws a run-length stream (RLE8, or RLE4 with two pixels to a byte) into
+// `bm`, bottom row first.  The stream ends at an end-of-bitmap code or once
+// it has left the last row; false when the data ends before that.  Pixels
+// the stream skips stay as they are, black; pixels past the right edge are
+// dropped.
+static bool DrawRunLength(const QByteArray& data, const BmpInfo& bmp, HBITMAP bm)
+{
+    const uchar* p = reinterpret_cast<const uchar*>(data.constData());
+    const long long n = data.size();
+    const bool rle4 = bmp.compression == BI_RLE4;
+    long long i = 0, x = 0, y = 0;      // y counts rows from the bottom
+    auto put = [&](uint32_t index) {
+        if (x < bm->width)
+            bm->pixels[size_t(bm->height - 1 - y) * size_t(bm->width) + size_t(x)] = bmp.palette[index];
+        x++;
+    };
+    while (y < bmp.height) {
+        if (i + 2 > n)
+            return false;
+        const uint32_t count = p[i], code = p[i + 1];
+        i += 2;
+        if (count > 0) {                // `count` pixels of one value (of two in turn at 4 bits)
+            for (uint32_t k = 0; k < count; k++)
+                put(rle4 ? (k % 2 ? code & 15 : code >> 4) : code);
+        } else if (code == 0) {         // end of line
+            x = 0;
+            y++;
+        } else if (code == 1) {         // end of bitmap
+            return true;
+        } else if (code == 2) {         // move right and up
+            if (i + 2 > n)
+                return false;
+            x += p[i];
+            y += p[i + 1];
+            i += 2;
+        } else {                        // `code` literal pixels, padded to 16 bits
+            const long long bytes = rle4 ? (code + 1) / 2 : code;
+            if (i + bytes > n)
+                return false;
+            for (uint32_t k = 0; k < code; k++)
+                put(rle4 ? (k % 2 ? p[i + k / 2] & 15 : p[i + k / 2] >> 4) : p[i + k]);
+            i += (bytes + 1) & ~1ll;
+        }
+    }
+    return true;
+}
+
+// Reads no more of the file than the picture can use: a code that draws or
+// moves costs at most 4 bytes a pixel (a move of one pixel), plus an end of
+// line a row and an end of bitmap.  So an 8 x 8 picture at the front of a
+// file of gigabytes reads a few hundred bytes.
+static bool DecodeRunLength(QFile& file, const BmpInfo& bmp, HBITMAP bm)
+{
+    const long long most = 4 * (bmp.width * bmp.height + bmp.height + 1);
+    const long long stored = file.size() - bmp.offBits;
+    if (!file.seek(bmp.offBits))
+        return Reject("cannot read: " + file.errorString().toStdString());
+    if (!DrawRunLength(file.read(std::min(most, stored)), bmp, bm))
+        return Reject(stored > most ? "run-length data longer than the picture can use"
+                                    : "truncated run-length data");
     return true;
 }
 
 static HBITMAP LoadBitmapFile(LPCSTR name)
 {
     QFile file;
-    if (!OpenImageFile(name, file))
+    BmpInfo bmp;
+    if (!OpenImageFile(name, file) || !ReadBmpHeader(file, bmp))
         return nullptr;
-    if (!CheckBmpHeader(file) || !file.seek(0))
-        return nullptr;
-
-    // Qt's own ceiling on a decoded picture must not undercut ours.
-    const int limitMb = int(MAX_BITMAP_PIXELS * 4 / (1024 * 1024)) + 1;
-    if (QImageReader::allocationLimit() < limitMb)
-        QImageReader::setAllocationLimit(limitMb);
-
-    QImageReader reader(&file, "bmp");
-    QImage image;
-    if (!reader.read(&image))
-        return Fail("cannot decode: " + reader.errorString().toStdString());
-
-    // A pixel whose index lies past the file's palette is black at every
-    // depth.  Qt makes that so at 4 and 8 bits, but would give a 1-bit
-    // picture whose palette lacks its second colour a white one.
-    const bool mono = image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB;
-    if (mono && image.colorCount() < 2) {
-        QList<QRgb> table = image.colorTable();
-        table.resize(2, qRgb(0, 0, 0));
-        image.setColorTable(table);
+    HBITMAP bm = nullptr;
+    try {
+        bm = CreateCompatibleBitmap(nullptr, int(bmp.width), int(bmp.height));   // black
+        const bool rle = bmp.compression == BI_RLE8 || bmp.compression == BI_RLE4;
+        if (!bm)
+            Reject("out of memory");
+        else if (rle ? DecodeRunLength(file, bmp, bm) : DecodeRows(file, bmp, bm))
+            return bm;
+    } catch (const std::bad_alloc&) {
+        Reject("out of memory");
     }
-
-    // Every bitmap is kept as 0xFFRRGGBB.  A picture with an alpha channel
-    // keeps its colour bits as stored, like a device-dependent bitmap does,
-    // rather than having them blended with black.
-    if (image.format() == QImage::Format_ARGB32_Premultiplied)
-        image.convertTo(QImage::Format_ARGB32);
-    else if (image.format() != QImage::Format_ARGB32)
-        image.convertTo(QImage::Format_RGB32);
-    if (image.isNull())
-        return Fail("out of memory");
-
-    HBITMAP bm = CreateCompatibleBitmap(nullptr, image.width(), image.height());
-    if (!bm)
-        return Fail("bad image size " + SizeText(image.width(), image.height()));
-    for (int y = 0; y < bm->height; y++) {
-        const uint32_t* src = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
-        uint32_t* dst = bm->pixels.data() + size_t(y) * bm->width;
-        for (int x = 0; x < bm->width; x++)
-            dst[x] = src[x] | OPAQUE_BITS;
-    }
-    return bm;
+    DeleteObject(bm);
+    return nullptr;
 }
 
 //

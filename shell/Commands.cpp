@@ -1,12 +1,12 @@
 // Commands.cpp -- keys, mouse, the menu's commands and the dialogs they open.
 #include "shell/Commands.h"
 
-#include "drawing/Frame.h"
 #include "files/Animation.h"
 #include "files/File_Manager.h"
 #include "model/Editing.h"
 #include "model/Main.h"
 #include "resources/resource.h"
+#include "shell/WinMain.h"
 
 #include <cstring>
 
@@ -41,7 +41,9 @@ LRESULT OnMouse(HWND hWndMain, UINT uMsg, LPARAM lParam)
         PressRule();
         break;
     case WM_MOUSEMOVE:
-        MoveRule(lParam);
+        // The position comes as two unsigned 16-bit halves, so a pointer
+        // left of or above the window reads as a large number.
+        MoveRule(LOWORD(lParam), HIWORD(lParam));
         break;
     case WM_LBUTTONUP:
         ReleaseCapture();

@@ -1,4 +1,4 @@
-// WinMain.cpp -- the editor's state, start-up, frame loop and window procedure.
+// WinMain.cpp -- start-up, frame loop and window procedure.
 #include "shell/WinMain.h"
 
 #include "drawing/Frame.h"
@@ -8,74 +8,6 @@
 #include "shell/Commands.h"
 
 #include <cstdio>
-
-//
-// The process-wide state (declared in model/Main.h).  The surfaces come
-// first, then the lists, so they are destroyed in the reverse order at exit.
-//
-BitMapObject bmoBlock;
-BitMapObject bmoMask;
-BitMapObject bmoBlock2;
-BitMapObject bmoMask2;
-BitMapObject bmoArea;
-BitMapObject bmoAreaMask;
-BitMapObject bmoEdit;
-BitMapObject bmoEditMask;
-BitMapObject bmoObjSet;
-BitMapObject bmoObjSetMask;
-BitMapObject bmoSpBlock;
-BitMapObject bmoSpBlockMask;
-BitMapObject bmoAnim;
-BitMapObject bmoAnimMask;
-BitMapObject bmoMap;
-BitMapObject* const Surfaces[15] = {
-    &bmoBlock, &bmoMask, &bmoBlock2, &bmoMask2, &bmoArea, &bmoAreaMask,
-    &bmoEdit, &bmoEditMask, &bmoObjSet, &bmoObjSetMask, &bmoSpBlock,
-    &bmoSpBlockMask, &bmoAnim, &bmoAnimMask, &bmoMap,
-};
-
-std::vector<Sprite> Tile2;
-std::vector<Sprite> TilePick2;
-std::vector<Sprite> EditTiles;
-std::vector<Sprite> Animation2;
-
-Sprite Tile;
-Sprite TilePick;
-Sprite EditTilePick;
-Sprite Animation;
-Sprite CanvesArea;
-
-int WindowX = 800;
-int WindowY = 600;
-RECT rcTemp;
-HMENU menu;
-
-bool mapfile;
-bool loadAnim;
-bool tileFile;
-
-int loop;
-bool repeat;
-bool PlayAnim;
-
-int iMouseX;
-int iMouseY;
-int ObjectIndex;
-int ObjectCenterX;
-int ObjectCenterY;
-int ObjectWidth;
-int ObjectHeight;
-int CursorObjtype;
-int ObjSetSel;
-bool ObjSelToPlace;
-bool LeftButtonDown;
-bool PlacedObjSel;
-bool OffCanves;
-bool EditObjSel;
-
-char tiles[255];
-char mask[255];
-char obj[255];
 
 //
 // Start-up
@@ -100,6 +32,19 @@ std::vector<std::string> CommandArgs()
     }
     LocalFree(argv);
     return args;
+}
+
+HCURSOR MoveCursor()
+{
+    // Read from its file once and reused; without it the pointer keeps
+    // the arrow.
+    static HCURSOR hmove = [] {
+        HCURSOR cursor = LoadCursorFromFileA("res/hmove.cur");
+        if (!cursor)
+            ReportImageFailure("res/hmove.cur");
+        return cursor;
+    }();
+    return hmove;
 }
 
 HWND CreateMainWindow(HINSTANCE hInstance, bool visible)
@@ -176,6 +121,9 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
         }
         if (msg.message == WM_QUIT)
             break;
+        // A held piece shows the move cursor, set again every frame.
+        if (ObjSelToPlace)
+            SetCursor(MoveCursor());
         Game_Main(hWnd);
     }
     return int(msg.wParam);

@@ -12,6 +12,10 @@ std::vector<std::string> CommandArgs();
 // The main window's procedure: the only way input enters the editor.
 LRESULT CALLBACK TheWindowProc(HWND hWndMain, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
+// The move cursor of "res/hmove.cur", read once and reused: shown on a
+// press and, frame by frame, while a piece is held.
+HCURSOR MoveCursor();
+
 // Registers the class and creates the main window as start-up does (steps
 // 1 to 7): used by WinMain, the renderer and the tests.  Returns null when
 // the class or the window cannot be created.

@@ -1,5 +1,6 @@
 // Animation files and the ping-pong preview: the frames built, the order
 // they are shown in, the pause after each, and files rejected as a whole.
+#include "drawing/AnimPlay.h"
 #include "files/Animation.h"
 #include "files_fixture.h"
 

@@ -3,6 +3,7 @@
 #include "model/Main.h"
 #include "platform/win32.h"
 #include "support/bmp_writer.h"
+#include "support/editor_state.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,8 @@ COLORREF Ref(uint32_t rgb) { return RGB(BYTE(rgb >> 16), BYTE(rgb >> 8), BYTE(rg
 uint32_t StripPixel(int x, int y) { return uint32_t(x) << 16 | uint32_t(y) << 8 | 1; }
 
 // Writes image and mask strips, and gives bmoMap a known background.
-// bmoMap is the process's back buffer: it is emptied again afterwards.
+// bmoMap is the process's back buffer: the editor is put back to its start
+// values afterwards.
 class DrawTileTest : public ::testing::Test {
 protected:
     static constexpr int StripW = 96, StripH = 32;   // three frames of 32 x 32
@@ -34,7 +36,7 @@ protected:
         maskPath = dir.Write("stripmask.bmp", bmpw::EncodeBmp(StripW, StripH, mask, 1));
         MakeMap(100, 60);
     }
-    void TearDown() override { bmoMap.Destroy(); }
+    void TearDown() override { ResetEditorState(); }
 
     void MakeMap(int w, int h) {
         bmoMap.Create(nullptr, w, h);
@@ -186,7 +188,11 @@ TEST_F(DrawTileTest, NoBackBufferDrawsNothing) {
     bmoM.Load(nullptr, maskPath.c_str());
     bmoI.Load(nullptr, imagePath.c_str());
     DrawTile(0, 0, 1, 32, 32, bmoM, bmoI);
-    EXPECT_EQ(GetPixel(bmoMap, 0, 0), CLR_INVALID);
+    // No back buffer is made on the way, and the strips are left as they were.
+    EXPECT_EQ(HDC(bmoMap), nullptr);
+    EXPECT_EQ(bmoMap.GetWidth(), 0);
+    for (int x : { 0, 5, 31 })
+        EXPECT_EQ(GetPixel(bmoI, x, 3), Ref(StripPixel(x, 3))) << x;
 }
 
 //

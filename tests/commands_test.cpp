@@ -7,6 +7,7 @@
 #include "shell/Commands.h"
 #include "shell/WinMain.h"
 #include "support/editor_state.h"
+#include "support/ordinary_user.h"
 #include "support/sprites.h"
 
 #include <gtest/gtest.h>
@@ -177,13 +178,13 @@ TEST_F(CommandsTest, TileSetCommandsMoveTheMark)
 TEST_F(CommandsTest, ItemsWithoutACommandDoNothing)
 {
     Tile2 = { Block(200, 100, 1) };
-    ObjSetSel = 40022;
+    ObjSetSel = ID_TILESETS_NORMAL;
     for (int id : { 40030, 40032, 40035, 40036, 40015, 40037, 40038, 40002, 40003, 40004, 40005,
                     40006, 40007, 40016, 40034, 40033, 40010, 12345 }) {
         EXPECT_EQ(Command(id), 0) << id;
         EXPECT_EQ(Tile2.size(), 1u) << id;
         EXPECT_TRUE(IsWindow(hWnd)) << id;
-        EXPECT_EQ(ObjSetSel, 40022) << id;
+        EXPECT_EQ(ObjSetSel, ID_TILESETS_NORMAL) << id;
         EXPECT_FALSE(mapfile || loadAnim || tileFile || PlayAnim) << id;
     }
     EXPECT_TRUE(OpenedDialogs().empty());
@@ -238,17 +239,16 @@ TEST_F(CommandsTest, OpenReplacesTheLevelOnlyWithAReadableFile)
     Tile2 = { Block(200, 100, 1) };
 
     // A file that cannot be read: reported in a message box; the level stays.
-    QueueFileDialogPath(Path("two.lvl"));
     fs::permissions(Path("two.lvl"), fs::perms::none);
-    bool root = ::geteuid() == 0;
-    Command(40012);
-    fs::permissions(Path("two.lvl"), fs::perms::owner_read | fs::perms::owner_write);
-    if (!root) {
+    AsAnOrdinaryUser([&] {
+        QueueFileDialogPath(Path("two.lvl"));
+        Command(40012);
         ASSERT_EQ(Tile2.size(), 1u);
         ASSERT_FALSE(OpenedDialogs().empty());
         EXPECT_EQ(OpenedDialogs().back().kind, "message");
         EXPECT_NE(OpenedDialogs().back().text.find("two.lvl"), std::string::npos);
-    }
+    });
+    fs::permissions(Path("two.lvl"), fs::perms::owner_read | fs::perms::owner_write);
 
     // A name too long for the editor rejects the file as a whole.
     std::ofstream(Path("long.lvl"), std::ios::binary) << std::string(255, 'n') << " m.bmp\r\n1 2 3 4 5 6\r\n";

@@ -2,7 +2,9 @@
 // driven through the window procedure as the user's mouse and keys drive it.
 #include "model/Editing.h"
 #include "model/Main.h"
+#include "resources/resource.h"
 #include "shell/WinMain.h"
+#include "support/editor_state.h"
 #include "support/sprites.h"
 
 #include <gtest/gtest.h>
@@ -18,53 +20,24 @@ void RightPress() { TheWindowProc(nullptr, WM_RBUTTONDOWN, 0, 0); }
 void Key(WPARAM key) { TheWindowProc(nullptr, WM_KEYDOWN, key, 0); }
 void ClickAt(int x, int y) { Move(x, y); Press(); Release(); }
 
-// Every piece of state the rules read or write, saved before a test and put
-// back after it, so the tests leave the editor as they found it.
-struct EditorState {
-    std::vector<Sprite> tile2 = Tile2, tilePick2 = TilePick2, editTiles = EditTiles;
-    Sprite tile = Tile, canvas = CanvesArea;
-    int mouseX = iMouseX, mouseY = iMouseY, index = ObjectIndex;
-    int centerX = ObjectCenterX, centerY = ObjectCenterY;
-    int width = ObjectWidth, height = ObjectHeight;
-    int cursorType = CursorObjtype, set = ObjSetSel;
-    bool toPlace = ObjSelToPlace, buttonDown = LeftButtonDown, dragging = PlacedObjSel;
-    bool offCanvas = OffCanves, tool = EditObjSel;
-
-    void Restore() const
-    {
-        Tile2 = tile2; TilePick2 = tilePick2; EditTiles = editTiles;
-        Tile = tile; CanvesArea = canvas;
-        iMouseX = mouseX; iMouseY = mouseY; ObjectIndex = index;
-        ObjectCenterX = centerX; ObjectCenterY = centerY;
-        ObjectWidth = width; ObjectHeight = height;
-        CursorObjtype = cursorType; ObjSetSel = set;
-        ObjSelToPlace = toPlace; LeftButtonDown = buttonDown; PlacedObjSel = dragging;
-        OffCanves = offCanvas; EditObjSel = tool;
-    }
-};
-
 // The editor after start-up with a 32 x 32 tile set of three entries read:
 // the palette column stands at x 20, one entry every 40 pixels from y 40.
 class Editing : public ::testing::Test {
 protected:
-    EditorState saved;
-
     void SetUp() override
     {
+        ResetEditorState();
         CanvesArea = MakeSprite(100, 29, 455, 255, 1);
         EditTiles = { MakeSprite(560, 29, 51, 30, 1), MakeSprite(560, 58, 51, 30, 2) };
         TilePick2 = { MakeSprite(20, 40, 32, 32, 1), MakeSprite(20, 80, 32, 32, 2),
                       MakeSprite(20, 120, 32, 32, 3) };
         ObjectCenterX = ObjectCenterY = 16;
         ObjectWidth = ObjectHeight = 32;
-        ObjSetSel = 40022;
-        Tile = Sprite{};
-        Tile2.clear();
-        iMouseX = iMouseY = 0;
+        ObjSetSel = ID_TILESETS_NORMAL;
         resetValues();
     }
 
-    void TearDown() override { saved.Restore(); }
+    void TearDown() override { ResetEditorState(); }
 
     // Takes palette entry k (0-based) with a click on its middle.
     void TakeTile(size_t k)
@@ -186,9 +159,9 @@ TEST_F(Editing, AnOddTileWidthLetsABlockReachOnePixelOverItsNeighbour)
 TEST_F(Editing, TakingAPaletteEntryWritesTheTemplateByTileSet)
 {
     struct Case { int set; int type, powerUp; } cases[] = {
-        { 40022, 2, 9 },   // the entry's frame; the power-up left as it was
-        { 40023, 0, 2 },   // a power-up: no frame of its own
-        { 40024, 7, 9 },   // nothing written
+        { ID_TILESETS_NORMAL, 2, 9 },   // the entry's frame; the power-up left as it was
+        { ID_TILESETS_POWERUPS, 0, 2 },   // a power-up: no frame of its own
+        { ID_TILESETS_SPEACIL, 7, 9 },   // nothing written
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.set);
@@ -394,7 +367,7 @@ TEST_F(Editing, TheSecondToolNeitherPlacesNorPicksUp)
 
 TEST_F(Editing, PowerUpsAreStampedOnEveryPressAndHeldMove)
 {
-    ObjSetSel = 40023;
+    ObjSetSel = ID_TILESETS_POWERUPS;
     TakeTile(2);                    // power-up kind 3
     Key(VK_ESCAPE);
     ASSERT_EQ(Tile.PowerUpType, 3);

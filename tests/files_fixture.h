@@ -1,12 +1,12 @@
 // files_fixture.h -- what the level, tile-set and animation tests share: a
-// snapshot of every variable the readers may touch, a fixture that starts
-// each test from the start values and puts the editor back afterwards, a
-// scratch folder, and image strips made in code.
+// fixture that starts each test from the editor's start values and puts them
+// back afterwards, a scratch folder, and image strips made in code.
 #pragma once
 
 #include "model/Main.h"
 #include "platform/testing.h"
 #include "support/bmp_writer.h"
+#include "support/editor_state.h"
 #include "support/sprites.h"
 
 #include <gtest/gtest.h>
@@ -29,26 +29,6 @@
 #include <unistd.h>
 
 namespace filetest {
-
-// Every field of two records, carried ones included.
-inline bool SameSprite(const Sprite& a, const Sprite& b)
-{
-    return a.x == b.x && a.y == b.y && a.xv == b.xv && a.yv == b.yv && a.width == b.width &&
-           a.height == b.height && a.colwidth == b.colwidth && a.colheight == b.colheight &&
-           a.col_x_offset == b.col_x_offset && a.col_y_offset == b.col_y_offset &&
-           std::memcmp(a.color, b.color, sizeof a.color) == 0 && a.type == b.type && a.alive == b.alive &&
-           a.PowerUpType == b.PowerUpType && a.timer == b.timer && a.p.x == b.p.x && a.p.y == b.p.y;
-}
-
-inline bool SameList(const std::vector<Sprite>& a, const std::vector<Sprite>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (!SameSprite(a[i], b[i]))
-            return false;
-    return true;
-}
 
 // A string literal with its NUL bytes kept.
 template <size_t N>
@@ -82,93 +62,17 @@ inline std::vector<std::string> Temporaries(const std::string& folder)
     return found;
 }
 
-// A surface as far as a test can tell it apart: its context and its size.
-struct SurfaceLook {
-    HDC dc;
-    int width, height;
-    explicit SurfaceLook(const BitMapObject& s) : dc(s), width(s.GetWidth()), height(s.GetHeight()) {}
-    bool operator==(const SurfaceLook& o) const { return dc == o.dc && width == o.width && height == o.height; }
-};
+// The editor's whole state, as the file tests compare it before and after.
+using Snapshot = EditorSnapshot;
 
-// Every variable a file reader or the preview may change.
-struct Snapshot {
-    std::vector<Sprite> tile2 = Tile2, tilePick2 = TilePick2, animation2 = Animation2;
-    Sprite tile = Tile, tilePick = TilePick, animation = Animation;
-    std::string tilesName = std::string(tiles, strnlen(tiles, sizeof tiles));
-    std::string maskName = std::string(mask, strnlen(mask, sizeof mask));
-    std::string objName = std::string(obj, strnlen(obj, sizeof obj));
-    int centerX = ObjectCenterX, centerY = ObjectCenterY, width = ObjectWidth, height = ObjectHeight;
-    int loopAt = loop;
-    bool backwards = repeat, playing = PlayAnim;
-    SurfaceLook block{ bmoBlock }, blockMask{ bmoMask }, anim{ bmoAnim }, animMask{ bmoAnimMask };
-
-    // The first difference from `o`, or "" when there is none.
-    std::string DifferenceFrom(const Snapshot& o) const
-    {
-        if (!SameList(tile2, o.tile2)) return "Tile2";
-        if (!SameList(tilePick2, o.tilePick2)) return "TilePick2";
-        if (!SameList(animation2, o.animation2)) return "Animation2";
-        if (!SameSprite(tile, o.tile)) return "Tile";
-        if (!SameSprite(tilePick, o.tilePick)) return "TilePick";
-        if (!SameSprite(animation, o.animation)) return "Animation";
-        if (tilesName != o.tilesName) return "tiles";
-        if (maskName != o.maskName) return "mask";
-        if (objName != o.objName) return "obj";
-        if (centerX != o.centerX || centerY != o.centerY) return "ObjectCenterX/Y";
-        if (width != o.width || height != o.height) return "ObjectWidth/Height";
-        if (loopAt != o.loopAt || backwards != o.backwards || playing != o.playing) return "loop/repeat/PlayAnim";
-        if (!(block == o.block) || !(blockMask == o.blockMask)) return "bmoBlock/bmoMask";
-        if (!(anim == o.anim) || !(animMask == o.animMask)) return "bmoAnim/bmoAnimMask";
-        return "";
-    }
-
-    void Restore() const
-    {
-        Tile2 = tile2;
-        TilePick2 = tilePick2;
-        Animation2 = animation2;
-        Tile = tile;
-        TilePick = tilePick;
-        Animation = animation;
-        std::memset(tiles, 0, sizeof tiles);
-        std::memset(mask, 0, sizeof mask);
-        std::memset(obj, 0, sizeof obj);
-        std::memcpy(tiles, tilesName.data(), tilesName.size());
-        std::memcpy(mask, maskName.data(), maskName.size());
-        std::memcpy(obj, objName.data(), objName.size());
-        ObjectCenterX = centerX;
-        ObjectCenterY = centerY;
-        ObjectWidth = width;
-        ObjectHeight = height;
-        loop = loopAt;
-        repeat = backwards;
-        PlayAnim = playing;
-    }
-};
-
-// Starts every test from the program's start values in the variables the
-// readers use, with a scratch folder; afterwards puts everything back and
-// releases the surfaces the test filled.
+// Starts every test from the editor's start values, with a scratch folder;
+// afterwards puts the start values back, surfaces released.
 class FilesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ResetEditorState();
         failures = FailureCount;
-        lastFailure = LastFailure;
-        owner = ReportOwner;
-        ReportOwner = nullptr;
-        for (BitMapObject* s : ReaderSurfaces())
-            wasEmpty.push_back(HDC(*s) == nullptr);
-
-        Tile2.clear();
-        TilePick2.clear();
-        Animation2.clear();
-        Tile = TilePick = Animation = Sprite{};
-        tiles[0] = mask[0] = obj[0] = 0;
-        ObjectCenterX = ObjectCenterY = ObjectWidth = ObjectHeight = 0;
-        loop = 0;
-        repeat = PlayAnim = false;
-
         char pattern[] = "/tmp/leveledit-files-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
@@ -177,23 +81,9 @@ protected:
     void TearDown() override
     {
         SetSleepHook(nullptr);
-        saved.Restore();
-        std::vector<BitMapObject*> surfaces = ReaderSurfaces();
-        for (size_t i = 0; i < surfaces.size(); ++i)
-            if (wasEmpty[i])
-                surfaces[i]->Destroy();
-        FailureCount = failures;
-        LastFailure = lastFailure;
-        ReportOwner = owner;
+        ResetEditorState();
         std::error_code ignored;
         std::filesystem::remove_all(dir, ignored);
-    }
-
-    // The surfaces the readers fill.
-    // The surfaces the readers (and the tests of them) fill.
-    static std::vector<BitMapObject*> ReaderSurfaces()
-    {
-        return { &bmoBlock, &bmoMask, &bmoAnim, &bmoAnimMask, &bmoMap };
     }
 
     std::string Path(const std::string& name) const { return dir + "/" + name; }
@@ -262,11 +152,7 @@ protected:
     }
 
     std::string dir;
-    Snapshot saved;   // taken when the fixture is made, just before SetUp
     int failures = 0;
-    std::string lastFailure;
-    HWND owner = nullptr;
-    std::vector<bool> wasEmpty;
 };
 
 }  // namespace filetest

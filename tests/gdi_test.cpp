@@ -1,6 +1,7 @@
 // Device contexts, bitmaps, brushes, the raster copies, and images read
 // from BMP, ICO and CUR files.
 #include "platform/win32.h"
+#include "support/bmp_variants.h"
 #include "support/bmp_writer.h"
 
 #include <gtest/gtest.h>
@@ -317,14 +318,15 @@ TEST(GdiBlit, SaveDCAsPngWritesAPngFile) {
 namespace {
 
 // A 5 x 3 picture (an odd width, so rows are padded) using `colours`
-// colours.  For 16 bits per pixel every component is a multiple of 8, so
-// that 5 bits hold it exactly.
+// colours.  At 16 bits per pixel a component keeps its top 5 bits, and
+// reads back with them repeated into the low 3: 0xF8 gives 0xFF, so white
+// stays white.
 std::vector<uint32_t> TestPicture(int colours, bool fiveBits = false) {
     const uint32_t palette[] = {0x000000, 0xFFFFFF, 0xF80000, 0x00F800, 0x0000F8, 0x808080, 0x102030};
     std::vector<uint32_t> px;
     for (int i = 0; i < 15; i++) {
         uint32_t p = palette[(i * 3 + i / 5) % colours];
-        px.push_back(fiveBits ? p & 0xF8F8F8 : p);
+        px.push_back(fiveBits ? (p & 0xF8F8F8) | (p >> 5 & 0x070707) : p);
     }
     return px;
 }
@@ -376,6 +378,126 @@ TEST(BitmapFiles, DecodeEveryDepthAndRowOrder) {
     }
 }
 
+namespace {
+
+// A one-row bitmap of 16- or 32-bit `values`; with `masks`, as bit fields.
+std::vector<uint8_t> MaskedRow(uint32_t headerSize, uint16_t bits, const std::vector<uint32_t>& masks,
+                               const std::vector<uint32_t>& values) {
+    bmpv::Bmp f;
+    f.headerSize = headerSize;
+    f.width = int32_t(values.size());
+    f.bits = bits;
+    f.compression = masks.empty() ? bmpv::BI_RGB : bmpv::BI_BITFIELDS;
+    f.masks = masks;
+    f.pixels = bmpv::Row(values, bits / 8);
+    return bmpv::Encode(f);
+}
+
+// A one-row bitmap of palette indices packed into `row`; the header
+// declares `declared` colours (0: as many as the depth indexes).
+std::vector<uint8_t> IndexedRow(uint32_t headerSize, uint16_t bits, const std::vector<uint32_t>& palette,
+                                uint32_t declared, int width, const std::vector<uint8_t>& row) {
+    bmpv::Bmp f;
+    f.headerSize = headerSize;
+    f.width = width;
+    f.bits = bits;
+    f.palette = palette;
+    f.coloursUsed = declared;
+    f.pixels = row;
+    f.pixels.resize((row.size() + 3) / 4 * 4, 0);
+    return bmpv::Encode(f);
+}
+
+std::vector<uint32_t> Ramp(int n) {
+    std::vector<uint32_t> pal;
+    for (int i = 0; i < n; i++) pal.push_back(uint32_t(i % 256) << 16 | uint32_t(i / 256) << 8 | 0x40);
+    return pal;
+}
+
+}  // namespace
+
+// Bitmaps as paint programs and image tools write them.  A channel narrower
+// than 8 bits is widened by repeating its high bits into the low ones, so
+// its largest value is 255; a wider one keeps its top 8 bits.
+TEST(BitmapFiles, ChannelsHeadersAndPalettesReadAsWindowsReadsThem) {
+    const uint32_t R = 0xFF0000, G = 0x00FF00, B = 0x0000FF, W = 0xFFFFFF, K = 0x000000;
+    struct Case { std::vector<uint8_t> bytes; std::vector<uint32_t> px; const char* what; };
+    const Case cases[] = {
+        {MaskedRow(40, 16, {}, {0x7FFF, 0x7C00, 0x03E0, 0x001F, 0x4210, 0x8000}), {W, R, G, B, 0x848484, K},
+         "16 bits: 5-5-5, the top bit unused"},
+        {MaskedRow(40, 16, {0xF800, 0x07E0, 0x001F}, {0xFFFF, 0xF800, 0x07E0, 0x001F, 0x0821}),
+         {W, R, G, B, 0x080408}, "bit fields 5-6-5"},
+        {MaskedRow(40, 16, {0x0F00, 0x00F0, 0x000F}, {0x0FFF, 0x0F00, 0x0008, 0xF000}), {W, R, 0x000088, K},
+         "bit fields 4-4-4"},
+        {MaskedRow(40, 16, {0x8000, 0x6000, 0x1C00}, {0xFC00, 0x8000, 0x2000, 0x1000}), {W, R, 0x005500, 0x000092},
+         "bit fields of 1, 2 and 3 bits"},
+        {MaskedRow(40, 32, {0x3FF00000, 0x000FFC00, 0x000003FF}, {0x3FFFFFFF, 0x3FF00000, 0x0007FC00, 0x00000200}),
+         {W, R, 0x007F00, 0x000080}, "bit fields 10-10-10"},
+        {MaskedRow(40, 32, {0xFFE00000, 0x001FFC00, 0x000003FF}, {0xFFFFFFFF, 0x80000000, 0x00100000, 0x000003FF}),
+         {W, 0x800000, 0x008000, B}, "bit fields 11-11-10"},
+        {MaskedRow(40, 32, {0x000000FF, 0x0000FF00, 0x00FF0000}, {0x00332211, 0xFF0000FF}), {0x112233, R},
+         "bit fields 8-8-8, blue highest"},
+        {MaskedRow(52, 16, {0xF800, 0x07E0, 0x001F}, {0xFFFF, 0x0821}), {W, 0x080408}, "version 2 header, 5-6-5"},
+        {MaskedRow(56, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, {0x80112233, 0x00FFFFFF}), {0x112233, W},
+         "version 3 header with an alpha mask"},
+        {MaskedRow(108, 16, {0x7C00, 0x03E0, 0x001F, 0x8000}, {0x7FFF, 0x8010}), {W, 0x000084}, "version 4 header, 5-5-5"},
+        {IndexedRow(52, 8, {R, G, B}, 0, 4, {2, 1, 0, 9}), {B, G, R, K}, "version 2 header, 8 bits"},
+        {IndexedRow(56, 4, {R, G, B}, 3, 4, {0x21, 0x0F}), {B, G, R, K}, "version 3 header, 4 bits"},
+        {IndexedRow(12, 8, {R, G, B}, 0, 4, {2, 1, 0, 9}), {B, G, R, K}, "OS/2 header, 8 bits, 3 entries"},
+        {IndexedRow(12, 4, Ramp(16), 0, 4, {0x0F, 0x72}), {0x000040, 0x0F0040, 0x070040, 0x020040},
+         "OS/2 header, 4 bits, a full palette"},
+        {IndexedRow(12, 1, {0x102030, W}, 0, 3, {0x40}), {0x102030, W, 0x102030}, "OS/2 header, 1 bit"},
+        {IndexedRow(40, 8, Ramp(300), 300, 4, {0, 255, 1, 44}), {0x000040, 0xFF0040, 0x010040, 0x2C0040},
+         "8 bits, a palette declaring 300 colours"},
+        {IndexedRow(40, 4, Ramp(20), 20, 4, {0x0F, 0x31}), {0x000040, 0x0F0040, 0x030040, 0x010040},
+         "4 bits, a palette declaring 20 colours"},
+    };
+    bmpw::FixtureDir dir;
+    for (const Case& k : cases) {
+        std::string path = dir.Write("variant.bmp", k.bytes);
+        ExpectPixels(LoadBmp(path), int(k.px.size()), 1, k.px, k.what);
+    }
+}
+
+// Run-length streams that end rows early, move with delta codes and stop
+// before the last row.  Every pixel the stream skips is black, however often
+// the same picture is read and whatever was read before it; palette entry 0
+// is red, so a skipped pixel that took index 0 would show.
+TEST(BitmapFiles, RunLengthSkipsAndMovesLeaveBlack) {
+    const uint32_t R = 0xFF0000, G = 0x00FF00, B = 0x0000FF, K = 0x000000;
+    auto picture = [&](uint16_t bits, const std::vector<uint8_t>& stream) {
+        bmpv::Bmp f;
+        f.width = 4;
+        f.height = 3;
+        f.bits = bits;
+        f.compression = bits == 8 ? bmpv::BI_RLE8 : bmpv::BI_RLE4;
+        f.palette = {R, G, B};
+        f.coloursUsed = 3;
+        f.pixels = stream;
+        return bmpv::Encode(f);
+    };
+    struct Case { std::vector<uint8_t> bytes; std::vector<uint32_t> px; const char* what; };
+    // The stream draws the bottom row first: green green, end of line; blue,
+    // a move of 1 right and 1 up, green green, end of bitmap.
+    const std::vector<uint32_t> moved = {K, K, G, G, B, K, K, K, G, G, K, K};
+    const Case cases[] = {
+        {picture(8, {2, 1, 0, 0, 1, 2, 0, 2, 1, 1, 2, 1, 0, 1}), moved, "RLE8: a move inside the picture"},
+        {picture(4, {2, 0x11, 0, 0, 1, 0x22, 0, 2, 1, 1, 2, 0x11, 0, 1}), moved, "RLE4: a move inside the picture"},
+        {picture(8, {0, 3, 1, 2, 1, 0, 0, 0, 0, 2, 0, 1, 0, 3, 2, 1, 0, 0, 0, 0}), {B, G, R, K, K, K, K, K, G, B, G, K},
+         "RLE8: literals, a move up from a row's start, and an end of line leaving the last row"},
+        {picture(4, {0, 3, 0x12, 0x10, 0, 1}), {K, K, K, K, K, K, K, K, G, B, G, K}, "RLE4: an early end of bitmap"},
+    };
+    bmpw::FixtureDir dir;
+    const std::string bright = dir.Write("bright.bmp", bmpw::EncodeBmp(4, 3, std::vector<uint32_t>(12, 0xFFFFFF), 24));
+    for (const Case& k : cases) {
+        std::string path = dir.Write("rle.bmp", k.bytes);
+        for (int round = 0; round < 3; round++) {
+            DeleteObject(LoadBmp(bright));   // leaves bright pixels in freed memory
+            ExpectPixels(LoadBmp(path), 4, 3, k.px, k.what);
+        }
+    }
+}
+
 TEST(BitmapFiles, BackslashesSeparateDirectories) {
     bmpw::FixtureDir dir;
     std::filesystem::create_directories(dir.Path("images"));
@@ -384,6 +506,8 @@ TEST(BitmapFiles, BackslashesSeparateDirectories) {
     ExpectPixels(LoadBmp(dir.Path("images") + "\\strip.bmp"), 5, 3, px, "backslash path");
 }
 
+// Each file gives no bitmap, and the loader's reason, which the report of a
+// failed image quotes, says what was wrong with it.
 TEST(BitmapFiles, UnreadableFilesGiveNoBitmapAndSayWhy) {
     bmpw::FixtureDir dir;
     std::vector<uint8_t> good = bmpw::EncodeBmp(5, 3, TestPicture(7), 24);
@@ -395,9 +519,10 @@ TEST(BitmapFiles, UnreadableFilesGiveNoBitmapAndSayWhy) {
         bmpw::Set32(b, 22, uint32_t(h));
         return b;
     };
-    auto withDepth = [&](int bits) {
+    auto withDepth = [&](int bits, uint32_t compression = 0) {
         std::vector<uint8_t> b = good;
         b[28] = uint8_t(bits);
+        bmpw::Set32(b, 30, compression);
         return b;
     };
     auto cut = [](std::vector<uint8_t> b, size_t keep) {
@@ -407,30 +532,43 @@ TEST(BitmapFiles, UnreadableFilesGiveNoBitmapAndSayWhy) {
     std::vector<uint8_t> garbage(200, 0x5A);
     garbage[0] = 'B';
     garbage[1] = 'M';
+    std::vector<uint8_t> farData = good;
+    bmpw::Set32(farData, 10, 5000);
+    // A 1 x 1 run-length picture whose stream moves by nothing, over and
+    // over, far longer than a picture of one pixel can use.
+    bmpv::Bmp idle;
+    idle.bits = 8;
+    idle.compression = bmpv::BI_RLE8;
+    idle.palette = {0xFF0000};
+    for (int i = 0; i < 1000; i++) idle.pixels.insert(idle.pixels.end(), {0, 2, 0, 0});
 
-    struct Case { std::vector<uint8_t> bytes; const char* what; };
+    struct Case { std::vector<uint8_t> bytes; const char* reason; const char* what; };
     const Case cases[] = {
-        {{}, "empty file"},
-        {cut(good, 10), "cut inside the file header"},
-        {cut(good, 30), "cut inside the info header"},
-        {cut(good, good.size() - 1), "last byte of the pixels missing"},
-        {cut(rle, rle.size() - 5), "run-length data cut inside the last row"},
-        {cut(rle, rle.size() - 12), "run-length data cut rows before the end"},
-        {std::vector<uint8_t>(100, 0), "not a bitmap"},
-        {garbage, "garbage after the signature"},
-        {withSize(100000, 100000), "claims 100000 x 100000"},
-        {withSize(100000, -100000), "claims 100000 x 100000 top-down"},
-        {withSize(0, 3), "zero width"},
-        {withSize(5, 0), "zero height"},
-        {withSize(-5, 3), "negative width"},
-        {withSize(5, int32_t(0x80000000)), "most negative height"},
-        {withDepth(7), "7 bits per pixel"},
+        {{}, "not a BMP file", "empty file"},
+        {cut(good, 10), "truncated BMP header", "cut inside the file header"},
+        {cut(good, 30), "truncated BMP header", "cut inside the info header"},
+        {cut(good, good.size() - 1), "truncated pixel data (47 of 48 bytes)", "last byte of the pixels missing"},
+        {cut(rle, rle.size() - 5), "truncated run-length data", "run-length data cut inside the last row"},
+        {cut(rle, rle.size() - 12), "truncated run-length data", "run-length data cut rows before the end"},
+        {bmpv::Encode(idle), "run-length data longer than the picture can use", "run-length data that never ends"},
+        {std::vector<uint8_t>(100, 0), "not a BMP file", "not a bitmap"},
+        {garbage, "unsupported BMP header of 1515870810 bytes", "garbage after the signature"},
+        {farData, "pixel data offset 5000 lies outside the file", "pixel data offset past the end"},
+        {withSize(100000, 100000), "image of 100000 x 100000 pixels is too large", "claims 100000 x 100000"},
+        {withSize(100000, -100000), "image of 100000 x 100000 pixels is too large", "claims 100000 x 100000 top-down"},
+        {withSize(0, 3), "bad image size 0 x 3", "zero width"},
+        {withSize(5, 0), "bad image size 5 x 0", "zero height"},
+        {withSize(-5, 3), "bad image size -5 x 3", "negative width"},
+        {withSize(5, int32_t(0x80000000)), "image of 5 x 2147483648 pixels is too large", "most negative height"},
+        {withDepth(7), "unsupported depth of 7 bits per pixel", "7 bits per pixel"},
+        {withDepth(24, 1), "unsupported compression 1 at 24 bits per pixel", "RLE8 at 24 bits"},
+        {withDepth(24, 3), "unsupported compression 3 at 24 bits per pixel", "bit fields at 24 bits"},
     };
     for (const Case& k : cases) {
         std::string path = dir.Write("bad.bmp", k.bytes);
         HBITMAP bm = LoadBmp(path);
         EXPECT_EQ(bm, nullptr) << k.what;
-        EXPECT_STRNE(LastImageLoadError(), "") << k.what;
+        EXPECT_STREQ(LastImageLoadError(), k.reason) << k.what;
         DeleteObject(bm);
     }
 

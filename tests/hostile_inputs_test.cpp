@@ -16,15 +16,18 @@
 //                      command line, names that are not UTF-8
 //   commands_test.cpp  a FIFO and a name that is not UTF-8 in the dialogs
 //   gdi_test.cpp       bitmaps claiming 100,000 x 100,000 pixels, cut inside
-//                      their headers, pixels or run-length data, and a
-//                      folder; icons and cursors cut short or claiming a
-//                      huge image; a cursor hot spot past the right edge
+//                      their headers, pixels or run-length data, with a
+//                      run-length stream that never ends, and a folder,
+//                      each with its reason; icons and cursors cut short or
+//                      claiming a huge image; a cursor hot spot past the
+//                      right edge
 #include "files/Animation.h"
 #include "files/File_Manager.h"
 #include "files_fixture.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -118,6 +121,18 @@ std::vector<uint8_t> RunLengthBitmap(int bits, const std::vector<uint8_t>& data)
     return WithPixelData(bmpw::EncodeBmp(4, 2, px, bits, { false, true }), data);
 }
 
+// Makes the file `size` bytes long without writing them: the rest is a hole
+// that takes no disk, and reads as zeros (end-of-line codes to a run-length
+// stream).
+bool Extend(const std::string& path, long long size)
+{
+    const int fd = open(path.c_str(), O_WRONLY);
+    const bool done = fd >= 0 && ftruncate(fd, off_t(size)) == 0;
+    if (fd >= 0)
+        close(fd);
+    return done;
+}
+
 //
 // The table
 //
@@ -192,6 +207,13 @@ TEST_F(HostileInputs, EachEndsInARejectionOrADefinedRead)
     bmpw::Set32(huge, 22, 100000);
     std::vector<uint8_t> rle8 = RunLengthBitmap(8, { 4, 0, 0, 0, 4, 1, 0, 1 });
     std::vector<uint8_t> rle4 = RunLengthBitmap(4, { 4, 0x00, 0, 0, 4, 0x11, 0, 1 });
+    // An 8 x 8 run-length picture at the front of 3 GiB: it reads what the
+    // picture can use, not the file.
+    std::vector<uint32_t> stripes(64, Green);
+    for (int x = 0; x < 8; x += 2)
+        stripes[size_t(x)] = Red;
+    const std::string sparse = LevelNaming("sparse.bmp", bmpw::EncodeBmp(8, 8, stripes, 8, { false, true }));
+    ASSERT_TRUE(Extend(Path("sparse.bmp"), 3ll << 30)) << std::strerror(errno);
 
     const Row rows[] = {
         // Text files the user chose.
@@ -230,6 +252,8 @@ TEST_F(HostileInputs, EachEndsInARejectionOrADefinedRead)
           LevelNaming("wide8.bmp", RunLengthBitmap(8, { 9, 1, 0, 0, 4, 0, 0, 1 })), nullptr, 1, 4, 2, { Red, Red, Red, Red }, "" },
         { "run-length 8 moving past the last row", Reader::Level,
           LevelNaming("delta8.bmp", RunLengthBitmap(8, { 4, 1, 0, 2, 200, 200, 4, 1, 0, 1 })), nullptr, 1, 4, 2, {}, "" },
+        { "run-length 8 x 8 in a sparse file of 3 GiB", Reader::Level, sparse, nullptr, 1, 8, 8,
+          { Red, Green, Red, Green, Red, Green, Red, Green }, "" },
     };
 
     const bool measured = ResetPeak() && ReadMemory().peak >= 0;

@@ -2,13 +2,11 @@
 // hand-edited file may take, and what a bad file or a failed save leaves.
 #include "files/File_Manager.h"
 #include "files_fixture.h"
+#include "support/ordinary_user.h"
 
-#include <cerrno>
 #include <csignal>
-#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace filetest;
@@ -270,14 +268,14 @@ TEST_F(LevelFile, AWriteErrorKeepsTheOldFile)
 
 TEST_F(LevelFile, AFolderThatCannotBeWrittenKeepsTheOldFile)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root";
     const std::string path = WriteFile("old.lvl", "i m\r\n");
     ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
-    SaveLvlFile(path.c_str());
+    AsAnOrdinaryUser([&] {
+        SaveLvlFile(path.c_str());
+        EXPECT_EQ(NewFailures(), 1);
+        EXPECT_EQ(LastFailure, "Cannot save level \"" + path + "\": Permission denied");
+    });
     chmod(dir.c_str(), 0755);
-    EXPECT_EQ(NewFailures(), 1);
-    EXPECT_EQ(LastFailure, "Cannot save level \"" + path + "\": Permission denied");
     EXPECT_EQ(ReadFile(path), "i m\r\n");
 }
 
@@ -307,8 +305,7 @@ TEST_F(LevelFile, KeepsPermissionsAndSymbolicLinks)
 }
 
 // A file its owner may not write, in a folder that may be written, is not
-// replaced: the save is refused as "echo x > file" would be.  Root writes
-// any file, so the save runs in a child that has given root up.
+// replaced: the save is refused as "echo x > file" would be.
 TEST_F(LevelFile, AReadOnlyLevelIsNotReplaced)
 {
     const std::string old = "i m\r\n1 2 3 4 5 6\r\n";
@@ -317,26 +314,12 @@ TEST_F(LevelFile, AReadOnlyLevelIsNotReplaced)
     ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
     SetNames("new", "new");
     Tile2.assign(3, Block(7, 7, 7, 7, 7, 7));
-
-    const pid_t child = fork();
-    ASSERT_NE(child, -1) << std::strerror(errno);
-    if (child == 0) {
-        // No test macros here, and nothing of Qt: only the save and exit codes.
-        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(10);
-        const int before = FailureCount;
+    AsAnOrdinaryUser([&] {
         SaveLvlFile(path.c_str());
-        if (FailureCount != before + 1)
-            _exit(11);
-        if (LastFailure != "Cannot save level \"" + path + "\": Permission denied")
-            _exit(12);
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_EQ(NewFailures(), 1);
+        EXPECT_EQ(LastFailure, "Cannot save level \"" + path + "\": Permission denied");
+    });
     chmod(dir.c_str(), 0700);
-    ASSERT_TRUE(WIFEXITED(status)) << "the save died of signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: root not given up; 11: no failure reported; 12: another text";
     EXPECT_EQ(ReadFile(path), old);
     struct stat info;
     ASSERT_EQ(stat(path.c_str(), &info), 0);

@@ -3,13 +3,16 @@
 #include "files/File_Manager.h"
 #include "model/Main.h"
 #include "platform/testing.h"
+#include "resources/resource.h"
 #include "shell/WinMain.h"
+#include "support/bmp_writer.h"
 #include "support/editor_state.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,15 +29,47 @@ namespace {
 constexpr COLORREF GRAY = RGB(128, 128, 128);
 constexpr COLORREF BLACK = RGB(0, 0, 0);
 
-// What a masked draw leaves on `below`: AND with the mask, OR with the image.
-COLORREF Masked(COLORREF below, HDC maskDc, HDC imageDc, int sx, int sy)
-{
-    COLORREF m = maskDc ? GetPixel(maskDc, sx, sy) : RGB(255, 255, 255);
-    COLORREF i = imageDc ? GetPixel(imageDc, sx, sy) : BLACK;
-    if (m == CLR_INVALID) m = RGB(255, 255, 255);
-    if (i == CLR_INVALID) i = BLACK;
-    return (below & m) | i;
-}
+COLORREF Ref(uint32_t rgb) { return RGB(BYTE(rgb >> 16), BYTE(rgb >> 8), BYTE(rgb)); }
+
+// A strip of the test's own making: which pixels its mask lets through (mask
+// black) and the image's colour at each pixel (black where the mask is
+// white, as sprite strips are drawn).  Every colour channel is below 128, so
+// a pixel drawn without its mask over gray is told apart from one drawn
+// through it.
+struct Art {
+    int width, height;
+    std::function<bool(int x, int y)> shown;
+    std::function<uint32_t(int x, int y)> colour;
+
+    uint32_t Image(int x, int y) const { return shown(x, y) ? colour(x, y) : 0x000000; }
+    uint32_t Mask(int x, int y) const { return shown(x, y) ? 0x000000 : 0xFFFFFF; }
+
+    // What a masked draw of pixel (x, y) leaves on `below`: AND with the
+    // mask, OR with the image.
+    COLORREF Over(COLORREF below, int x, int y) const { return (below & Ref(Mask(x, y))) | Ref(Image(x, y)); }
+
+    void Write(const std::string& image, const std::string& mask) const
+    {
+        std::vector<uint32_t> px, mk;
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < width; x++) {
+                px.push_back(Image(x, y));
+                mk.push_back(Mask(x, y));
+            }
+        bmpw::WriteBytes(image, bmpw::EncodeBmp(width, height, px, 24));
+        bmpw::WriteBytes(mask, bmpw::EncodeBmp(width, height, mk, 1));
+    }
+};
+
+// The canvas: a checkerboard of 8-pixel squares, the shown ones shaded by place.
+const Art Canvas = { 455, 255, [](int x, int y) { return (x / 8 + y / 8) % 2 == 0; },
+                     [](int x, int y) { return uint32_t(x % 100) << 16 | uint32_t(y % 100) << 8 | 0x21; } };
+// The tool buttons: two frames of 51 x 30, each with a clear band at its right.
+const Art Buttons = { 102, 30, [](int x, int) { return x % 51 < 40; },
+                      [](int x, int y) { return uint32_t(0x10 + x / 2) << 16 | uint32_t(0x40 + y) << 8 | 0x50; } };
+// Three tiles of 32 x 32, each with a clear border of 4 pixels.
+const Art Tiles = { 96, 32, [](int x, int y) { return x % 32 >= 4 && x % 32 < 28 && y >= 4 && y < 28; },
+                    [](int x, int y) { return uint32_t(0x08 * (x / 32 + 1)) << 16 | uint32_t(x % 32) << 8 | uint32_t(y); } };
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -55,8 +90,8 @@ TEST_F(WindowTest, CreationMarksNormalAndReportsTheClientSize)
     HWND hWnd = CreateMainWindow(GetModuleHandleA(nullptr), false);
     ASSERT_NE(hWnd, nullptr);
     // WM_CREATE and the first WM_SIZE arrived while the window was created.
-    EXPECT_EQ(ObjSetSel, 40022);
-    EXPECT_EQ(GetMenuState(menu, 40022, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
+    EXPECT_EQ(ObjSetSel, ID_TILESETS_NORMAL);
+    EXPECT_EQ(GetMenuState(menu, ID_TILESETS_NORMAL, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
     EXPECT_EQ(WindowX, 784);
     EXPECT_EQ(WindowY, 541);
     RECT rc;
@@ -66,22 +101,49 @@ TEST_F(WindowTest, CreationMarksNormalAndReportsTheClientSize)
     DestroyWindow(hWnd);
 }
 
+// Until the first frame is presented the client shows the class
+// background: the system's window colour, white.
+TEST_F(WindowTest, TheClientShowsTheClassBackgroundUntilTheFirstPresent)
+{
+    HWND hWnd = CreateMainWindow(GetModuleHandleA(nullptr), false);
+    ASSERT_NE(hWnd, nullptr);
+    HDC window = GetDC(hWnd);
+    for (POINT p : { POINT{ 0, 0 }, POINT{ 400, 300 }, POINT{ 783, 540 } })
+        EXPECT_EQ(GetPixel(window, p.x, p.y), RGB(255, 255, 255)) << p.x << "," << p.y;
+    ReleaseDC(hWnd, window);
+    DestroyWindow(hWnd);
+}
+
 TEST_F(WindowTest, SizeMessagesSetTheWindowSize)
 {
+    HWND hWnd = StartEditorWindow();
+    ASSERT_NE(hWnd, nullptr);
     struct Case { WORD w, h; } cases[] = { { 300, 200 }, { 0, 0 }, { 65535, 1 } };
     for (const Case& c : cases) {
-        EXPECT_EQ(TheWindowProc(nullptr, WM_SIZE, SIZE_RESTORED, MAKELPARAM(c.w, c.h)), 0);
+        EXPECT_EQ(TheWindowProc(hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(c.w, c.h)), 0);
         EXPECT_EQ(WindowX, c.w);
         EXPECT_EQ(WindowY, c.h);
     }
-    // The back buffer keeps its size: nothing else is resized.
-    EXPECT_EQ(bmoMap.GetWidth(), 0);
+    // The back buffer keeps the size it was made with: nothing else is resized.
+    EXPECT_EQ(bmoMap.GetWidth(), 784);
+    EXPECT_EQ(bmoMap.GetHeight(), 541);
 }
 
+// A message the procedure does not handle reaches the default procedure:
+// the close box's WM_CLOSE destroys the window only there.  Others leave
+// the editor as it was.
 TEST_F(WindowTest, OtherMessagesGoToTheDefaultProcedure)
 {
-    EXPECT_EQ(TheWindowProc(nullptr, WM_CHAR, 'x', 0), 0);
-    EXPECT_EQ(TheWindowProc(nullptr, WM_RBUTTONUP, 0, 0), 0);
+    HWND hWnd = StartEditorWindow();
+    ASSERT_NE(hWnd, nullptr);
+    const EditorSnapshot before;
+    TheWindowProc(hWnd, WM_CHAR, 'x', 0);
+    TheWindowProc(hWnd, WM_RBUTTONUP, 0, 0);
+    EXPECT_EQ(EditorSnapshot().DifferenceFrom(before), "");
+
+    TheWindowProc(hWnd, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(hWnd));
+    EXPECT_EQ(HDC(bmoMap), nullptr) << "WM_DESTROY came through the procedure";
 }
 
 TEST_F(WindowTest, DestroyReleasesEverySurfaceAndPostsQuit)
@@ -129,14 +191,51 @@ TEST_F(WindowTest, GameInitBuildsCanvasAndButtons)
     EXPECT_EQ(EditTiles[1].type, 2);
     EXPECT_EQ(EditTiles[1].width, 51);
     EXPECT_EQ(EditTiles[1].height, 30);
-    // The assets of the repo load.
-    EXPECT_GE(bmoArea.GetWidth(), 455);
-    EXPECT_GE(bmoArea.GetHeight(), 255);
-    EXPECT_GE(bmoEdit.GetWidth(), 102);
-    EXPECT_GE(bmoEdit.GetHeight(), 30);
+    // The assets of the repo load, masks included: a surface that was never
+    // loaded is empty.
+    for (const BitMapObject* s : { &bmoArea, &bmoAreaMask }) {
+        EXPECT_GE(s->GetWidth(), 455);
+        EXPECT_GE(s->GetHeight(), 255);
+    }
+    for (const BitMapObject* s : { &bmoEdit, &bmoEditMask }) {
+        EXPECT_GE(s->GetWidth(), 102);
+        EXPECT_GE(s->GetHeight(), 30);
+    }
 }
 
-TEST_F(WindowTest, FirstFrameIsComposedOverGrayLaterOnesOverBlack)
+// The frame tests start the editor in a scratch folder that holds strips of
+// the test's own making in images/ (and the repo's cursors and icon in res/),
+// so every expected pixel comes from the test, not from what the editor
+// loaded.
+class FrameTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        namespace fs = std::filesystem;
+        home = fs::current_path();
+        dir = fs::temp_directory_path() / ("frame_test_" + std::to_string(::getpid()));
+        fs::create_directories(dir / "images");
+        fs::create_directories(dir / "res");
+        for (const char* name : { "harrow.cur", "hmove.cur", "RadIraz.ico" })
+            fs::copy_file(home / "res" / name, dir / "res" / name, fs::copy_options::overwrite_existing);
+        Canvas.Write(Path("images/MapArea.bmp"), Path("images/MapAreaMask.bmp"));
+        Buttons.Write(Path("images/Edit.bmp"), Path("images/EditMask.bmp"));
+        Tiles.Write(Path("tiles.bmp"), Path("tilesmask.bmp"));
+        fs::current_path(dir);
+        WindowTest::SetUp();
+    }
+    void TearDown() override
+    {
+        WindowTest::TearDown();
+        std::filesystem::current_path(home);
+        std::filesystem::remove_all(dir);
+    }
+    std::string Path(const char* name) const { return (dir / name).string(); }
+
+    std::filesystem::path home, dir;
+};
+
+TEST_F(FrameTest, FirstFrameIsComposedOverGrayLaterOnesOverBlack)
 {
     HWND hWnd = StartEditorWindow();
     ASSERT_NE(hWnd, nullptr);
@@ -144,18 +243,20 @@ TEST_F(WindowTest, FirstFrameIsComposedOverGrayLaterOnesOverBlack)
 
     Game_Main(hWnd);
     EXPECT_EQ(GetPixel(bmoMap, 5, 5), GRAY);
-    // The canvas: frame 1 of the canvas strip at (100, 29), masked over gray.
+    // The canvas: frame 1 of the canvas strip at (100, 29), masked over
+    // gray.  The points fall on shown and on clear squares.
     for (int p : { 0, 17, 200, 454 }) {
         int x = p, y = (p * 7) % 255;
-        EXPECT_EQ(GetPixel(bmoMap, 100 + x, 29 + y), Masked(GRAY, bmoAreaMask, bmoArea, x, y))
-            << "canvas pixel " << x << "," << y;
+        EXPECT_EQ(GetPixel(bmoMap, 100 + x, 29 + y), Canvas.Over(GRAY, x, y)) << "canvas pixel " << x << "," << y;
     }
+    EXPECT_EQ(GetPixel(bmoMap, 100 + 1, 29 + 1), Ref(Canvas.colour(1, 1))) << "a shown square hides the gray";
+    EXPECT_EQ(GetPixel(bmoMap, 100 + 9, 29 + 1), GRAY) << "a clear square shows the gray";
 
     // The present copies the frame, then clears the back buffer to black.
     TheWindowProc(hWnd, WM_PAINT, 0, 0);
     HDC window = GetDC(hWnd);
     EXPECT_EQ(GetPixel(window, 5, 5), GRAY);
-    EXPECT_EQ(GetPixel(window, 150, 100), Masked(GRAY, bmoAreaMask, bmoArea, 50, 71));
+    EXPECT_EQ(GetPixel(window, 150, 100), Canvas.Over(GRAY, 50, 71));
     EXPECT_EQ(GetPixel(bmoMap, 5, 5), BLACK);
     EXPECT_EQ(GetPixel(bmoMap, 150, 100), BLACK);
     ReleaseDC(hWnd, window);
@@ -166,72 +267,82 @@ TEST_F(WindowTest, FirstFrameIsComposedOverGrayLaterOnesOverBlack)
 
     Game_Main(hWnd);
     EXPECT_EQ(GetPixel(bmoMap, 5, 5), BLACK);
-    EXPECT_EQ(GetPixel(bmoMap, 150, 100), Masked(BLACK, bmoAreaMask, bmoArea, 50, 71));
+    EXPECT_EQ(GetPixel(bmoMap, 150, 100), Canvas.Over(BLACK, 50, 71));
 }
 
-TEST_F(WindowTest, TheSecondButtonLiesOverTheFirstOnRow58)
+TEST_F(FrameTest, TheSecondButtonLiesOverTheFirstOnRow58)
 {
     HWND hWnd = StartEditorWindow();
     ASSERT_NE(hWnd, nullptr);
     TheWindowProc(hWnd, WM_PAINT, 0, 0);   // compose over black
     Game_Main(hWnd);
-    for (int x : { 0, 10, 25, 50 }) {
+    for (int x : { 0, 10, 25, 45, 50 }) {
         // Row 58 is row 29 of button 1 and row 0 of button 2, drawn last.
-        COLORREF under = Masked(BLACK, bmoEditMask, bmoEdit, x, 29);
-        EXPECT_EQ(GetPixel(bmoMap, 560 + x, 58), Masked(under, bmoEditMask, bmoEdit, 51 + x, 0));
-        EXPECT_EQ(GetPixel(bmoMap, 560 + x, 40), Masked(BLACK, bmoEditMask, bmoEdit, x, 11));
-        EXPECT_EQ(GetPixel(bmoMap, 560 + x, 80), Masked(BLACK, bmoEditMask, bmoEdit, 51 + x, 22));
+        COLORREF under = Buttons.Over(BLACK, x, 29);
+        EXPECT_EQ(GetPixel(bmoMap, 560 + x, 58), Buttons.Over(under, 51 + x, 0));
+        EXPECT_EQ(GetPixel(bmoMap, 560 + x, 40), Buttons.Over(BLACK, x, 11));
+        EXPECT_EQ(GetPixel(bmoMap, 560 + x, 80), Buttons.Over(BLACK, 51 + x, 22));
     }
 }
 
-TEST_F(WindowTest, BlocksAreDrawnOverTheCanvasInOrder)
+TEST_F(FrameTest, BlocksAreDrawnOverTheCanvasInOrder)
 {
     HWND hWnd = StartEditorWindow();
     ASSERT_NE(hWnd, nullptr);
-    LoadLvlFile("examples/demo.lvl");
-    ASSERT_FALSE(Tile2.empty());
+    // Block 2 (frame 3) overlaps the lower right of block 1 (frame 1).
+    std::ofstream(Path("level.lvl"), std::ios::binary) << "tiles.bmp tilesmask.bmp\r\n"
+                                                          "200 100 1 0 32 32\r\n"
+                                                          "216 116 3 0 32 32\r\n";
+    LoadLvlFile("level.lvl");
+    ASSERT_EQ(Tile2.size(), 2u);
     TheWindowProc(hWnd, WM_PAINT, 0, 0);
     Game_Main(hWnd);
 
-    const Sprite& b = Tile2.back();
-    for (int d : { 1, b.width / 2, b.width - 1 }) {
-        int x = b.x + d, y = b.y + d;
-        int sx = (b.type - 1) * b.width + d;
-        COLORREF canvas = Masked(BLACK, bmoAreaMask, bmoArea, x - 100, y - 29);
-        EXPECT_EQ(GetPixel(bmoMap, x, y), Masked(canvas, bmoMask, bmoBlock, sx, d));
+    for (int x = 200; x < 248; x += 3) {
+        for (int y = 100; y < 148; y += 5) {
+            COLORREF expect = Canvas.Over(BLACK, x - 100, y - 29);
+            if (x < 232 && y < 132)
+                expect = Tiles.Over(expect, x - 200, y - 100);
+            if (x >= 216 && y >= 116)
+                expect = Tiles.Over(expect, 64 + x - 216, y - 116);
+            EXPECT_EQ(GetPixel(bmoMap, x, y), expect) << x << "," << y;
+        }
     }
 }
 
-TEST_F(WindowTest, TheHeldPieceFollowsTheModeTable)
+TEST_F(FrameTest, TheHeldPieceFollowsTheModeTable)
 {
     HWND hWnd = StartEditorWindow();
     ASSERT_NE(hWnd, nullptr);
-    LoadTileFile("examples/demo.til");
-    ASSERT_FALSE(TilePick2.empty());
+    std::ofstream(Path("set.til")) << "tiles.bmp tilesmask.bmp o 2 20 40 32 32 1";
+    LoadTileFile("set.til");
+    ASSERT_EQ(ObjectWidth, 32);
     iMouseX = 300;
     iMouseY = 150;
     ObjSelToPlace = true;
     CursorObjtype = 2;
-    int left = iMouseX - ObjectCenterX, top = iMouseY - ObjectCenterY;
+    const int left = iMouseX - 16, top = iMouseY - 16;
 
     struct Case { int mode; bool tool; const char* what; } cases[] = {
-        { 40022, false, "tile ORed onto the canvas" },
-        { 40023, false, "nothing" },
-        { 40024, false, "edit strip frame at 50 x 29" },
-        { 40022, true, "edit strip frame at 50 x 29" },
+        { ID_TILESETS_NORMAL, false, "tile 2 ORed onto the canvas" },
+        { ID_TILESETS_POWERUPS, false, "nothing" },
+        { ID_TILESETS_SPEACIL, false, "button strip frame 2 at 50 x 29" },
+        { ID_TILESETS_NORMAL, true, "button strip frame 2 at 50 x 29" },
     };
     for (const Case& c : cases) {
         ObjSetSel = c.mode;
         EditObjSel = c.tool;
         TheWindowProc(hWnd, WM_PAINT, 0, 0);
         Game_Main(hWnd);
-        for (int d : { 2, 9, 20 }) {
-            COLORREF canvas = Masked(BLACK, bmoAreaMask, bmoArea, left + d - 100, top + d - 29);
+        for (int d : { 2, 9, 20, 30, 45 }) {
+            COLORREF canvas = Canvas.Over(BLACK, left + d - 100, top + d - 29);
             COLORREF expect = canvas;
-            if (c.mode == 40022 && !c.tool)
-                expect = canvas | GetPixel(bmoBlock, ObjectWidth + d, d);
-            else if (c.mode != 40023)
-                expect = Masked(canvas, bmoEditMask, bmoEdit, 50 + d, d);
+            // A held tile has no mask surface (its mask strip is never
+            // loaded): it is laid over the picture by OR alone.
+            if (c.mode == ID_TILESETS_NORMAL && !c.tool && d < 32)
+                expect = canvas | Ref(Tiles.Image(32 + d, d));
+            else if (c.mode != ID_TILESETS_POWERUPS && d < 29)
+                expect = Buttons.Over(canvas, 50 + d, d);
             EXPECT_EQ(GetPixel(bmoMap, left + d, top + d), expect) << c.what << " at " << d;
         }
     }

@@ -1,4 +1,5 @@
 // The animation reader on arbitrary bytes, then a few steps of the preview.
+#include "drawing/AnimPlay.h"
 #include "files/Animation.h"
 #include "model/Main.h"
 #include "platform/testing.h"

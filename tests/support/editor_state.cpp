@@ -1,9 +1,9 @@
 #include "support/editor_state.h"
 
 #include "drawing/Frame.h"
-#include "model/Main.h"
 #include "shell/WinMain.h"
 
+#include <cstdint>
 #include <cstring>
 
 static HWND openWindow = nullptr;
@@ -19,32 +19,7 @@ void ResetEditorState()
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {}
 
-    for (BitMapObject* s : Surfaces)
-        s->Destroy();
-
-    Tile2.clear();
-    TilePick2.clear();
-    EditTiles.clear();
-    Animation2.clear();
-    Tile = TilePick = EditTilePick = Animation = CanvesArea = Sprite{};
-
-    WindowX = 800;
-    WindowY = 600;
-    rcTemp = RECT{};
-    menu = nullptr;
-    mapfile = loadAnim = tileFile = false;
-    loop = 0;
-    repeat = PlayAnim = false;
-    iMouseX = iMouseY = 0;
-    ObjectIndex = 0;
-    ObjectCenterX = ObjectCenterY = ObjectWidth = ObjectHeight = 0;
-    CursorObjtype = 0;
-    ObjSetSel = 0;
-    ObjSelToPlace = LeftButtonDown = PlacedObjSel = OffCanves = EditObjSel = false;
-    std::memset(tiles, 0, sizeof tiles);
-    std::memset(mask, 0, sizeof mask);
-    std::memset(obj, 0, sizeof obj);
-    ReportOwner = nullptr;
+    SetStartValues();
 }
 
 HWND StartEditorWindow()
@@ -54,4 +29,181 @@ HWND StartEditorWindow()
     if (openWindow)
         Game_Init(openWindow);
     return openWindow;
+}
+
+bool SameSprite(const Sprite& a, const Sprite& b)
+{
+    return a.x == b.x && a.y == b.y && a.xv == b.xv && a.yv == b.yv && a.width == b.width &&
+           a.height == b.height && a.colwidth == b.colwidth && a.colheight == b.colheight &&
+           a.col_x_offset == b.col_x_offset && a.col_y_offset == b.col_y_offset &&
+           std::memcmp(a.color, b.color, sizeof a.color) == 0 && a.type == b.type && a.alive == b.alive &&
+           a.PowerUpType == b.PowerUpType && a.timer == b.timer && a.p.x == b.p.x && a.p.y == b.p.y;
+}
+
+bool SameList(const std::vector<Sprite>& a, const std::vector<Sprite>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!SameSprite(a[i], b[i]))
+            return false;
+    return true;
+}
+
+//
+// How each kind of variable is taken, put back and compared
+//
+
+namespace {
+
+template <class T>
+void Take(T& kept, const T& variable) { kept = variable; }
+void Take(std::array<char, 255>& kept, const char (&variable)[255]) { std::memcpy(kept.data(), variable, 255); }
+void Take(SurfaceLook& kept, const BitMapObject& s) { kept = SurfaceLook(s); }
+
+template <class T>
+void Put(T& variable, const T& kept) { variable = kept; }
+void Put(char (&variable)[255], const std::array<char, 255>& kept) { std::memcpy(variable, kept.data(), 255); }
+void Put(BitMapObject& s, const SurfaceLook& kept)
+{
+    if (!kept.dc && HDC(s))
+        s.Destroy();
+}
+
+template <class T>
+bool Same(const T& a, const T& b) { return a == b; }
+bool Same(const Sprite& a, const Sprite& b) { return SameSprite(a, b); }
+bool Same(const std::vector<Sprite>& a, const std::vector<Sprite>& b) { return SameList(a, b); }
+bool Same(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// A value other than the start value (and other than the value before).
+void Change(int& v) { v = v == 4321 ? 4322 : 4321; }
+void Change(bool& v) { v = !v; }
+void Change(Sprite& v) { v.x = short(v.x + 1); v.timer = short(v.timer + 1); }
+void Change(std::vector<Sprite>& v) { v.push_back(Sprite{}); }
+void Change(RECT& v) { v.right += 1; }
+void Change(char (&v)[255]) { v[0] = v[0] == 'z' ? 'y' : 'z'; }
+void Change(std::string& v) { v += "+"; }
+void Change(BitMapObject& s) { s.Create(nullptr, s.GetWidth() + 2, 2); }
+template <class Handle>
+void Change(Handle*& h) { h = reinterpret_cast<Handle*>(reinterpret_cast<uintptr_t>(h) + 16); }
+
+}  // namespace
+
+// The one list of the state the tests keep: each variable of model/Main.h
+// with its name and the member of the snapshot that holds its value.  A test holds this
+// list against the declarations of model/Main.h, so a variable added there
+// and missed here fails it.
+template <class Visit>
+void EditorSnapshot::Each(Visit visit)
+{
+    visit("Tile2", ::Tile2, &EditorSnapshot::tile2);
+    visit("TilePick2", ::TilePick2, &EditorSnapshot::tilePick2);
+    visit("EditTiles", ::EditTiles, &EditorSnapshot::editTiles);
+    visit("Animation2", ::Animation2, &EditorSnapshot::animation2);
+
+    visit("Tile", ::Tile, &EditorSnapshot::tile);
+    visit("TilePick", ::TilePick, &EditorSnapshot::tilePick);
+    visit("EditTilePick", ::EditTilePick, &EditorSnapshot::editTilePick);
+    visit("Animation", ::Animation, &EditorSnapshot::animation);
+    visit("CanvesArea", ::CanvesArea, &EditorSnapshot::canvesArea);
+
+    visit("bmoBlock", ::bmoBlock, &EditorSnapshot::bmoBlock_);
+    visit("bmoMask", ::bmoMask, &EditorSnapshot::bmoMask_);
+    visit("bmoBlock2", ::bmoBlock2, &EditorSnapshot::bmoBlock2_);
+    visit("bmoMask2", ::bmoMask2, &EditorSnapshot::bmoMask2_);
+    visit("bmoArea", ::bmoArea, &EditorSnapshot::bmoArea_);
+    visit("bmoAreaMask", ::bmoAreaMask, &EditorSnapshot::bmoAreaMask_);
+    visit("bmoEdit", ::bmoEdit, &EditorSnapshot::bmoEdit_);
+    visit("bmoEditMask", ::bmoEditMask, &EditorSnapshot::bmoEditMask_);
+    visit("bmoObjSet", ::bmoObjSet, &EditorSnapshot::bmoObjSet_);
+    visit("bmoObjSetMask", ::bmoObjSetMask, &EditorSnapshot::bmoObjSetMask_);
+    visit("bmoSpBlock", ::bmoSpBlock, &EditorSnapshot::bmoSpBlock_);
+    visit("bmoSpBlockMask", ::bmoSpBlockMask, &EditorSnapshot::bmoSpBlockMask_);
+    visit("bmoAnim", ::bmoAnim, &EditorSnapshot::bmoAnim_);
+    visit("bmoAnimMask", ::bmoAnimMask, &EditorSnapshot::bmoAnimMask_);
+    visit("bmoMap", ::bmoMap, &EditorSnapshot::bmoMap_);
+
+    visit("WindowX", ::WindowX, &EditorSnapshot::windowX);
+    visit("WindowY", ::WindowY, &EditorSnapshot::windowY);
+    visit("rcTemp", ::rcTemp, &EditorSnapshot::rcTemp);
+    visit("menu", ::menu, &EditorSnapshot::menu);
+
+    visit("mapfile", ::mapfile, &EditorSnapshot::mapfile);
+    visit("loadAnim", ::loadAnim, &EditorSnapshot::loadAnim);
+    visit("tileFile", ::tileFile, &EditorSnapshot::tileFile);
+
+    visit("loop", ::loop, &EditorSnapshot::loop);
+    visit("repeat", ::repeat, &EditorSnapshot::repeat);
+    visit("PlayAnim", ::PlayAnim, &EditorSnapshot::playAnim);
+
+    visit("iMouseX", ::iMouseX, &EditorSnapshot::iMouseX);
+    visit("iMouseY", ::iMouseY, &EditorSnapshot::iMouseY);
+    visit("ObjectIndex", ::ObjectIndex, &EditorSnapshot::objectIndex);
+    visit("ObjectCenterX", ::ObjectCenterX, &EditorSnapshot::objectCenterX);
+    visit("ObjectCenterY", ::ObjectCenterY, &EditorSnapshot::objectCenterY);
+    visit("ObjectWidth", ::ObjectWidth, &EditorSnapshot::objectWidth);
+    visit("ObjectHeight", ::ObjectHeight, &EditorSnapshot::objectHeight);
+    visit("CursorObjtype", ::CursorObjtype, &EditorSnapshot::cursorObjtype);
+    visit("ObjSetSel", ::ObjSetSel, &EditorSnapshot::objSetSel);
+    visit("ObjSelToPlace", ::ObjSelToPlace, &EditorSnapshot::objSelToPlace);
+    visit("LeftButtonDown", ::LeftButtonDown, &EditorSnapshot::leftButtonDown);
+    visit("PlacedObjSel", ::PlacedObjSel, &EditorSnapshot::placedObjSel);
+    visit("OffCanves", ::OffCanves, &EditorSnapshot::offCanves);
+    visit("EditObjSel", ::EditObjSel, &EditorSnapshot::editObjSel);
+
+    visit("tiles", ::tiles, &EditorSnapshot::tiles);
+    visit("mask", ::mask, &EditorSnapshot::mask);
+    visit("obj", ::obj, &EditorSnapshot::obj);
+
+    visit("ReportOwner", ::ReportOwner, &EditorSnapshot::reportOwner);
+    visit("LastFailure", ::LastFailure, &EditorSnapshot::lastFailure);
+    visit("FailureCount", ::FailureCount, &EditorSnapshot::failureCount);
+    visit("ImageFailureCount", ::ImageFailureCount, &EditorSnapshot::imageFailureCount);
+}
+
+static bool IsReport(const std::string& name)
+{
+    return name == "ReportOwner" || name == "LastFailure" || name == "FailureCount" || name == "ImageFailureCount";
+}
+
+EditorSnapshot::EditorSnapshot()
+{
+    Each([this](const char*, auto& variable, auto member) { Take(this->*member, variable); });
+}
+
+void EditorSnapshot::Restore() const
+{
+    Each([this](const char*, auto& variable, auto member) { Put(variable, this->*member); });
+}
+
+std::vector<std::string> EditorSnapshot::DifferencesFrom(const EditorSnapshot& o, bool withReport) const
+{
+    std::vector<std::string> names;
+    Each([&](const char* name, auto&, auto member) {
+        if ((withReport || !IsReport(name)) && !Same(this->*member, o.*member))
+            names.push_back(name);
+    });
+    return names;
+}
+
+std::string EditorSnapshot::DifferenceFrom(const EditorSnapshot& o, bool withReport) const
+{
+    const std::vector<std::string> names = DifferencesFrom(o, withReport);
+    return names.empty() ? "" : names.front();
+}
+
+std::vector<std::string> EditorSnapshot::Names()
+{
+    std::vector<std::string> names;
+    Each([&](const char* name, auto&, auto) { names.push_back(name); });
+    return names;
+}
+
+void EditorSnapshot::ChangeEveryVariable()
+{
+    Each([](const char*, auto& variable, auto) { Change(variable); });
 }

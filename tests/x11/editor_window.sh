@@ -2,7 +2,9 @@
 # Starts the real editor on the demo level in an X server, takes a picture of
 # its window, checks that the canvas and the level's blocks are where they
 # belong (the same pixels the headless renderer draws), then quits with the
-# Q key and checks the exit status.
+# Q key and checks the exit status.  Every step waits for what it needs (the
+# window, the picture, the end of the process) up to a bound, never a fixed
+# time.
 #   editor_window.sh LEVELEDIT LEVELRENDER ARTEFACT_DIR   (run under xvfb-run)
 set -euo pipefail
 unset QT_QPA_PLATFORM   # the real X server, never the offscreen platform
@@ -13,41 +15,52 @@ mkdir -p "$out"
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
 
-win=""
-for _ in $(seq 1 100); do
-  win=$(xdotool search --name '^Map/Level Editor$' 2>/dev/null | head -n1 || true)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || { echo "the editor's window did not appear"; cat "$out/editor.log"; exit 1; }
-sleep 1   # let a few frames be presented
+fail() { echo "editor window: $*"; cat "$out/editor.log"; exit 1; }
 
-import -window "$win" "$out/window.png"
+# within SECONDS WHAT COMMAND...: polls COMMAND until it succeeds, or fails
+# with WHAT (expanded then, so it can name what was last seen) once SECONDS
+# have passed.
+within() {
+  local until=$((SECONDS + $1)) what=$2
+  shift 2
+  until "$@"; do
+    [ $SECONDS -lt $until ] || fail "$(eval "echo \"$what\"")"
+    sleep 0.05
+  done
+}
+
+win=$(timeout 10 xdotool search --sync --onlyvisible --name '^Map/Level Editor$' 2>/dev/null | head -n1 || true)
+[ -n "$win" ] || fail "the editor's window did not appear"
+
 "$render" --output "$out/rendered.png" examples/demo.lvl > /dev/null
+convert "$out/rendered.png" -crop "449x249+103+32" +repage "$out/canvas_rendered.png"
 
 # The client area lies under the menu bar; the frame is 784 x 541.
+import -window "$win" "$out/window.png"
 height=$(identify -format '%h' "$out/window.png")
 width=$(identify -format '%w' "$out/window.png")
-[ "$width" -eq 784 ] || { echo "window is $width wide, expected 784"; exit 1; }
+[ "$width" -eq 784 ] || fail "window is $width wide, expected 784"
 menu=$((height - 541))
-[ "$menu" -gt 0 ] || { echo "no menu bar above the client area"; exit 1; }
+[ "$menu" -gt 0 ] || fail "no menu bar above the client area"
 
-# The canvas with its blocks, inside its transparent corners.
-convert "$out/window.png" -crop "449x249+103+$((menu + 32))" +repage "$out/canvas_window.png"
-convert "$out/rendered.png" -crop "449x249+103+32" +repage "$out/canvas_rendered.png"
-diff=$(compare -metric AE "$out/canvas_window.png" "$out/canvas_rendered.png" null: 2>&1 || true)
-[ "$diff" = "0" ] || { echo "canvas differs from the rendered level in $diff pixels"; exit 1; }
+# The canvas with its blocks, inside its transparent corners, once the
+# editor has presented its frames.
+diff=""
+canvas_as_rendered() {
+  import -window "$win" "$out/window.png"
+  convert "$out/window.png" -crop "449x249+103+$((menu + 32))" +repage "$out/canvas_window.png"
+  diff=$(compare -metric AE "$out/canvas_window.png" "$out/canvas_rendered.png" null: 2>&1 || true)
+  [ "$diff" = "0" ]
+}
+within 10 'canvas differs from the rendered level in $diff pixels' canvas_as_rendered
 
 # Quit with the Q key; the editor ends with status 0.
-xdotool windowfocus --sync "$win" 2>/dev/null || true
+timeout 5 xdotool windowfocus --sync "$win" 2>/dev/null || true
 xdotool key --clearmodifiers q
-for _ in $(seq 1 50); do
-  kill -0 $pid 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 $pid 2>/dev/null; then echo "the editor did not quit on Q"; exit 1; fi
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+within 5 "the editor did not quit on Q" ended
 trap - EXIT
-wait $pid
-status=$?
-[ $status -eq 0 ] || { echo "exit status $status"; exit 1; }
+status=0
+wait $pid || status=$?
+[ $status -eq 0 ] || fail "exit status $status"
 echo "editor window: canvas and blocks as rendered, quit with status 0"

@@ -5,6 +5,10 @@
 # elsewhere, erase one with the eraser, save through File > Save to a new
 # file, open it again through File > Open, and compare the saved file with
 # the blocks expected.  Screenshots of the main steps are kept.
+#
+# Every step waits for what it needs -- a window, a menu, a file, or the
+# canvas showing the blocks expected so far (drawn by the headless renderer)
+# -- up to a bound, never for a fixed time.
 #   user_session.sh LEVELEDIT LEVELRENDER ARTEFACT_DIR   (run under xvfb-run)
 set -euo pipefail
 unset QT_QPA_PLATFORM   # the real X server, never the offscreen platform
@@ -19,57 +23,106 @@ trap 'kill $pid 2>/dev/null || true' EXIT
 
 fail() { echo "user session: $*"; cat "$out/editor.log"; exit 1; }
 
+# within SECONDS WHAT COMMAND...: polls COMMAND until it succeeds, or fails
+# with WHAT (expanded then, so it can name what was last seen) once SECONDS
+# have passed.
+within() {
+  local until=$((SECONDS + $1)) what=$2
+  shift 2
+  until "$@"; do
+    [ $SECONDS -lt $until ] || fail "$(eval "echo \"$what\"")"
+    sleep 0.05
+  done
+}
+
 wait_window() {   # NAME -> window id
-  local id=""
-  for _ in $(seq 1 100); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
+  timeout 10 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n1 || true
 }
-wait_gone() {
-  for _ in $(seq 1 100); do
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  return 1
-}
+shown() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+gone() { ! shown "$1"; }
+# The editor's visible windows: the main window, and a menu while one is open.
+windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
+menu_open() { [ "$(windows)" -ge 2 ]; }
 shot() { import -window root "$out/$1.png"; }
 
-win=$(wait_window '^Map/Level Editor$') || fail "the editor's window did not appear"
-sleep 0.5
-xdotool windowfocus --sync "$win" 2>/dev/null || true
+win=$(wait_window '^Map/Level Editor$')
+[ -n "$win" ] || fail "the editor's window did not appear"
 height=$(xwininfo -id "$win" | awk '/Height:/ {print $2}')
 menu=$((height - 541))    # the client area, 784 x 541, lies under the menu bar
 
-# Client coordinates to the window's.
-move() { xdotool mousemove --window "$win" "$1" $(($2 + menu)); sleep 0.08; }
-click() { move "$1" "$2"; xdotool click "${3:-1}"; sleep 0.15; }
+# The colour of a client pixel, as #RRGGBB.
+pixel() { import -window "$win" -crop "1x1+$1+$(($2 + menu))" -depth 8 txt:- | awk 'NR == 2 {print $3}'; }
+# The client shows the class background (white) until the first frame.
+presented() { [ "$(pixel 5 5)" != "#FFFFFF" ]; }
+within 10 "the editor presented no frame" presented
+timeout 5 xdotool windowfocus --sync "$win" 2>/dev/null || true
 
-# Type a path into the open file dialog and accept it.
-answer_dialog() {   # TITLE PATH
-  local dlg
-  dlg=$(wait_window "^$1\$") || fail "no \"$1\" dialog"
-  sleep 0.5
-  xdotool windowfocus --sync "$dlg" 2>/dev/null || true
-  xdotool key --clearmodifiers ctrl+a
-  xdotool type --delay 15 "$2"
-  sleep 0.2
-  shot "dialog_$(echo "$1" | tr ' ' '_')"
-  xdotool key Return
-  wait_gone "^$1\$" || fail "the \"$1\" dialog did not close"
-  sleep 0.3
+# Client coordinates to the window's; the pointer has moved on return.
+move() { xdotool mousemove --sync --window "$win" "$1" $(($2 + menu)); }
+click() { move "$1" "$2"; xdotool click "${3:-1}"; }
+# A move of a painted trail.  The editor must see each one on its own (a
+# block may be placed at any of them), so these moves are paced: Qt merges
+# pointer motions that queue up.  This paces input; it waits for no state.
+paint_to() { move "$1" "$2"; sleep 0.05; }
+
+# Opens a menu with its Alt key and waits for it to show.
+open_menu() {   # KEY
+  xdotool key --clearmodifiers "$1"
+  within 10 "the $1 menu did not open" menu_open
 }
 
-# 1. Objects > Load Object, and the demo tile set through the dialog.
-xdotool key --clearmodifiers alt+o
-sleep 0.3
+# Type a path into a file dialog and accept it.
+answer_dialog() {   # TITLE PATH
+  local dlg
+  dlg=$(wait_window "^$1\$")
+  [ -n "$dlg" ] || fail "no \"$1\" dialog"
+  timeout 5 xdotool windowfocus --sync "$dlg" 2>/dev/null || true
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 15 "$2"
+  shot "dialog_$(echo "$1" | tr ' ' '_')"
+  xdotool key Return
+  within 10 "the \"$1\" dialog did not close" gone "^$1\$"
+}
+
+# shows NAME BLOCK...: waits until the canvas shows the demo tile set's blocks
+# "x y type" and nothing else, as the renderer draws them, and keeps a shot.
+diff=""
+shows() {
+  local name=$1
+  shift
+  {
+    printf 'examples/demo_tiles.bmp examples/demo_tiles_mask.bmp\r\n'
+    for block in "$@"; do printf '%s 0 32 32\r\n' "$block"; done
+  } > "$out/$name.lvl"
+  "$render" --output "$out/$name.png" "$out/$name.lvl" > /dev/null
+  convert "$out/$name.png" -crop "449x249+103+32" +repage "$out/${name}_rendered.png"
+  canvas_is() {
+    import -window "$win" "$out/window.png"
+    convert "$out/window.png" -crop "449x249+103+$((menu + 32))" +repage "$out/${1}_window.png"
+    diff=$(compare -metric AE "$out/${1}_window.png" "$out/${1}_rendered.png" null: 2>&1 || true)
+    [ "$diff" = "0" ]
+  }
+  within 10 "$name: the canvas differs from the blocks expected in \$diff pixels" canvas_is "$name"
+  shot "$name"
+}
+
+# 1. Objects > Load Object, and the demo tile set through the dialog; the
+#    palette's third entry (the brick, at x 624, y 108) shows.
+open_menu alt+o
 xdotool key Return
 answer_dialog "Open" "$root/examples/demo.til"
+printf 'examples/demo_tiles.bmp examples/demo_tiles_mask.bmp\r\n' > "$out/empty.lvl"
+"$render" --tiles examples/demo.til --output "$out/palette.png" "$out/empty.lvl" > /dev/null
+convert "$out/palette.png" -crop "32x32+624+108" +repage "$out/palette_rendered.png"
+palette_shows() {
+  import -window "$win" "$out/window.png"
+  convert "$out/window.png" -crop "32x32+624+$((menu + 108))" +repage "$out/palette_window.png"
+  [ "$(compare -metric AE "$out/palette_window.png" "$out/palette_rendered.png" null: 2>&1 || true)" = "0" ]
+}
+within 10 "the tile set's palette did not show" palette_shows
 shot 1_tileset_loaded
 
-# 2. Take the brick (palette entry 3, at x 624, y 108, 32 x 32).
+# 2. Take the brick.
 click 640 124
 
 # 3. Place one block with a click at (200, 100): it lands at (184, 84).
@@ -78,36 +131,32 @@ click 200 100
 # 4. Paint a trail: press at (300, 200) and drag right to (400, 200).
 move 300 200
 xdotool mousedown 1
-sleep 0.1
-for x in $(seq 308 8 400); do move "$x" 200; done
+for x in $(seq 308 8 400); do paint_to "$x" 200; done
 xdotool mouseup 1
-sleep 0.2
-shot 2_placed
 
-# 5. Drop the brick and drag the first block down by 80 pixels.
+# 5. Drop the brick (the canvas then shows the blocks alone) and drag the
+#    first block down by 80 pixels; the button is let go once the block is
+#    drawn at its new place.
 click 400 400 3
+shows 2_placed "184 84 3" "284 184 3" "316 184 3" "348 184 3" "380 184 3"
 move 200 100
 xdotool mousedown 1
-sleep 0.1
 for y in $(seq 110 10 180); do move 200 "$y"; done
-sleep 0.2
+shows 3_dragged "184 164 3" "284 184 3" "316 184 3" "348 184 3" "380 184 3"
 xdotool mouseup 1
-sleep 0.2
-shot 3_dragged
 
 # 6. Take the eraser and erase the first block of the trail.
 click 585 40
 click 300 200
 click 400 400 3
-shot 4_erased
+shows 4_erased "184 164 3" "316 184 3" "348 184 3" "380 184 3"
 
 # 7. File > Save to a new file.
 saved="$out/session.lvl"
-xdotool key --clearmodifiers alt+f
-sleep 0.3
+open_menu alt+f
 xdotool key Down Down Down Down Return
 answer_dialog "Save As" "$saved"
-[ -f "$saved" ] || fail "File > Save wrote nothing"
+within 10 "File > Save wrote nothing" test -f "$saved"
 
 expected=$(printf 'examples/demo_tiles.bmp examples/demo_tiles_mask.bmp\r\n184 164 3 0 32 32\r\n316 184 3 0 32 32\r\n348 184 3 0 32 32\r\n380 184 3 0 32 32\r\n' | od -c)
 actual=$(od -c < "$saved")
@@ -115,31 +164,24 @@ if [ "$expected" != "$actual" ]; then
   echo "saved level differs from the expected blocks:"; cat -A "$saved"; fail "wrong level saved"
 fi
 
-# 8. Clear the level with C, then File > Open the saved file.
-xdotool windowfocus --sync "$win" 2>/dev/null || true
+# 8. Clear the level with C, then File > Open the saved file: the reopened
+#    level shows as the renderer draws the saved file.
+timeout 5 xdotool windowfocus --sync "$win" 2>/dev/null || true
 click 700 500
 xdotool key c
-sleep 0.2
-xdotool key --clearmodifiers alt+f
-sleep 0.3
+shows 5_cleared
+open_menu alt+f
 xdotool key o
 answer_dialog "Open" "$saved"
-sleep 0.5
-shot 5_reopened
-
-# The reopened level shows as the renderer draws the saved file.
-import -window "$win" "$out/window.png"
-"$render" --output "$out/rendered.png" "$saved" > /dev/null
-convert "$out/window.png" -crop "449x249+103+$((menu + 32))" +repage "$out/canvas_window.png"
-convert "$out/rendered.png" -crop "449x249+103+32" +repage "$out/canvas_rendered.png"
-diff=$(compare -metric AE "$out/canvas_window.png" "$out/canvas_rendered.png" null: 2>&1 || true)
-[ "$diff" = "0" ] || fail "the reopened level differs from the saved one in $diff pixels"
+shows 6_reopened "184 164 3" "316 184 3" "348 184 3" "380 184 3"
 
 # 9. Quit.
-xdotool windowfocus --sync "$win" 2>/dev/null || true
+timeout 5 xdotool windowfocus --sync "$win" 2>/dev/null || true
 xdotool key q
-for _ in $(seq 1 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-kill -0 $pid 2>/dev/null && fail "the editor did not quit on Q"
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+within 5 "the editor did not quit on Q" ended
 trap - EXIT
-wait $pid || fail "the editor ended with status $?"
+status=0
+wait $pid || status=$?
+[ $status -eq 0 ] || fail "the editor ended with status $status"
 echo "user session: tile set loaded, blocks placed, dragged, erased, saved and reopened"
