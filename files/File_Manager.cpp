@@ -166,6 +166,19 @@ static bool WriteTarget(const char* filename, std::string& target)
     }
 }
 
+// True for a FIFO, a device or a socket: a save must not put a regular
+// file in its place.
+static bool IsSpecialFile(const std::string& name)
+{
+    const HANDLE file = CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    const bool special = GetFileType(file) != FILE_TYPE_DISK;
+    CloseHandle(file);
+    return special;
+}
+
 // Creates a new, empty file beside `target` under a name no other file has.
 static HANDLE CreateTemporary(const std::string& target, std::string& temporary)
 {
@@ -209,6 +222,10 @@ void SaveLvlFile(const char* filename)
         !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return fail();
+    }
+    if (attributes != INVALID_FILE_ATTRIBUTES && IsSpecialFile(target)) {
+        ReportFailure(filename, "Cannot save level: not a regular file");
+        return;
     }
 
     std::string temporary;

@@ -115,9 +115,11 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
 
     // Non-blocking, so that a FIFO without a writer (or a device that
     // waits) opens at once; for a regular file the flag changes nothing.
+    // No access asked for is a handle to ask about the file with: it opens
+    // nothing for reading or writing (a device is not woken, a socket opens).
     int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     const bool reads = dwDesiredAccess & GENERIC_READ, writes = dwDesiredAccess & GENERIC_WRITE;
-    flags |= reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY;
+    flags |= reads && writes ? O_RDWR : writes ? O_WRONLY : reads ? O_RDONLY : O_PATH;
     switch (dwCreationDisposition) {
     case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
     case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;

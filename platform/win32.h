@@ -477,7 +477,9 @@ BOOL HasDisplay();
 // Linux side does what a Windows user would expect:
 // - CreateFileA never waits: a FIFO without a writer opens at once (and
 //   GetFileType then says FILE_TYPE_PIPE).  A folder, without
-//   FILE_FLAG_BACKUP_SEMANTICS, is refused as on Windows.
+//   FILE_FLAG_BACKUP_SEMANTICS, is refused as on Windows.  With no access
+//   asked for (0) the handle is only for asking about the file: nothing is
+//   opened for reading or writing, so a device is not woken.
 // - A new file created with share mode 0 (nobody else may open it) is
 //   readable and writable by its owner alone until it is moved into place.
 // - MoveFileExA with MOVEFILE_REPLACE_EXISTING gives the file the

@@ -229,6 +229,7 @@ TEST_F(LevelFile, AFailedSaveKeepsTheOldFileAndLeavesNoTemporary)
         { "folder does not exist", Path("no/such/x.lvl"), "No such file or directory" },
         { "parent is a file", Path("plain/x.lvl"), "Not a directory" },
         { "target is a folder", Path("folder.lvl"), "Is a directory" },
+        { "target is a FIFO", Fifo("fifo.lvl"), "not a regular file" },
     };
 
     SetNames("i", "m");
@@ -239,6 +240,7 @@ TEST_F(LevelFile, AFailedSaveKeepsTheOldFileAndLeavesNoTemporary)
     }
     EXPECT_EQ(ReadFile(Path("plain")), "not a folder");
     EXPECT_TRUE(std::filesystem::is_directory(Path("folder.lvl")));
+    EXPECT_TRUE(std::filesystem::is_fifo(Path("fifo.lvl")));
     EXPECT_TRUE(Temporaries(dir).empty());
 }
 
