@@ -13,7 +13,7 @@
 static HWND EditorWindow()
 {
     static HWND hWnd = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        UseOffscreenWindows();
         HWND w = CreateMainWindow(GetModuleHandleA(nullptr), false);
         Game_Init(w);
         LoadTileFile("examples/demo.til");

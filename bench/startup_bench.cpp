@@ -16,7 +16,7 @@ extern char** environ;
 static double RunMs(const std::string& program, const std::string& argument)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("LEVELEDIT_QUIT_AFTER_PAINTS", "2", 1);   // the start-up paint, then the first frame
+    setenv("LEVELEDIT_QUIT_AFTER_FRAMES", "1", 1);   // the editor ends after its first frame
     char* argv[] = { const_cast<char*>(program.c_str()),
                      argument.empty() ? nullptr : const_cast<char*>(argument.c_str()), nullptr };
     auto start = std::chrono::steady_clock::now();

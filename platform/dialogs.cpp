@@ -285,138 +285,122 @@ static std::map<HWND, DialogState> openDialogs;
 
 // A handle for a dialog: any unique address serves, since no window
 // function but EndDialog is given one.
-struct DialogHandle { char unused; };
-
-INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
-                        DLGPROC lpDialogFunc, LPARAM dwInitParam)
+static HWND NewDialogHandle()
 {
-    (void)hInstance;
-    EnsureQtApp();
-    const DIALOG_TEMPLATE* tpl = nullptr;
-    if (IS_INTRESOURCE(lpTemplateName)) {
-        WORD id = WORD(reinterpret_cast<uintptr_t>(lpTemplateName));
-        for (int i = 0; i < ProgramResourceCount; i++)
-            if (ProgramResources[i].id == id)
-                tpl = ProgramResources[i].dialog;
-    }
-    if (!tpl || !lpDialogFunc)
-        return -1;
-
+    struct DialogHandle { char unused; };
     static DialogHandle handles[64];
     static int next = 0;
-    HWND hDlg = reinterpret_cast<HWND>(&handles[next++ % 64]);
+    return reinterpret_cast<HWND>(&handles[next++ % 64]);
+}
 
-    TemplateDialog dialog(TopLevelOf(hWndParent), hDlg, lpDialogFunc);
-    dialog.setWindowTitle(QString::fromUtf8(tpl->caption ? tpl->caption : ""));
-    if (tpl->fontName) {
-        QFont font(QString::fromUtf8(tpl->fontName), tpl->pointSize);
-        dialog.setFont(font);
+// A dialog box as laid out from its template.
+struct DialogLayout {
+    std::map<int, QPushButton*> buttons;   // by control id
+    QWidget* firstTabStop = nullptr;
+    int unitX = 1, unitY = 1;              // the dialog-unit bases, in pixels
+    int X(int dx) const { return dx * unitX / 4; }
+    int Y(int dy) const { return dy * unitY / 8; }
+};
+
+static QWidget* MakeControl(TemplateDialog& dialog, const ControlTemplate& c, DialogLayout& layout)
+{
+    QString text = QString::fromUtf8(c.text ? c.text : "");
+    switch (c.kind) {
+    case DialogControl::DefPushButton:
+    case DialogControl::PushButton: {
+        auto* b = new QPushButton(text, &dialog);
+        b->setDefault(c.kind == DialogControl::DefPushButton);
+        b->setAutoDefault(false);
+        int id = c.id;
+        TemplateDialog* d = &dialog;
+        QObject::connect(b, &QPushButton::clicked, [d, id] { d->Command(id); });
+        layout.buttons[c.id] = b;
+        return b;
     }
+    case DialogControl::GroupBox: {
+        auto* g = new QGroupBox(text, &dialog);
+        // A group box only frames; clicks go through to what lies in it.
+        g->setAttribute(Qt::WA_TransparentForMouseEvents);
+        return g;
+    }
+    case DialogControl::CenteredText:
+    case DialogControl::LeftText: {
+        auto* l = new QLabel(text, &dialog);
+        l->setWordWrap(true);
+        l->setAlignment((c.kind == DialogControl::CenteredText ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+        return l;
+    }
+    }
+    return new QWidget(&dialog);
+}
+
+// Gives the dialog its caption, font and size, and makes its controls.
+static void LayOutDialog(TemplateDialog& dialog, const DialogTemplate& tpl, DialogLayout& layout)
+{
+    dialog.setWindowTitle(QString::fromUtf8(tpl.caption ? tpl.caption : ""));
+    if (tpl.fontName)
+        dialog.setFont(QFont(QString::fromUtf8(tpl.fontName), tpl.pointSize));
     // Dialog units: a quarter of the average character width across, an
     // eighth of the character height down.
     QFontMetrics metrics(dialog.font());
-    int baseX = std::max(1, metrics.averageCharWidth());
-    int baseY = std::max(1, metrics.height());
-    auto px = [baseX](int dx) { return dx * baseX / 4; };
-    auto py = [baseY](int dy) { return dy * baseY / 8; };
-    dialog.setFixedSize(px(tpl->cx), py(tpl->cy));
+    layout.unitX = std::max(1, metrics.averageCharWidth());
+    layout.unitY = std::max(1, metrics.height());
+    dialog.setFixedSize(layout.X(tpl.cx), layout.Y(tpl.cy));
 
-    DialogRecord record;
-    record.kind = "dialog";
-    record.text = tpl->caption ? tpl->caption : "";
-    record.owner = hWndParent;
-
-    std::map<int, QPushButton*> buttons;
-    QWidget* firstTabStop = nullptr;
-    for (int i = 0; i < tpl->controlCount; i++) {
-        const DIALOG_CONTROL& c = tpl->controls[i];
-        QString text = QString::fromUtf8(c.text ? c.text : "");
-        QWidget* w = nullptr;
-        switch (c.kind) {
-        case DialogControl::DefPushButton:
-        case DialogControl::PushButton: {
-            auto* b = new QPushButton(text, &dialog);
-            b->setDefault(c.kind == DialogControl::DefPushButton);
-            b->setAutoDefault(false);
-            int id = c.id;
-            TemplateDialog* d = &dialog;
-            QObject::connect(b, &QPushButton::clicked, [d, id] { d->Command(id); });
-            buttons[c.id] = b;
-            w = b;
-            break;
-        }
-        case DialogControl::GroupBox: {
-            auto* g = new QGroupBox(text, &dialog);
-            // A group box only frames; clicks go through to what lies in it.
-            g->setAttribute(Qt::WA_TransparentForMouseEvents);
-            g->lower();
-            w = g;
-            break;
-        }
-        case DialogControl::CenteredText:
-        case DialogControl::LeftText: {
-            auto* l = new QLabel(text, &dialog);
-            l->setWordWrap(true);
-            l->setAlignment((c.kind == DialogControl::CenteredText ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
-            w = l;
-            break;
-        }
-        }
-        w->setGeometry(px(c.x), py(c.y), px(c.cx), py(c.cy));
+    for (int i = 0; i < tpl.controlCount; i++) {
+        const ControlTemplate& c = tpl.controls[i];
+        QWidget* w = MakeControl(dialog, c, layout);
+        w->setGeometry(layout.X(c.x), layout.Y(c.y), layout.X(c.cx), layout.Y(c.cy));
         if (c.kind == DialogControl::GroupBox)
             w->lower();
-        if ((c.style & WS_TABSTOP) && !firstTabStop)
-            firstTabStop = w;
-        if (c.style & WS_TABSTOP)
-            w->setFocusPolicy(Qt::StrongFocus);
-        else
-            w->setFocusPolicy(Qt::NoFocus);
+        if ((c.style & WS_TABSTOP) && !layout.firstTabStop)
+            layout.firstTabStop = w;
+        w->setFocusPolicy(c.style & WS_TABSTOP ? Qt::StrongFocus : Qt::NoFocus);
     }
+}
 
-    DialogState& state = openDialogs[hDlg];
-    state = DialogState{ &dialog, 0, false };
-
-    // WM_INITDIALOG returning TRUE gives the focus to the first control
-    // that takes it.
-    QWidget* focused = nullptr;
-    if (lpDialogFunc(hDlg, WM_INITDIALOG, 0, dwInitParam) && firstTabStop) {
-        focused = firstTabStop;
-        focused->setFocus(Qt::OtherFocusReason);
-    }
-
+// The test seam's answer is given once the dialog runs, as a user would.
+// Offscreen with no answer queued, the dialog is cancelled with Escape.
+static void ScheduleAnswer(TemplateDialog& dialog, DialogLayout& layout, const std::string& caption)
+{
     Answer answer;
-    bool answered = TakeAnswer(answer);
-    bool offscreen = IsOffscreen();
-    if (answered || offscreen) {
-        if (!answered) {
-            std::fprintf(stderr, "%s: no answer, cancelled\n", record.text.c_str());
-            answer.kind = Answer::Escape;
-        }
-        // The answer is given once the dialog runs, as a user would.
-        QTimer::singleShot(0, &dialog, [&dialog, &buttons, answer] {
-            switch (answer.kind) {
-            case Answer::Command:
-                if (buttons.count(answer.id))
-                    buttons[answer.id]->click();
-                else
-                    dialog.Command(answer.id);
-                break;
-            case Answer::Escape: {
-                QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-                QApplication::sendEvent(&dialog, &press);
-                break;
-            }
-            case Answer::CloseBox:
-                dialog.close();
-                break;
-            default:
-                dialog.Command(IDCANCEL);
-                break;
-            }
-        });
+    if (!TakeAnswer(answer)) {
+        if (!IsOffscreen())
+            return;   // the user answers
+        std::fprintf(stderr, "%s: no answer, cancelled\n", caption.c_str());
+        answer.kind = Answer::Escape;
     }
+    QTimer::singleShot(0, &dialog, [&dialog, &layout, answer] {
+        switch (answer.kind) {
+        case Answer::Command:
+            if (layout.buttons.count(answer.id))
+                layout.buttons[answer.id]->click();
+            else
+                dialog.Command(answer.id);
+            break;
+        case Answer::Escape: {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(&dialog, &press);
+            break;
+        }
+        case Answer::CloseBox:
+            dialog.close();
+            break;
+        default:
+            dialog.Command(IDCANCEL);
+            break;
+        }
+    });
+}
 
-    // Record the laid-out controls for tests.
+// What a dialog box shows, as laid out, for the tests.
+static DialogRecord RecordOf(const QDialog& dialog, const std::string& caption, HWND owner,
+                             const DialogLayout& layout, const QWidget* focused)
+{
+    DialogRecord record;
+    record.kind = "dialog";
+    record.text = caption;
+    record.owner = owner;
     for (QObject* child : dialog.children()) {
         auto* w = qobject_cast<QWidget*>(child);
         if (!w)
@@ -438,9 +422,40 @@ INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndPar
     }
     record.dialogWidth = dialog.width();
     record.dialogHeight = dialog.height();
-    record.unitX = baseX;
-    record.unitY = baseY;
-    records.push_back(record);
+    record.unitX = layout.unitX;
+    record.unitY = layout.unitY;
+    return record;
+}
+
+INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
+                        DLGPROC lpDialogFunc, LPARAM dwInitParam)
+{
+    (void)hInstance;
+    EnsureQtApp();
+    const ResourceEntry* resource = FindProgramResource(lpTemplateName);
+    const DialogTemplate* tpl = resource ? resource->dialog : nullptr;
+    if (!tpl || !lpDialogFunc)
+        return -1;
+    const std::string caption = tpl->caption ? tpl->caption : "";
+
+    HWND hDlg = NewDialogHandle();
+    TemplateDialog dialog(TopLevelOf(hWndParent), hDlg, lpDialogFunc);
+    DialogLayout layout;
+    LayOutDialog(dialog, *tpl, layout);
+
+    DialogState& state = openDialogs[hDlg];
+    state = DialogState{ &dialog, 0, false };
+
+    // WM_INITDIALOG returning TRUE gives the focus to the first control
+    // that takes it.
+    QWidget* focused = nullptr;
+    if (lpDialogFunc(hDlg, WM_INITDIALOG, 0, dwInitParam) && layout.firstTabStop) {
+        focused = layout.firstTabStop;
+        focused->setFocus(Qt::OtherFocusReason);
+    }
+
+    ScheduleAnswer(dialog, layout, caption);
+    records.push_back(RecordOf(dialog, caption, hWndParent, layout, focused));
 
     if (!state.ended)
         dialog.exec();

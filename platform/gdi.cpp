@@ -4,10 +4,10 @@
 // draws on.  Every blit clips its rectangle once, at entry, against both the
 // destination and the source image, so the row loops below never test a
 // coordinate and never touch a pixel outside either image.
+//
+// Plain C++ with no Qt: the raster core, which any windowing backend can
+// reuse.  Showing a surface and writing pictures live elsewhere.
 #include "platform/objects.h"
-
-#include <QImage>
-#include <QString>
 
 #include <algorithm>
 #include <cstring>
@@ -110,7 +110,7 @@ int GetObjectA(HANDLE h, int c, LPVOID pv)
 
     const HBITMAP__* bm = static_cast<const HBITMAP__*>(obj);
     BITMAP info = {};
-    info.bmType = OBJ_BITMAP_TYPE;
+    info.bmType = 0;         // always 0 for a bitmap
     info.bmWidth = bm->width;
     info.bmHeight = bm->height;
     info.bmWidthBytes = bm->width * 4;
@@ -403,15 +403,4 @@ COLORREF GetPixel(HDC hdc, int x, int y)
     if (!bm || x < 0 || y < 0 || x >= bm->width || y >= bm->height)
         return CLR_INVALID;
     return ColorrefFromPixel(bm->pixels[size_t(y) * bm->width + x]);
-}
-
-BOOL SaveDCAsPngA(HDC hdc, LPCSTR pngPath)
-{
-    const HBITMAP__* bm = BitmapOf(hdc);
-    if (!bm || !pngPath)
-        return FALSE;
-    // The pixels already have QImage's RGB32 layout; wrap them without a copy.
-    QImage image(reinterpret_cast<const uchar*>(bm->pixels.data()), bm->width, bm->height,
-                 qsizetype(bm->width) * 4, QImage::Format_RGB32);
-    return image.save(QString::fromLocal8Bit(pngPath), "PNG") ? TRUE : FALSE;
 }

@@ -489,7 +489,7 @@ HCURSOR LoadCursorFromFileA(LPCSTR lpFileName)
     return static_cast<HCURSOR>(LoadImageA(nullptr, lpFileName, IMAGE_CURSOR, 0, 0, LR_LOADFROMFILE));
 }
 
-BOOL GetIconInfoLite(HICON hIcon, ICONINFO_LITE* info)
+BOOL GetIconShape(HICON hIcon, IconShape* info)
 {
     if (!hIcon || !info)
         return FALSE;

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cstring>
 
-static const RESOURCE_ENTRY* FindResource(LPCSTR name)
+// The program's menus and dialog boxes are found by their resource id, as
+// MAKEINTRESOURCEA gives it.
+const ResourceEntry* FindProgramResource(LPCSTR name)
 {
     if (!IS_INTRESOURCE(name))
         return nullptr;
@@ -22,7 +24,7 @@ static const RESOURCE_ENTRY* FindResource(LPCSTR name)
 }
 
 // Reads template lines up to the End that closes this level.
-static HMENU ReadMenu(const MENU_TEMPLATE_LINE*& line)
+static HMENU ReadMenu(const MenuTemplateLine*& line)
 {
     HMENU menu = new HMENU__;
     for (; line->kind != MenuLine::End; ++line) {
@@ -52,10 +54,10 @@ static HMENU ReadMenu(const MENU_TEMPLATE_LINE*& line)
 HMENU LoadMenuA(HINSTANCE hInstance, LPCSTR lpMenuName)
 {
     (void)hInstance;
-    const RESOURCE_ENTRY* res = FindResource(lpMenuName);
+    const ResourceEntry* res = FindProgramResource(lpMenuName);
     if (!res || !res->menu)
         return nullptr;
-    const MENU_TEMPLATE_LINE* line = res->menu;
+    const MenuTemplateLine* line = res->menu;
     return ReadMenu(line);
 }
 

@@ -57,12 +57,12 @@ struct HICON__ {
     int yHotspot = 0;
     std::vector<uint32_t> argb;     // 0xAARRGGBB, width * height
     bool stock = false;
-    int stockId = 0;                // IDC_ARROW, IDI_APPLICATION, ... for stock ones
+    int stockId = 0;                // IDI_APPLICATION, ... for stock ones
 };
 
 // gdi.cpp: the bitmap a DC draws on (null when none, or when it has no pixels).
 HBITMAP__* BitmapOf(HDC hdc);
 // gdi.cpp: a new DC drawing on a window's client surface.
 HDC CreateWindowDC(HWND hWnd, HBITMAP__* surface);
-// window.cpp: the client surface of a window changed; show it on screen.
+// paint.cpp: the client surface of a window changed; show it on screen.
 void SurfaceChanged(HWND hWnd);

@@ -26,12 +26,6 @@ void Sleep(DWORD dwMilliseconds)
     std::this_thread::sleep_for(std::chrono::milliseconds(dwMilliseconds));
 }
 
-DWORD GetTickCount()
-{
-    using namespace std::chrono;
-    return DWORD(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
 HMODULE GetModuleHandleA(LPCSTR lpModuleName)
 {
     // The program is the only module there is.

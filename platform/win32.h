@@ -7,6 +7,15 @@
 //
 // Like the real API the layer needs no initialisation call: the first call
 // that needs the windowing system starts it.
+//
+// Where each part lives: qtstart.cpp starts Qt; windows.cpp makes windows;
+// messages.cpp runs the message queue; paint.cpp paints and presents;
+// cursors.cpp and images.cpp give cursors, icons and bitmaps; menu.cpp and
+// dialogs.cpp build menus and dialogs; pngfile.cpp writes pictures;
+// fileio.cpp creates, writes and replaces files;
+// system.cpp holds the rest.  gdi.cpp (device contexts, bitmaps, raster
+// operations) uses no Qt.  Only platform/ sees Qt: it is a library of its
+// own that links Qt privately.
 #pragma once
 
 #include <cstdarg>
@@ -248,14 +257,8 @@ constexpr UINT LR_MONOCHROME = 0x00000001;
 constexpr UINT LR_LOADFROMFILE = 0x00000010;
 constexpr UINT LR_CREATEDIBSECTION = 0x00002000;
 
-// GetObject kinds
-constexpr LONG OBJ_BITMAP_TYPE = 0;
-
-// Stock icons and cursors
-inline LPCSTR IDI_APPLICATION_A() { return MAKEINTRESOURCEA(32512); }
-#define IDI_APPLICATION IDI_APPLICATION_A()
-inline LPCSTR IDC_ARROW_A() { return MAKEINTRESOURCEA(32512); }
-#define IDC_ARROW IDC_ARROW_A()
+// Stock icons
+#define IDI_APPLICATION MAKEINTRESOURCEA(32512)
 
 // Menus
 constexpr UINT MF_BYCOMMAND = 0x00000000;
@@ -307,7 +310,7 @@ constexpr UINT CP_UTF8 = 65001;
 
 // One line of a menu template, in the order an .rc script gives them.
 enum class MenuLine { Popup, Item, Separator, End };
-struct MENU_TEMPLATE_LINE {
+struct MenuTemplateLine {
     MenuLine kind;
     WORD id;            // command id of an item; 0 otherwise
     LPCSTR text;        // label, with "&" for the mnemonic and "\t" before a shortcut text
@@ -316,30 +319,30 @@ struct MENU_TEMPLATE_LINE {
 
 // One control of a dialog template; positions in dialog units.
 enum class DialogControl { DefPushButton, PushButton, GroupBox, CenteredText, LeftText };
-struct DIALOG_CONTROL {
+struct ControlTemplate {
     DialogControl kind;
     int id;
     LPCSTR text;
     short x, y, cx, cy;
     DWORD style;
 };
-struct DIALOG_TEMPLATE {
+struct DialogTemplate {
     DWORD style;
     short x, y, cx, cy;
     LPCSTR caption;
     LPCSTR fontName;
     WORD pointSize;
-    const DIALOG_CONTROL* controls;
+    const ControlTemplate* controls;
     int controlCount;
 };
 
 // The program's resource table, defined by the program (resources/).
-struct RESOURCE_ENTRY {
+struct ResourceEntry {
     WORD id;
-    const MENU_TEMPLATE_LINE* menu;     // one of these two is set
-    const DIALOG_TEMPLATE* dialog;
+    const MenuTemplateLine* menu;     // one of these two is set
+    const DialogTemplate* dialog;
 };
-extern const RESOURCE_ENTRY ProgramResources[];
+extern const ResourceEntry ProgramResources[];
 extern const int ProgramResourceCount;
 
 //
@@ -365,7 +368,6 @@ void PostQuitMessage(int nExitCode);
 BOOL PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg);
 BOOL TranslateMessage(const MSG* lpMsg);
 LRESULT DispatchMessageA(const MSG* lpMsg);
-LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase);
 HDC BeginPaint(HWND hWnd, PAINTSTRUCT* lpPaint);
@@ -377,7 +379,6 @@ HWND SetCapture(HWND hWnd);
 BOOL ReleaseCapture();
 HWND GetCapture();
 void Sleep(DWORD dwMilliseconds);
-DWORD GetTickCount();
 HMODULE GetModuleHandleA(LPCSTR lpModuleName);
 void InitCommonControls();
 
@@ -387,12 +388,8 @@ void InitCommonControls();
 HCURSOR LoadCursorFromFileA(LPCSTR lpFileName);
 HCURSOR SetCursor(HCURSOR hCursor);
 HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
-HCURSOR LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName);
 BOOL DestroyIcon(HICON hIcon);
 BOOL DestroyCursor(HCURSOR hCursor);
-// The hot spot and size of a cursor or icon.
-struct ICONINFO_LITE { int width; int height; int xHotspot; int yHotspot; };
-BOOL GetIconInfoLite(HICON hIcon, ICONINFO_LITE* info);
 
 //
 // Menus
@@ -405,7 +402,6 @@ UINT GetMenuItemID(HMENU hMenu, int nPos);
 HMENU GetSubMenu(HMENU hMenu, int nPos);
 int GetMenuStringA(HMENU hMenu, UINT uIDItem, LPSTR lpString, int cchMax, UINT flags);
 BOOL DestroyMenu(HMENU hMenu);
-HMENU GetMenu(HWND hWnd);
 
 //
 // Dialogs and message boxes
@@ -448,8 +444,16 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int
 //
 // Additions of this layer (no Windows counterpart)
 //
-// Writes the bitmap selected into a device context as a PNG file.
-BOOL SaveDCAsPngA(HDC hdc, LPCSTR pngPath);
+// Writes the bitmap selected into a device context as a PNG picture.  The
+// picture is written whole or not at all: into a temporary file beside it,
+// checked up to the close, then renamed over the old one.  An existing file
+// that is not a regular one (a device, a pipe) is written in place.
+BOOL SavePng(HDC hdc, LPCSTR pngPath);
+// Why the last SavePng failed, in words ("No space left on device", ...).
+LPCSTR LastPngError();
+// The size and hot spot of a cursor or icon.
+struct IconShape { int width; int height; int xHotspot; int yHotspot; };
+BOOL GetIconShape(HICON hIcon, IconShape* shape);
 // A masked copy: the same as BitBlt from hdcMask with SRCAND followed by
 // BitBlt from hdcImage with SRCPAINT, same rectangle, but made in one pass
 // over the destination where both sources cover it alike.  A null or empty
@@ -464,8 +468,9 @@ LPCSTR LastImageLoadError();
 // WideCharToMultiByte turns back into the byte, so arguments come back
 // exactly as given.
 void SetProcessCommandLine(int argc, char** argv);
-// True when a real display is available (not the offscreen platform).
-BOOL HasDisplay();
+// Windows of this process draw off screen and are never shown, so that no
+// display is needed.  Call before the first window is made.
+void UseOffscreenWindows();
 
 //
 // Files: creating, writing, replacing and asking about them

@@ -4,7 +4,7 @@
 
 // Menu 40000.  "&" marks the mnemonic; a tab separates the label from the
 // shortcut text, which is shown only: no key is bound to it.
-static const MENU_TEMPLATE_LINE MainMenu[] = {
+static const MenuTemplateLine MainMenu[] = {
     { MenuLine::Popup, 0, "&File", 0 },
         { MenuLine::Popup, 0, "New\tCtrl+N", 0 },
             { MenuLine::Item, ID_FILE_NEW_LEVEL, "Level", 0 },
@@ -67,14 +67,14 @@ static const MENU_TEMPLATE_LINE MainMenu[] = {
 };
 
 // Dialog 40011, in dialog units.
-static const DIALOG_CONTROL AboutControls[] = {
+static const ControlTemplate AboutControls[] = {
     { DialogControl::DefPushButton, IDOK, "OK", 174, 18, 50, 14, WS_TABSTOP },
     { DialogControl::PushButton, IDCANCEL, "Cancel", 174, 35, 50, 14, WS_TABSTOP },
     { DialogControl::GroupBox, -1, "About this program...", 7, 7, 225, 52, 0 },
     { DialogControl::CenteredText, -1, "This is for creating 2D game levels", 16, 18, 144, 33, WS_GROUP },
 };
 
-static const DIALOG_TEMPLATE AboutDialog = {
+static const DialogTemplate AboutDialog = {
     DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU,
     0, 0, 239, 66,
     "ABOUT LEVEL EDIT",
@@ -82,7 +82,7 @@ static const DIALOG_TEMPLATE AboutDialog = {
     AboutControls, int(sizeof AboutControls / sizeof AboutControls[0]),
 };
 
-const RESOURCE_ENTRY ProgramResources[] = {
+const ResourceEntry ProgramResources[] = {
     { IDR_MAINMENU, MainMenu, nullptr },
     { IDD_ABOUT, nullptr, &AboutDialog },
 };

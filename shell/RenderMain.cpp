@@ -77,7 +77,7 @@ int main(int argc, char** argv)
         output = DefaultOutput(level);
 
     // The window is never shown: draw without a display.
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    UseOffscreenWindows();
 
     HWND hWnd = CreateMainWindow(GetModuleHandleA(nullptr), false);
     if (!hWnd) {
@@ -98,8 +98,9 @@ int main(int argc, char** argv)
     Game_Main(hWnd);
 
     int status = 0;
-    if (!SaveDCAsPngA(bmoMap, output.c_str())) {
-        std::fprintf(stderr, "levelrender: cannot write the picture \"%s\"\n", output.c_str());
+    if (!SavePng(bmoMap, output.c_str())) {
+        std::fprintf(stderr, "levelrender: cannot write the picture \"%s\": %s\n", output.c_str(),
+                     LastPngError());
         status = 2;
     } else {
         std::printf("%s\n", output.c_str());

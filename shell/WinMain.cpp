@@ -8,6 +8,7 @@
 #include "shell/Commands.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 //
 // Start-up
@@ -111,6 +112,12 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
         ReportOwner = nullptr;
     }
 
+    // For start-up measurements and tests: LEVELEDIT_QUIT_AFTER_FRAMES=N
+    // ends the loop after the N-th frame.
+    const char* quitAfter = std::getenv("LEVELEDIT_QUIT_AFTER_FRAMES");
+    const long framesToQuit = quitAfter ? std::strtol(quitAfter, nullptr, 10) : 0;
+    long frames = 0;
+
     MSG msg = {};
     while (msg.message != WM_QUIT) {
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -125,6 +132,8 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
         if (ObjSelToPlace)
             SetCursor(MoveCursor());
         Game_Main(hWnd);
+        if (framesToQuit > 0 && ++frames == framesToQuit)
+            PostQuitMessage(0);
     }
     return int(msg.wParam);
 }

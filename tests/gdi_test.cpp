@@ -296,18 +296,18 @@ TEST(GdiBlit, MaskedBitBltMatchesAndThenOr) {
     }
 }
 
-TEST(GdiBlit, SaveDCAsPngWritesAPngFile) {
+TEST(GdiBlit, SavePngWritesAPngFile) {
     bmpw::FixtureDir dir;
     Canvas c(3, 2, RGB(10, 20, 30));
     std::string path = dir.Path("shot.png");
-    ASSERT_EQ(SaveDCAsPngA(c, path.c_str()), TRUE);
+    ASSERT_EQ(SavePng(c, path.c_str()), TRUE);
     std::ifstream f(path, std::ios::binary);
     char sig[4] = {};
     f.read(sig, 4);
     EXPECT_EQ(std::string(sig + 1, 3), "PNG");
 
     HDC empty = CreateCompatibleDC(nullptr);
-    EXPECT_EQ(SaveDCAsPngA(empty, dir.Path("none.png").c_str()), FALSE);
+    EXPECT_EQ(SavePng(empty, dir.Path("none.png").c_str()), FALSE);
     DeleteDC(empty);
 }
 
@@ -615,8 +615,8 @@ TEST(IconFiles, CursorTakesItsHotSpotFromTheChosenEntry) {
     for (const Case& k : cases) {
         HCURSOR cur = static_cast<HCURSOR>(LoadImageA(nullptr, path.c_str(), IMAGE_CURSOR, k.cx, k.cy, LR_LOADFROMFILE));
         ASSERT_NE(cur, nullptr) << k.what << ": " << LastImageLoadError();
-        ICONINFO_LITE info = {};
-        EXPECT_EQ(GetIconInfoLite(cur, &info), TRUE);
+        IconShape info = {};
+        EXPECT_EQ(GetIconShape(cur, &info), TRUE);
         EXPECT_EQ(info.width, k.side) << k.what;
         EXPECT_EQ(info.height, k.side) << k.what;
         EXPECT_EQ(info.xHotspot, k.xHot) << k.what;
@@ -625,8 +625,8 @@ TEST(IconFiles, CursorTakesItsHotSpotFromTheChosenEntry) {
     }
 
     HCURSOR cur = LoadCursorFromFileA(path.c_str());
-    ICONINFO_LITE info = {};
-    GetIconInfoLite(cur, &info);
+    IconShape info = {};
+    GetIconShape(cur, &info);
     EXPECT_EQ(info.width, 32);
     EXPECT_EQ(info.xHotspot, 31);
     DestroyCursor(cur);
@@ -637,14 +637,14 @@ TEST(IconFiles, IconPointsWithItsCentre) {
     std::string path = dir.Write("app.ico", bmpw::EncodeIcon({Square(32, 0xFF00FF00, 0, 0)}, false));
     HICON icon = static_cast<HICON>(LoadImageA(nullptr, path.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
     ASSERT_NE(icon, nullptr) << LastImageLoadError();
-    ICONINFO_LITE info = {};
-    GetIconInfoLite(icon, &info);
+    IconShape info = {};
+    GetIconShape(icon, &info);
     EXPECT_EQ(info.width, 32);
     EXPECT_EQ(info.xHotspot, 16);
     EXPECT_EQ(info.yHotspot, 16);
     EXPECT_EQ(DestroyIcon(icon), TRUE);
     EXPECT_EQ(DestroyIcon(nullptr), FALSE);
-    EXPECT_EQ(GetIconInfoLite(nullptr, &info), FALSE);
+    EXPECT_EQ(GetIconShape(nullptr, &info), FALSE);
 }
 
 TEST(IconFiles, UnreadableFilesGiveNoCursor) {

@@ -392,8 +392,8 @@ TEST_F(HostileInputs, ACursorHotSpotOutsideTheImageIsClampedOntoIt)
         bmpw::WriteBytes(path, bmpw::EncodeIcon({ image }, true));
         HCURSOR cursor = LoadCursorFromFileA(path.c_str());
         ASSERT_NE(cursor, nullptr) << LastImageLoadError();
-        ICONINFO_LITE info = {};
-        GetIconInfoLite(cursor, &info);
+        IconShape info = {};
+        GetIconShape(cursor, &info);
         EXPECT_EQ(info.xHotspot, c.x) << c.xHot;
         EXPECT_EQ(info.yHotspot, c.y) << c.yHot;
         DestroyCursor(cursor);

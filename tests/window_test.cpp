@@ -426,7 +426,7 @@ TEST_F(WindowTest, TheRendererDrawsTheEditorsFrame)
     LoadLvlFile("examples/demo.lvl");
     LoadTileFile("examples/demo.til");
     Game_Main(hWnd);
-    ASSERT_TRUE(SaveDCAsPngA(bmoMap, composed.c_str()));
+    ASSERT_TRUE(SavePng(bmoMap, composed.c_str()));
 
     auto bytes = [](const std::string& path) {
         std::ifstream in(path, std::ios::binary);
@@ -465,14 +465,56 @@ TEST(Renderer, ReportsBadCommandLinesAndFiles)
     EXPECT_TRUE(WIFEXITED(asTileSet) && WEXITSTATUS(asTileSet) == 1) << asTileSet;
 }
 
+// The exit status tells a bad command line (1) from a picture that could not
+// be written (2), and the reason is given.  A picture that fails is never
+// left half written, and an older one stays as it was.
+TEST(Renderer, ExitStatusTellsABadCommandLineFromAPictureNotWritten)
+{
+    namespace fs = std::filesystem;
+    const std::string tag = std::to_string(::getpid());
+    const fs::path dir = fs::temp_directory_path() / ("render_status_" + tag);
+    const fs::path err = fs::temp_directory_path() / ("render_status_" + tag + ".err");
+    fs::create_directories(dir);
+    const fs::path picture = dir / "level.png";
+    std::ofstream(picture, std::ios::binary) << "older picture";
+
+    struct Case { std::string run; int status; std::string reason; };
+    const std::string r = LE_RENDERER;
+    const Case cases[] = {
+        { r, 1, "Usage" },
+        { r + " --bogus examples/demo.lvl", 1, "unknown option" },
+        { r + " examples/demo.lvl --output", 1, "needs a file name" },
+        { r + " --output /dev/full examples/demo.lvl", 2, "No space left on device" },
+        { r + " --output /no/such/dir/x.png examples/demo.lvl", 2, "No such file or directory" },
+        { r + " --output " + dir.string() + " examples/demo.lvl", 2, "Is a directory" },
+        // The file-size limit stops the write part way, as a full disk would.
+        { "ulimit -f 2; exec " + r + " --output " + picture.string() + " examples/demo.lvl", 2, "File too large" },
+    };
+    for (const Case& c : cases) {
+        int status = std::system((c.run + " > /dev/null 2> " + err.string()).c_str());
+        std::ifstream in(err);
+        const std::string output((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_TRUE(WIFEXITED(status)) << c.run;
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << c.run << "\n" << output;
+        EXPECT_NE(output.find(c.reason), std::string::npos) << c.run << "\n" << output;
+    }
+
+    std::ifstream in(picture, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "older picture");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
+        << "a temporary picture was left behind";
+    fs::remove_all(dir);
+    fs::remove(err);
+}
+
 // A level named on the command line that cannot be read is shown to the
 // user (here the message box prints itself, caption first), and the editor
-// starts all the same and quits after its first paint.
+// starts all the same and quits after its first frame.
 TEST(Editor, ReportsALevelOnItsCommandLineThatCannotBeRead)
 {
     namespace fs = std::filesystem;
     const fs::path err = fs::temp_directory_path() / ("editor_err_" + std::to_string(::getpid()));
-    const std::string command = "QT_QPA_PLATFORM=offscreen LEVELEDIT_QUIT_AFTER_PAINTS=1 " + std::string(LE_EDITOR) +
+    const std::string command = "QT_QPA_PLATFORM=offscreen LEVELEDIT_QUIT_AFTER_FRAMES=1 " + std::string(LE_EDITOR) +
                                 " /no/such/level.lvl 2> " + err.string();
     EXPECT_EQ(std::system(command.c_str()), 0);
     std::ifstream in(err);

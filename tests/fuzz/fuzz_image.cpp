@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         DeleteObject(h);
         DeleteDC(dc);
     } else {
-        ICONINFO_LITE info = {};
-        GetIconInfoLite(static_cast<HICON>(h), &info);
+        IconShape info = {};
+        GetIconShape(static_cast<HICON>(h), &info);
         DestroyIcon(static_cast<HICON>(h));
     }
     return 0;

@@ -1,114 +1,27 @@
-// window.cpp -- window classes, windows, the message queue, painting,
-// pointer capture and cursors, over Qt Widgets.
+// windows.cpp -- window classes, windows and pointer capture, over Qt
+// Widgets.
 //
-// Messages that Qt delivers for input (mouse, keys, the close box) are
-// posted to our own queue, which PeekMessageA hands out; size changes are
-// sent straight to the window procedure, as Windows does while it resizes.
-// WM_PAINT is synthesised while a window has an invalid region and nothing
-// else waits.
+// A window is a Qt main window (the frame, caption and menu bar) around a
+// client widget that shows the window's surface and turns Qt's input events
+// into posted messages (messages.cpp hands them out).
 #include "platform/qtapp.h"
 #include "platform/qtwindow.h"
-#include "platform/testing.h"
 
-#include <QApplication>
 #include <QCloseEvent>
-#include <QCursor>
-#include <QElapsedTimer>
 #include <QEvent>
-#include <QIcon>
-#include <QImage>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPixmap>
-#include <QStyle>
-#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <deque>
 #include <map>
-#include <memory>
 #include <string>
-#include <thread>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 //
-// Starting Qt
+// Window classes and the windows made
 //
-
-bool IsOffscreen()
-{
-    return QGuiApplication::platformName() == QLatin1String("offscreen")
-        || QGuiApplication::platformName() == QLatin1String("minimal");
-}
-
-QApplication* EnsureQtApp()
-{
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return app;
-
-    PrepareQtEnvironment(true);
-    static int argc = 1;
-    static char name[] = "leveledit";
-    static char* argv[] = { name, nullptr };
-    return new QApplication(argc, argv);
-}
-
-void PrepareQtEnvironment(bool offscreenWithoutDisplay)
-{
-    if (!std::getenv("XDG_RUNTIME_DIR")) {
-        std::string dir = "/tmp/runtime-" + std::to_string(getuid());
-        mkdir(dir.c_str(), 0700);
-        struct stat st;
-        if (stat(dir.c_str(), &st) == 0 && st.st_uid == getuid() && (st.st_mode & 0077) == 0)
-            setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-    }
-    // With no display to talk to and no platform chosen, run offscreen
-    // rather than abort.
-    if (offscreenWithoutDisplay && !std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY")
-        && !std::getenv("WAYLAND_DISPLAY"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-}
-
-BOOL HasDisplay()
-{
-    EnsureQtApp();
-    return IsOffscreen() ? FALSE : TRUE;
-}
-
-//
-// Windows
-//
-
-class ClientWidget;
-class FrameWidget;
-
-struct HWND__ {
-    WNDPROC proc = nullptr;
-    bool alive = true;
-    bool invalid = false;           // a WM_PAINT is due
-    HMENU menu = nullptr;
-    HCURSOR classCursor = nullptr;
-    HBITMAP__ surface;              // the client area's pixels, which Qt shows
-    HDC dc = nullptr;               // the window's own DC, drawing on `surface`
-    int lastWidth = -1;             // client size of the last WM_SIZE sent
-    int lastHeight = -1;
-    FrameWidget* frame = nullptr;
-    ClientWidget* client = nullptr;
-    qint64 lastFlush = -1000;       // when the surface was last shown, ms
-    bool flushPending = false;
-    qint64 lastSetCursor = -1000;   // when the program last chose a cursor, ms
-    HCURSOR shownCursor = nullptr;  // the cursor the client widget shows
-    std::string className;
-};
 
 struct WindowClass {
     WNDCLASSEXA wc;
@@ -132,22 +45,11 @@ struct ClassRegistry : std::map<std::string, WindowClass> {
     }
 };
 static ClassRegistry classes;
-static std::deque<MSG> queue;
+
 static std::vector<HWND> windows;   // every window ever created (dead ones stay, marked)
-static bool quitPosted = false;
-static int quitCode = 0;
 static HWND captureWindow = nullptr;
-static HCURSOR currentCursor = nullptr;
 
-static qint64 NowMs()
-{
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    return clock.elapsed();
-}
-
-static bool Alive(HWND hWnd)
+bool Alive(HWND hWnd)
 {
     if (!hWnd)
         return false;
@@ -157,43 +59,13 @@ static bool Alive(HWND hWnd)
     return false;
 }
 
+const std::vector<HWND>& AllWindows() { return windows; }
+
 BOOL IsWindow(HWND hWnd) { return Alive(hWnd) ? TRUE : FALSE; }
 
-static LRESULT Send(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (!Alive(hWnd) || !hWnd->proc)
-        return 0;
-    return hWnd->proc(hWnd, msg, wParam, lParam);
-}
-
-void PostWindowMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    MSG m = {};
-    m.hwnd = hWnd;
-    m.message = msg;
-    m.wParam = wParam;
-    m.lParam = lParam;
-    m.time = GetTickCount();
-    QPoint p = QCursor::pos();
-    m.pt = { p.x(), p.y() };
-    queue.push_back(m);
-}
-
-// Resizes the client surface; what the old surface held stays at the top
-// left, and new area is black.
-static void ResizeSurface(HWND hWnd, int width, int height)
-{
-    HBITMAP__& s = hWnd->surface;
-    if (s.width == width && s.height == height)
-        return;
-    std::vector<uint32_t> pixels(size_t(width) * size_t(height), OPAQUE_BITS);
-    int w = std::min(width, s.width), h = std::min(height, s.height);
-    for (int y = 0; y < h; y++)
-        std::copy_n(&s.pixels[size_t(y) * s.width], w, &pixels[size_t(y) * width]);
-    s.pixels.swap(pixels);
-    s.width = width;
-    s.height = height;
-}
+//
+// The widgets of a window
+//
 
 static void SendSize(HWND hWnd, WPARAM kind, int width, int height)
 {
@@ -204,7 +76,7 @@ static void SendSize(HWND hWnd, WPARAM kind, int width, int height)
         hWnd->lastHeight = height;
     }
     hWnd->invalid = true;   // CS_HREDRAW | CS_VREDRAW: redraw all after a size change
-    Send(hWnd, WM_SIZE, kind, MAKELPARAM(WORD(width), WORD(height)));
+    SendWindowMessage(hWnd, WM_SIZE, kind, MAKELPARAM(WORD(width), WORD(height)));
 }
 
 static WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
@@ -268,12 +140,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const HBITMAP__& s = hwnd->surface;
-        if (s.pixels.empty())
-            return;
-        QImage image(reinterpret_cast<const uchar*>(s.pixels.data()), s.width, s.height,
-                     s.width * 4, QImage::Format_RGB32);
-        QPainter(this).drawImage(0, 0, image);
+        ShowSurface(this, hwnd->surface);
     }
     void resizeEvent(QResizeEvent*) override
     {
@@ -340,7 +207,7 @@ protected:
     {
         if (e->type() == QEvent::WindowStateChange && hwnd->alive && hwnd->client) {
             if (windowState() & Qt::WindowMinimized) {
-                Send(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
+                SendWindowMessage(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
                 hwnd->lastWidth = hwnd->lastHeight = 0;
             } else {
                 SendSize(hwnd, SIZE_RESTORED, hwnd->client->width(), hwnd->client->height());
@@ -349,6 +216,10 @@ protected:
         QMainWindow::changeEvent(e);
     }
 };
+
+//
+// Windows
+//
 
 QWidget* TopLevelOf(HWND hWnd)
 {
@@ -441,7 +312,7 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
     if (x != CW_USEDEFAULT && y != CW_USEDEFAULT)
         hWnd->frame->move(x, y);
 
-    if (Send(hWnd, WM_CREATE, 0, 0) == -1) {
+    if (SendWindowMessage(hWnd, WM_CREATE, 0, 0) == -1) {
         DestroyWindow(hWnd);
         return nullptr;
     }
@@ -483,20 +354,11 @@ BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint)
     return TRUE;
 }
 
-BOOL UpdateWindow(HWND hWnd)
-{
-    if (!Alive(hWnd))
-        return FALSE;
-    if (hWnd->invalid)
-        Send(hWnd, WM_PAINT, 0, 0);
-    return TRUE;
-}
-
 BOOL DestroyWindow(HWND hWnd)
 {
     if (!Alive(hWnd))
         return FALSE;
-    Send(hWnd, WM_DESTROY, 0, 0);
+    SendWindowMessage(hWnd, WM_DESTROY, 0, 0);
     hWnd->alive = false;
     // A window's menu goes with it.
     DestroyMenu(hWnd->menu);
@@ -508,184 +370,6 @@ BOOL DestroyWindow(HWND hWnd)
     hWnd->frame = nullptr;
     hWnd->client = nullptr;
     return TRUE;
-}
-
-LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
-{
-    (void)wParam; (void)lParam;
-    switch (Msg) {
-    case WM_CLOSE:
-        DestroyWindow(hWnd);
-        return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        BeginPaint(hWnd, &ps);
-        EndPaint(hWnd, &ps);
-        return 0;
-    }
-    }
-    return 0;
-}
-
-void PostQuitMessage(int nExitCode)
-{
-    quitPosted = true;
-    quitCode = nExitCode;
-}
-
-BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
-{
-    if (hWnd && !Alive(hWnd))
-        return FALSE;
-    PostWindowMessage(hWnd, Msg, wParam, lParam);
-    return TRUE;
-}
-
-LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
-{
-    return Send(hWnd, Msg, wParam, lParam);
-}
-
-static bool Matches(const MSG& m, HWND hWnd, UINT lo, UINT hi)
-{
-    if (hWnd && m.hwnd != hWnd)
-        return false;
-    if (lo == 0 && hi == 0)
-        return true;
-    return m.message >= lo && m.message <= hi;
-}
-
-BOOL PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg)
-{
-    EnsureQtApp();
-    // Never blocks: handle what Qt has for us and look.
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-
-    for (auto it = queue.begin(); it != queue.end(); ++it) {
-        if (!Matches(*it, hWnd, wMsgFilterMin, wMsgFilterMax))
-            continue;
-        *lpMsg = *it;
-        if (wRemoveMsg & PM_REMOVE)
-            queue.erase(it);
-        return TRUE;
-    }
-    if (quitPosted && !hWnd) {
-        *lpMsg = MSG{};
-        lpMsg->message = WM_QUIT;
-        lpMsg->wParam = WPARAM(quitCode);
-        if (wRemoveMsg & PM_REMOVE)
-            quitPosted = false;
-        return TRUE;
-    }
-    for (HWND w : windows) {
-        if (w->alive && w->invalid && (!hWnd || w == hWnd)
-            && Matches(MSG{ w, WM_PAINT, 0, 0, 0, {} }, hWnd, wMsgFilterMin, wMsgFilterMax)) {
-            *lpMsg = MSG{};
-            lpMsg->hwnd = w;
-            lpMsg->message = WM_PAINT;
-            lpMsg->time = GetTickCount();
-            return TRUE;
-        }
-    }
-    return FALSE;
-}
-
-BOOL TranslateMessage(const MSG* lpMsg)
-{
-    return lpMsg && lpMsg->message == WM_KEYDOWN ? TRUE : FALSE;
-}
-
-LRESULT DispatchMessageA(const MSG* lpMsg)
-{
-    if (!lpMsg)
-        return 0;
-    return Send(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
-}
-
-//
-// Painting
-//
-
-BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase)
-{
-    (void)lpRect; (void)bErase;
-    if (!Alive(hWnd))
-        return FALSE;
-    hWnd->invalid = true;
-    return TRUE;
-}
-
-HDC BeginPaint(HWND hWnd, PAINTSTRUCT* lpPaint)
-{
-    if (!Alive(hWnd))
-        return nullptr;
-    hWnd->invalid = false;
-    if (lpPaint) {
-        *lpPaint = PAINTSTRUCT{};
-        lpPaint->hdc = hWnd->dc;
-        lpPaint->rcPaint = { 0, 0, hWnd->surface.width, hWnd->surface.height };
-    }
-    return hWnd->dc;
-}
-
-BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint)
-{
-    (void)lpPaint;
-    if (!Alive(hWnd))
-        return FALSE;
-    // For start-up measurements: LEVELEDIT_QUIT_AFTER_PAINTS=N ends the
-    // message loop after the N-th paint.
-    static long quitAfter = [] {
-        const char* v = std::getenv("LEVELEDIT_QUIT_AFTER_PAINTS");
-        return v ? std::strtol(v, nullptr, 10) : 0L;
-    }();
-    static long paints = 0;
-    if (quitAfter > 0 && ++paints == quitAfter)
-        PostQuitMessage(0);
-    return TRUE;
-}
-
-BOOL GetClientRect(HWND hWnd, LPRECT lpRect)
-{
-    if (!Alive(hWnd) || !lpRect)
-        return FALSE;
-    *lpRect = { 0, 0, hWnd->surface.width, hWnd->surface.height };
-    return TRUE;
-}
-
-HDC GetDC(HWND hWnd)
-{
-    return Alive(hWnd) ? hWnd->dc : nullptr;
-}
-
-int ReleaseDC(HWND hWnd, HDC hDC)
-{
-    return (Alive(hWnd) && hDC == hWnd->dc) ? 1 : 0;
-}
-
-// The surface is shown on screen no faster than the display refreshes, so
-// a loop that presents as fast as it can does not flood the display server.
-constexpr qint64 FLUSH_INTERVAL_MS = 16;
-
-void SurfaceChanged(HWND hWnd)
-{
-    if (!Alive(hWnd) || !hWnd->client)
-        return;
-    qint64 now = NowMs();
-    if (now - hWnd->lastFlush >= FLUSH_INTERVAL_MS) {
-        hWnd->lastFlush = now;
-        hWnd->client->update();
-        return;
-    }
-    if (hWnd->flushPending)
-        return;
-    hWnd->flushPending = true;
-    QTimer::singleShot(int(FLUSH_INTERVAL_MS - (now - hWnd->lastFlush)), hWnd->client, [hWnd] {
-        hWnd->flushPending = false;
-        hWnd->lastFlush = NowMs();
-        if (hWnd->alive && hWnd->client)
-            hWnd->client->update();
-    });
 }
 
 //
@@ -712,77 +396,3 @@ BOOL ReleaseCapture()
 }
 
 HWND GetCapture() { return Alive(captureWindow) ? captureWindow : nullptr; }
-
-//
-// Cursors and icons
-//
-
-static HICON StockIcon(int id)
-{
-    // Stock icons live as long as the process, past every static that may
-    // still hold one at exit.
-    static auto* stock = new std::map<int, HICON__*>;
-    HICON__*& slot = (*stock)[id];
-    if (!slot) {
-        slot = new HICON__;
-        slot->stock = true;
-        slot->stockId = id;
-    }
-    return slot;
-}
-
-HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName)
-{
-    if (hInstance || !IS_INTRESOURCE(lpIconName))
-        return nullptr;
-    return StockIcon(int(reinterpret_cast<uintptr_t>(lpIconName)));
-}
-
-HCURSOR LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName)
-{
-    if (hInstance || !IS_INTRESOURCE(lpCursorName))
-        return nullptr;
-    return StockIcon(0x10000 + int(reinterpret_cast<uintptr_t>(lpCursorName)));
-}
-
-static QImage ImageOf(HICON icon)
-{
-    return QImage(reinterpret_cast<const uchar*>(icon->argb.data()), icon->width, icon->height,
-                  icon->width * 4, QImage::Format_ARGB32).copy();
-}
-
-QCursor CursorFromIcon(HICON icon)
-{
-    if (!icon || icon->stock || icon->argb.empty())
-        return QCursor(Qt::ArrowCursor);
-    return QCursor(QPixmap::fromImage(ImageOf(icon)), icon->xHotspot, icon->yHotspot);
-}
-
-QIcon IconFromIcon(HICON icon)
-{
-    EnsureQtApp();
-    if (!icon || icon->stock || icon->argb.empty())
-        return QApplication::style()->standardIcon(QStyle::SP_DesktopIcon);
-    return QIcon(QPixmap::fromImage(ImageOf(icon)));
-}
-
-HCURSOR SetCursor(HCURSOR hCursor)
-{
-    HCURSOR previous = currentCursor;
-    currentCursor = hCursor;
-    qint64 now = NowMs();
-    for (HWND w : windows) {
-        if (!w->alive || !w->client)
-            continue;
-        w->lastSetCursor = now;
-        if (w->shownCursor != hCursor) {
-            w->shownCursor = hCursor;
-            w->client->setCursor(CursorFromIcon(hCursor));
-        }
-    }
-    return previous;
-}
-
-HCURSOR CurrentCursor() { return currentCursor; }
-
-HMENU GetMenu(HWND hWnd) { return Alive(hWnd) ? hWnd->menu : nullptr; }

@@ -1,0 +1,78 @@
+// cursors.cpp -- stock icons, the cursor a window shows, and Qt cursors and
+// icons made from the icons the image loader decodes.
+#include "platform/qtapp.h"
+#include "platform/qtwindow.h"
+#include "platform/testing.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QStyle>
+#include <QWidget>
+
+#include <map>
+
+static HCURSOR currentCursor = nullptr;
+
+static HICON StockIcon(int id)
+{
+    // Stock icons live as long as the process, past every static that may
+    // still hold one at exit.
+    static auto* stock = new std::map<int, HICON__*>;
+    HICON__*& slot = (*stock)[id];
+    if (!slot) {
+        slot = new HICON__;
+        slot->stock = true;
+        slot->stockId = id;
+    }
+    return slot;
+}
+
+HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName)
+{
+    if (hInstance || !IS_INTRESOURCE(lpIconName))
+        return nullptr;
+    return StockIcon(int(reinterpret_cast<uintptr_t>(lpIconName)));
+}
+
+static QImage ImageOf(HICON icon)
+{
+    return QImage(reinterpret_cast<const uchar*>(icon->argb.data()), icon->width, icon->height,
+                  icon->width * 4, QImage::Format_ARGB32).copy();
+}
+
+QCursor CursorFromIcon(HICON icon)
+{
+    if (!icon || icon->stock || icon->argb.empty())
+        return QCursor(Qt::ArrowCursor);
+    return QCursor(QPixmap::fromImage(ImageOf(icon)), icon->xHotspot, icon->yHotspot);
+}
+
+QIcon IconFromIcon(HICON icon)
+{
+    EnsureQtApp();
+    if (!icon || icon->stock || icon->argb.empty())
+        return QApplication::style()->standardIcon(QStyle::SP_DesktopIcon);
+    return QIcon(QPixmap::fromImage(ImageOf(icon)));
+}
+
+HCURSOR SetCursor(HCURSOR hCursor)
+{
+    HCURSOR previous = currentCursor;
+    currentCursor = hCursor;
+    long long now = NowMs();
+    for (HWND w : AllWindows()) {
+        if (!w->alive || !w->client)
+            continue;
+        w->lastSetCursor = now;
+        if (w->shownCursor != hCursor) {
+            w->shownCursor = hCursor;
+            w->client->setCursor(CursorFromIcon(hCursor));
+        }
+    }
+    return previous;
+}
+
+HCURSOR CurrentCursor() { return currentCursor; }
