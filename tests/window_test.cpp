@@ -533,7 +533,7 @@ TEST(Editor, RefusesAFifoOnItsCommandLineAtOnce)
     const std::string base = (fs::temp_directory_path() / ("editor_fifo_" + std::to_string(::getpid()))).string();
     const std::string fifo = base + ".lvl";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const std::string command = "QT_QPA_PLATFORM=offscreen LEVELEDIT_QUIT_AFTER_PAINTS=1 timeout 60 " +
+    const std::string command = "QT_QPA_PLATFORM=offscreen LEVELEDIT_QUIT_AFTER_FRAMES=1 timeout 60 " +
                                 std::string(LE_EDITOR) + " " + fifo + " 2> " + base + ".err";
     EXPECT_EQ(std::system(command.c_str()), 0);
     std::ifstream in(base + ".err");
@@ -554,7 +554,7 @@ TEST(Editor, OpensALevelWhoseNameIsNotUtf8)
     const std::string level = dir.string() + "/niveau\xe9\xc0\x80.lvl";
     std::ofstream(level, std::ios::binary) << "/no/such/niveau.bmp /no/such/niveau.bmp\r\n1 2 3 4 5 6\r\n";
     const std::string err = dir.string() + "/err";
-    const std::string command = "QT_QPA_PLATFORM=offscreen LEVELEDIT_QUIT_AFTER_PAINTS=1 " + std::string(LE_EDITOR) +
+    const std::string command = "QT_QPA_PLATFORM=offscreen LEVELEDIT_QUIT_AFTER_FRAMES=1 " + std::string(LE_EDITOR) +
                                 " '" + level + "' 2> " + err;
     EXPECT_EQ(std::system(command.c_str()), 0);
     std::ifstream in(err);
@@ -576,7 +576,7 @@ int RunWithFileSizeLimit(const char* program, std::vector<std::string> args, rli
     argv.push_back(nullptr);
     // Only how the process ends counts here; Qt's PNG writer leaks on
     // libpng's error path, which a leak-checking build would report.
-    std::vector<std::string> settings = { "QT_QPA_PLATFORM=offscreen", "LEVELEDIT_QUIT_AFTER_PAINTS=1",
+    std::vector<std::string> settings = { "QT_QPA_PLATFORM=offscreen", "LEVELEDIT_QUIT_AFTER_FRAMES=1",
                                           "LSAN_OPTIONS=detect_leaks=0" };
     for (char** e = environ; *e; ++e)
         settings.push_back(*e);
