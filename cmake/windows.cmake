@@ -20,10 +20,6 @@ add_library(editor_core STATIC ${LE_CORE_SOURCES})
 target_include_directories(editor_core PUBLIC ${LE_ROOT})
 target_compile_options(editor_core PRIVATE ${LE_WIN_WARNINGS})
 target_link_libraries(editor_core PUBLIC comdlg32 comctl32 shell32 gdi32 user32)
-# The POSIX calls files/ makes, done the Windows way.
-file(GLOB LE_FILES_SOURCES CONFIGURE_DEPENDS ${LE_ROOT}/files/*.cpp)
-set_source_files_properties(${LE_FILES_SOURCES} PROPERTIES
-  COMPILE_OPTIONS "-include;${LE_ROOT}/platform/win/posix_compat.h")
 
 # --- the resource script, generated on the build machine from resources/ ---
 # A small host program prints the script from the same data the Linux

@@ -11,16 +11,12 @@
 #include "files/TextFields.h"
 #include "model/Main.h"
 
-#include <cerrno>
 #include <charconv>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <new>
+#include <random>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 // The six numbers of a record, in file order.
 static short Sprite::* const RecordFields[6] = {
@@ -183,29 +179,10 @@ ReadResult parse(std::istream& inFile, const char* name)
 // Writing a level
 //
 
-// Writes all of data to fd.  False, with errno set, on any failure.
-static bool WriteAll(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t wrote = write(fd, data, size);
-        if (wrote < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (wrote == 0) {
-            errno = EIO;
-            return false;
-        }
-        data += wrote;
-        size -= static_cast<std::size_t>(wrote);
-    }
-    return true;
-}
-
-// Formats the level into a fixed buffer and hands it to fd whenever the
-// next record might not fit.
-static bool WriteLevel(int fd)
+// Formats the level into a fixed buffer and hands it to the file whenever
+// the next record might not fit.  False, with the last error set, on any
+// failure.
+static bool WriteLevel(HANDLE file)
 {
     constexpr std::size_t BufferSize = 64 * 1024;
     constexpr std::size_t LongestRecord = 6 * 6 + 5 + 2;   // six "-32768", five blanks, CR LF
@@ -215,6 +192,7 @@ static bool WriteLevel(int fd)
     char* const start = buffer.get();
     char* const limit = start + BufferSize;
     char* out = start;
+    DWORD wrote = 0;
 
     const std::size_t tilesLength = strnlen(tiles, sizeof tiles);
     const std::size_t maskLength = strnlen(mask, sizeof mask);
@@ -228,7 +206,7 @@ static bool WriteLevel(int fd)
 
     for (const Sprite& block : Tile2) {
         if (static_cast<std::size_t>(limit - out) < LongestRecord) {
-            if (!WriteAll(fd, start, static_cast<std::size_t>(out - start)))
+            if (!WriteFile(file, start, static_cast<DWORD>(out - start), &wrote, nullptr))
                 return false;
             out = start;
         }
@@ -239,19 +217,62 @@ static bool WriteLevel(int fd)
         out[-1] = '\r';
         *out++ = '\n';
     }
-    return WriteAll(fd, start, static_cast<std::size_t>(out - start));
+    return WriteFile(file, start, static_cast<DWORD>(out - start), &wrote, nullptr);
 }
 
-// Reading the umask means setting it; the program has one thread, so no
-// other file is created while it is briefly 0.
-static mode_t CurrentUmask()
+// The name a save writes to: a symbolic link is followed to the file it
+// names, even one that does not exist yet, as the shell's ">" does.  False,
+// with the last error set, when the links go round in a loop.
+static bool WriteTarget(const char* filename, std::string& target)
 {
-    const mode_t current = umask(0);
-    umask(current);
-    return current;
+    target.assign(256, '\0');
+    for (;;) {
+        const DWORD length = GetWriteTargetA(filename, static_cast<DWORD>(target.size()), &target[0]);
+        if (length == 0)
+            return false;
+        if (length < target.size()) {
+            target.resize(length);
+            return true;
+        }
+        target.resize(length);
+    }
 }
 
-// The level is written to a new file beside the target and renamed over it
+// True for a FIFO, a device or a socket: a save must not put a regular
+// file in its place.
+static bool IsSpecialFile(const std::string& name)
+{
+    const HANDLE file = CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    const bool special = GetFileType(file) != FILE_TYPE_DISK;
+    CloseHandle(file);
+    return special;
+}
+
+// Creates a new, empty file beside `target` under a name no other file has.
+static HANDLE CreateTemporary(const std::string& target, std::string& temporary)
+{
+    static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::minstd_rand pick(std::random_device{}());
+    const std::string::size_type slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = folder + ".leveledit-save-";
+        for (int i = 0; i < 6; ++i)
+            temporary += Letters[pick() % (sizeof Letters - 1)];
+        // Share mode 0: nobody else opens it until it takes the level's place.
+        const HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE || (GetLastError() != ERROR_FILE_EXISTS &&
+                                             GetLastError() != ERROR_ALREADY_EXISTS))
+            return file;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+// The level is written to a new file beside the target and moved over it
 // only once it is complete and on disk, so a failure at any point (no room,
 // no permission, the program killed) leaves the earlier file as it was.
 void SaveLvlFile(const char* filename)
@@ -260,52 +281,44 @@ void SaveLvlFile(const char* filename)
         ReportFailure("", "Cannot save level: no file name given");
         return;
     }
+    auto fail = [filename] { ReportFailure(filename, "Cannot save level: " + LastErrorText()); };
 
-    // Replace what a symbolic link points at, not the link.
-    std::string target = filename;
-    struct stat info;
-    if (lstat(filename, &info) == 0 && S_ISLNK(info.st_mode)) {
-        if (char* real = realpath(filename, nullptr)) {
-            target = real;
-            std::free(real);
-        }
+    std::string target;
+    if (!WriteTarget(filename, target))
+        return fail();
+
+    // A file the user may not write is not replaced, even though its folder
+    // would allow it: the shell's ">" refuses it too.
+    const DWORD attributes = GetFileAttributesA(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+        !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return fail();
     }
-
-    const std::string::size_type slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-    std::string temporary = folder + "/.leveledit-save-XXXXXX";
-
-    const int fd = mkstemp(&temporary[0]);
-    if (fd < 0) {
-        ReportFailure(filename, std::string("Cannot save level: ") + std::strerror(errno));
+    if (attributes != INVALID_FILE_ATTRIBUTES && IsSpecialFile(target)) {
+        ReportFailure(filename, "Cannot save level: not a regular file");
         return;
     }
 
-    // The new file takes the old one's permissions, or those of a plain new file.
-    const mode_t mode = stat(target.c_str(), &info) == 0 ? (info.st_mode & 07777) : (0666 & ~CurrentUmask());
-    fchmod(fd, mode);
+    std::string temporary;
+    const HANDLE file = CreateTemporary(target, temporary);
+    if (file == INVALID_HANDLE_VALUE)
+        return fail();
 
-    bool ok = WriteLevel(fd) && fsync(fd) == 0;
-    int error = errno;
-    if (close(fd) != 0 && ok) {
+    bool ok = WriteLevel(file) && FlushFileBuffers(file);
+    DWORD error = GetLastError();
+    if (!CloseHandle(file) && ok) {
         ok = false;
-        error = errno;
+        error = GetLastError();
     }
-    if (ok && rename(temporary.c_str(), target.c_str()) != 0) {
+    if (ok && !MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         ok = false;
-        error = errno;
+        error = GetLastError();
     }
     if (!ok) {
-        unlink(temporary.c_str());
-        ReportFailure(filename, std::string("Cannot save level: ") + std::strerror(error));
-        return;
-    }
-
-    // Make the rename itself durable; the level is already safe if this fails.
-    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
+        DeleteFileA(temporary.c_str());
+        SetLastError(error);
+        fail();
     }
 }
 

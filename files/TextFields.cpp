@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 
 TextScanner::TextScanner(std::istream& stream, bool countLines)
     : in(stream), buffer(new char[Chunk + 1]), countLines(countLines)
@@ -54,14 +53,14 @@ TextScanner::Result TextScanner::ReadWord(char (&out)[NameSize], bool withinLine
 {
     out[0] = 0;
     for (;;) {
-        while (IsSpace(*p) && !(withinLine && *p == '\n'))
+        while (IsSpace(*p) && !(withinLine && IsLineEnd(*p)))
             ++p;
         if (p != end)
             break;
         if (!Refill())
             return End;
     }
-    if (withinLine && *p == '\n')
+    if (withinLine && IsLineEnd(*p))
         return End;
 
     int length = 0;
@@ -87,16 +86,32 @@ TextScanner::Result TextScanner::ReadWord(char (&out)[NameSize], bool withinLine
 
 void TextScanner::SkipLine()
 {
+    // A line ends at CR LF, LF or a lone CR.
     for (;;) {
-        const void* feed = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-        if (feed) {
-            p = static_cast<const char*>(feed) + 1;
-            return;
-        }
-        p = end;
+        while (p != end && !IsLineEnd(*p))
+            ++p;
+        if (p != end)
+            break;
         if (!Refill())
             return;
     }
+    const bool cr = *p++ == '\r';
+    if (cr && p == end)
+        Refill();
+    if (cr && *p == '\n')
+        ++p;
+}
+
+std::string LastErrorText()
+{
+    char text[256];
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                        GetLastError(), 0, text, sizeof text, nullptr);
+    std::string why(text, length);
+    // The system's sentences end in a full stop and a line end.
+    while (!why.empty() && (why.back() == '\n' || why.back() == '\r' || why.back() == '.'))
+        why.pop_back();
+    return why.empty() ? "error " + std::to_string(GetLastError()) : why;
 }
 
 ReadResult OpenForReading(std::ifstream& file, const char* filename, const char* kind)
@@ -104,12 +119,22 @@ ReadResult OpenForReading(std::ifstream& file, const char* filename, const char*
     const std::string what = std::string("Cannot open ") + kind + ": ";
     if (!filename || !*filename)
         return ReadFailed("", what + "no file name given");
-    // A folder opens like a file on some systems and only fails on reading.
-    struct stat info;
-    if (stat(filename, &info) == 0 && S_ISDIR(info.st_mode))
-        return ReadFailed(filename, what + std::strerror(EISDIR));
+    // Look at what the name is before the stream opens it: opening a FIFO
+    // or a device for reading may wait for ever, and a folder opens like a
+    // file on some systems and only fails on reading.  This open never waits.
+    const HANDLE probe = CreateFileA(filename, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A name with no device behind it (a socket) cannot be opened at all.
+    if (probe == INVALID_HANDLE_VALUE)
+        return ReadFailed(filename,
+                          what + (GetLastError() == ERROR_DEV_NOT_EXIST ? "not a regular file" : LastErrorText()));
+    if (GetFileType(probe) != FILE_TYPE_DISK) {
+        CloseHandle(probe);
+        return ReadFailed(filename, what + "not a regular file");
+    }
     errno = 0;
     file.open(filename, std::ios::in | std::ios::binary);
+    CloseHandle(probe);
     if (!file.is_open())
         return ReadFailed(filename, what + (errno ? std::strerror(errno) : "the file could not be opened"));
     return ReadOk(filename);

@@ -40,9 +40,10 @@ public:
     void StopCountingLines() { countLines = false; }
 
     // Reads one word into `out`.  With `withinLine` the word must start
-    // before the next line feed, which is left unread; End if there is none.
+    // before the end of the line, which is left unread; End if there is none.
     Result ReadWord(char (&out)[NameSize], bool withinLine);
-    // Skips everything up to and including the next line feed.
+    // Skips everything up to and including the end of the line: CR LF, LF
+    // or a lone CR.
     void SkipLine();
     // Reads an optional "+" or "-" and one or more digits; the number ends
     // at the first character that is not a digit, which is left unread.
@@ -67,6 +68,7 @@ private:
     static constexpr std::size_t Chunk = 64 * 1024;
 
     static bool IsSpace(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') <= 4u; }
+    static bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
     // Replaces the buffer, all of which has been consumed, with the next
     // chunk.  False at the end of the data.
     bool Refill();
@@ -162,8 +164,9 @@ inline bool TextScanner::ReadShorts(short* out, int count)
     return true;
 }
 
-// Opens `filename` for reading.  A file that cannot be opened, or that is a
-// folder, fails with "Cannot open <kind>: <why>".  Nothing is reported here.
+// Opens `filename` for reading.  A file that cannot be opened, or that is
+// not a regular file (a folder, a FIFO, a device, a socket), fails with
+// "Cannot open <kind>: <why>"; it never waits.  Nothing is reported here.
 ReadResult OpenForReading(std::ifstream& file, const char* filename, const char* kind);
 
 // How a token that could not be taken is told: "line 2: field 6 (bottom) is
@@ -171,6 +174,10 @@ ReadResult OpenForReading(std::ifstream& file, const char* filename, const char*
 // from 1; `value` is the number read for an OutOfRange above `max`.
 std::string FieldProblem(TextScanner& in, TextScanner::Result result, int field, const char* label,
                          int64_t value = 0, int64_t max = 0);
+
+// The system's words for the last error (GetLastError), without the
+// trailing full stop: "Permission denied".
+std::string LastErrorText();
 
 // The fields of a tile-set or animation file.
 enum class FieldKind {

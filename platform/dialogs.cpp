@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -28,6 +29,8 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // After a modal dialog the owner's window has the keyboard again at once,
 // as on Windows, whatever window the system activates when the dialog goes
@@ -175,19 +178,25 @@ static BOOL FileDialog(OPENFILENAMEA* ofn, bool save)
         if (answer.kind != Answer::Path)
             return FALSE;
         // As the dialog does with what the user typed.
+        // The name stays bytes: a QString cannot hold every byte a file
+        // name may (a Latin-1 name from an old archive).
         chosen = WithDefaultExtension(answer.path, ofn->lpstrDefExt);
-        QFileInfo info(QString::fromUtf8(chosen.c_str()));
-        chosen = info.absoluteFilePath().toUtf8().constData();
-        if ((ofn->Flags & OFN_FILEMUSTEXIST) && !info.isFile()) {
+        char here[4096];
+        if ((chosen.empty() || chosen[0] != '/') && getcwd(here, sizeof here))
+            chosen = std::string(here) + "/" + chosen;
+        const std::string folder = chosen.substr(0, chosen.rfind('/') + 1);
+        struct stat file, dir;
+        const bool exists = stat(chosen.c_str(), &file) == 0;
+        if ((ofn->Flags & OFN_FILEMUSTEXIST) && !(exists && !S_ISDIR(file.st_mode))) {
             std::fprintf(stderr, "%s: file not found\n", chosen.c_str());
             return FALSE;
         }
-        if ((ofn->Flags & OFN_PATHMUSTEXIST) && !info.absoluteDir().exists()) {
+        if ((ofn->Flags & OFN_PATHMUSTEXIST) && !(stat(folder.c_str(), &dir) == 0 && S_ISDIR(dir.st_mode))) {
             std::fprintf(stderr, "%s: folder not found\n", chosen.c_str());
             return FALSE;
         }
-        if (save && (ofn->Flags & OFN_OVERWRITEPROMPT) && info.exists()) {
-            std::string question = info.fileName().toUtf8().constData();
+        if (save && (ofn->Flags & OFN_OVERWRITEPROMPT) && exists) {
+            std::string question = chosen.substr(folder.size());
             question += " already exists.\nDo you want to replace it?";
             if (MessageBoxA(ofn->hwndOwner, question.c_str(), "Confirm Save As", MB_YESNO | MB_ICONWARNING) != IDYES)
                 return FALSE;
@@ -219,8 +228,9 @@ static BOOL FileDialog(OPENFILENAMEA* ofn, bool save)
     GiveKeysBack(ofn->hwndOwner);
     if (!accepted)
         return FALSE;
+    // The file system's bytes for the name the dialog shows.
     QFileInfo info(dialog.selectedFiles().first());
-    return ReturnPath(ofn, info.absoluteFilePath().toUtf8().constData());
+    return ReturnPath(ofn, QFile::encodeName(info.absoluteFilePath()).toStdString());
 }
 
 BOOL GetOpenFileNameA(OPENFILENAMEA* lpofn) { return FileDialog(lpofn, false); }

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,6 +17,11 @@ int main(int argc, char** argv)
         return 0;
 
     SetProcessCommandLine(argc, argv);
+#ifdef SIGXFSZ
+    // A write past the file-size limit is then a failed write, reported and
+    // survived like a full disk, not the end of the editor and its level.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
 
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         std::fprintf(stderr, "%s: no display to open the editor's window on (DISPLAY is not set).\n"

@@ -67,7 +67,9 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int
     bool usedDefault = false;
     for (size_t i = 0; i < count; i++) {
         uint32_t c = uint32_t(lpWideCharStr[i]);
-        if (CodePage == CP_UTF8) {
+        if (c >= 0xDC80 && c <= 0xDCFF) {
+            out.push_back(char(c - 0xDC00));   // a byte carried through the command line
+        } else if (CodePage == CP_UTF8) {
             char bytes[4];
             out.append(bytes, size_t(Utf8Encode(c, bytes)));
         } else if (c <= 0xFF) {
@@ -93,21 +95,47 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int
 
 static std::wstring commandLine;
 
+// The length of the well-formed UTF-8 character at s (shortest form, no
+// surrogate, at most U+10FFFF), or 0 when the bytes there are not one.
+static int Utf8Length(const unsigned char* s)
+{
+    const unsigned c = s[0];
+    if (c < 0x80)
+        return 1;
+    auto cont = [s](int i, unsigned lo = 0x80, unsigned hi = 0xBF) { return s[i] >= lo && s[i] <= hi; };
+    if (c >= 0xC2 && c <= 0xDF)
+        return cont(1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        const unsigned lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+        return cont(1, lo, hi) && cont(2) ? 3 : 0;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        const unsigned lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+        return cont(1, lo, hi) && cont(2) && cont(3) ? 4 : 0;
+    }
+    return 0;
+}
+
+// Arguments are bytes; the command line is UTF-16-shaped text.  Every byte
+// that is not part of a well-formed UTF-8 character (a Latin-1 name from an
+// old archive, an over-long NUL) is carried as the lone surrogate
+// U+DC80 + (byte - 0x80), which no text holds, and WideCharToMultiByte turns
+// it back into that byte: the program gets the argument exactly as given.
 static std::wstring Widen(const char* utf8)
 {
     std::wstring out;
     const unsigned char* s = reinterpret_cast<const unsigned char*>(utf8);
     while (*s) {
-        uint32_t c = *s++;
-        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        if (c >= 0x80 && extra == 0) { out.push_back(0xFFFD); continue; }
-        c &= extra == 3 ? 0x07 : extra == 2 ? 0x0F : extra == 1 ? 0x1F : 0x7F;
-        bool ok = true;
-        for (int i = 0; i < extra; i++) {
-            if ((*s & 0xC0) != 0x80) { ok = false; break; }
-            c = (c << 6) | (*s++ & 0x3F);
+        const int length = Utf8Length(s);
+        if (length == 0) {
+            out.push_back(wchar_t(0xDC00 + *s++));
+            continue;
         }
-        out.push_back(ok ? wchar_t(c) : wchar_t(0xFFFD));
+        static const unsigned lead[] = { 0, 0x7F, 0x1F, 0x0F, 0x07 };
+        uint32_t c = *s++ & lead[length];
+        for (int i = 1; i < length; i++)
+            c = (c << 6) | (*s++ & 0x3F);
+        out.push_back(wchar_t(c));
     }
     return out;
 }

@@ -7,6 +7,7 @@
 #include "shell/Usage.h"
 #include "shell/WinMain.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +44,11 @@ static std::string DefaultOutput(const std::string& level)
 
 int main(int argc, char** argv)
 {
+#ifdef SIGXFSZ
+    // A picture past the file-size limit is a failed write (exit status 2),
+    // not a killed process.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     std::string level, tileSet, output;
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];

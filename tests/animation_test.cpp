@@ -208,6 +208,9 @@ TEST_F(AnimationFile, RejectsABadFileAndChangesNothing)
     EXPECT_EQ(Failure(LoadAnim, Path("missing.anm")),
               "Cannot open animation \"" + Path("missing.anm") + "\": No such file or directory");
     EXPECT_EQ(Failure(LoadAnim, Path("folder.anm")), "Cannot open animation \"" + Path("folder.anm") + "\": Is a directory");
+    // Refused at once: reading a FIFO without a writer would wait for ever.
+    EXPECT_EQ(Failure(LoadAnim, Fifo("fifo.anm")), "Cannot open animation \"" + Path("fifo.anm") + "\": not a regular file");
+    EXPECT_EQ(Failure(LoadAnim, "/dev/null"), "Cannot open animation \"/dev/null\": not a regular file");
     EXPECT_EQ(Failure(LoadAnim, letters), "Cannot read animation \"" + letters + "\": line 3: field 5 (height) is not a number");
     const ReadResult result = LoadAnim(letters.c_str());
     EXPECT_EQ(result.file, letters);

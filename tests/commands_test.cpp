@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -296,6 +297,38 @@ TEST_F(CommandsTest, SaveAddsTheExtensionAndAsksBeforeReplacing)
     QueueFileDialogCancel();
     Command(40014);
     EXPECT_FALSE(fs::exists(Path(".lvl")));
+}
+
+// A name that is not UTF-8 goes through the dialogs byte for byte.
+TEST_F(CommandsTest, TheDialogsKeepNamesThatAreNotUtf8)
+{
+    std::snprintf(tiles, sizeof tiles, "t.bmp");
+    std::snprintf(mask, sizeof mask, "m.bmp");
+    Tile2 = { Block(120, 40, 3) };
+    const std::string name = Path("niveau\xe9\xc0\x80.lvl");
+    QueueFileDialogPath(name);
+    Command(40014);
+    EXPECT_EQ(Read(name), "t.bmp m.bmp\r\n120 40 3 0 32 32\r\n");
+
+    Tile2.clear();
+    QueueFileDialogPath(name);
+    Command(40012);
+    ASSERT_EQ(Tile2.size(), 1u);
+    EXPECT_EQ(Tile2[0].x, 120);
+}
+
+// A FIFO chosen in the open dialog is refused at once, in a message box.
+TEST_F(CommandsTest, AFifoChosenToOpenIsRefusedAtOnce)
+{
+    ASSERT_EQ(mkfifo(Path("fifo.lvl").c_str(), 0600), 0);
+    Tile2 = { Block(120, 40, 3) };
+    QueueFileDialogPath(Path("fifo.lvl"));
+    Command(40012);
+    EXPECT_EQ(Tile2.size(), 1u);
+    ASSERT_FALSE(OpenedDialogs().empty());
+    EXPECT_EQ(OpenedDialogs().back().kind, "message");
+    EXPECT_NE(OpenedDialogs().back().text.find("fifo.lvl\": not a regular file"), std::string::npos)
+        << OpenedDialogs().back().text;
 }
 
 TEST_F(CommandsTest, ASaveThatFailsIsShownToTheUser)

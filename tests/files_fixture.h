@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +22,11 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace filetest {
 
@@ -86,6 +93,25 @@ protected:
     {
         std::ofstream out(Path(name), std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), std::streamsize(bytes.size()));
+        return Path(name);
+    }
+
+    // A FIFO in the scratch folder that nobody writes to; returns its path.
+    std::string Fifo(const std::string& name) const
+    {
+        EXPECT_EQ(mkfifo(Path(name).c_str(), 0600), 0) << std::strerror(errno);
+        return Path(name);
+    }
+
+    // A Unix socket bound to a name in the scratch folder; returns its path.
+    std::string Socket(const std::string& name) const
+    {
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", Path(name).c_str());
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+        close(fd);
         return Path(name);
     }
 

@@ -7,10 +7,14 @@
 // Rows of the same kind kept elsewhere:
 //   level_test.cpp     a header name of 255 and of 10,000 characters, a NUL
 //                      byte in a name and in the records, a number of 500
-//                      digits (the records before it are kept), a folder
+//                      digits (the records before it are kept), a folder,
+//                      a FIFO, a character device, a socket
 //   tileset_test.cpp   a name of 255 characters, a NUL byte in a name, a
-//                      number of 500 digits, a folder
-//   animation_test.cpp a name of 255 characters, a folder
+//                      number of 500 digits, a folder, a FIFO, a device
+//   animation_test.cpp a name of 255 characters, a folder, a FIFO, a device
+//   window_test.cpp    a FIFO given to the renderer and on the editor's
+//                      command line, names that are not UTF-8
+//   commands_test.cpp  a FIFO and a name that is not UTF-8 in the dialogs
 //   gdi_test.cpp       bitmaps claiming 100,000 x 100,000 pixels, cut inside
 //                      their headers, pixels or run-length data, with a
 //                      run-length stream that never ends, and a folder,

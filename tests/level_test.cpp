@@ -144,6 +144,11 @@ TEST_F(LevelFile, ReadsEveryFormAndStopsAtTheFirstBadNumber)
         { "a lone sign, followed", "i m\n1 2 3 4 5 6\n7 8 + 1 1 1\n1 2 3 4 5 6\n", { b1 }, Block(7, 8, 3, 4, 5, 6), "i", "m" },
         { "a NUL byte, followed", Bytes("i m\n1 2 3 4 5 6\n7 8\0 1 1 1 1\n1 2 3 4 5 6\n"), { b1 },
           Block(7, 8, 3, 4, 5, 6), "i", "m" },
+        { "lines ending in a lone CR", "i m\r1 2 3 4 5 6\r7 8 9 10 11 12\r", { b1, b7 }, b7, "i", "m" },
+        { "a header of one name ending in a lone CR", "i\r1 2 3 4 5 6\r", { b1 }, b1, "i", "old-m" },
+        { "an empty first line ending in a lone CR", "\r1 2 3 4 5 6\r", { b1 }, b1, "old-i", "old-m" },
+        { "a header's CR LF split by the read chunk", "i m " + std::string(65536 - 5, 'w') + "\r\n1 2 3 4 5 6", { b1 },
+          b1, "i", "m" },
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -246,6 +251,10 @@ TEST_F(LevelFile, RejectsAFileItCannotTakeAndChangesNothing)
           "line 1: field 1 (TileName) holds a NUL byte" },
         { "missing file", Path("missing.lvl"), "No such file or directory" },
         { "a folder", Path("folder.lvl"), "Is a directory" },
+        // Refused at once: reading a FIFO without a writer would wait for ever.
+        { "a FIFO", Fifo("fifo.lvl"), "not a regular file" },
+        { "a character device", "/dev/zero", "not a regular file" },
+        { "a socket", Socket("socket.lvl"), "not a regular file" },
     };
 
     Tile2 = { Block(9, 9, 9, 9, 9, 9) };
@@ -284,6 +293,7 @@ TEST_F(LevelFile, AFailedSaveKeepsTheOldFileAndLeavesNoTemporary)
         { "folder does not exist", Path("no/such/x.lvl"), "No such file or directory" },
         { "parent is a file", Path("plain/x.lvl"), "Not a directory" },
         { "target is a folder", Path("folder.lvl"), "Is a directory" },
+        { "target is a FIFO", Fifo("fifo.lvl"), "not a regular file" },
     };
 
     SetNames("i", "m");
@@ -294,6 +304,7 @@ TEST_F(LevelFile, AFailedSaveKeepsTheOldFileAndLeavesNoTemporary)
     }
     EXPECT_EQ(ReadFile(Path("plain")), "not a folder");
     EXPECT_TRUE(std::filesystem::is_directory(Path("folder.lvl")));
+    EXPECT_TRUE(std::filesystem::is_fifo(Path("fifo.lvl")));
     EXPECT_TRUE(Temporaries(dir).empty());
 }
 
@@ -357,6 +368,73 @@ TEST_F(LevelFile, KeepsPermissionsAndSymbolicLinks)
     EXPECT_TRUE(std::filesystem::is_symlink(Path("link.lvl")));
     EXPECT_EQ(ReadFile(real), "i m\r\n");
     EXPECT_EQ(NewFailures(), 0);
+}
+
+// A file its owner may not write, in a folder that may be written, is not
+// replaced: the save is refused as "echo x > file" would be.
+TEST_F(LevelFile, AReadOnlyLevelIsNotReplaced)
+{
+    const std::string old = "i m\r\n1 2 3 4 5 6\r\n";
+    const std::string path = WriteFile("read-only.lvl", old);
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+    SetNames("new", "new");
+    Tile2.assign(3, Block(7, 7, 7, 7, 7, 7));
+    AsAnOrdinaryUser([&] {
+        SaveLvlFile(path.c_str());
+        EXPECT_EQ(NewFailures(), 1);
+        EXPECT_EQ(LastFailure, "Cannot save level \"" + path + "\": Permission denied");
+    });
+    chmod(dir.c_str(), 0700);
+    EXPECT_EQ(ReadFile(path), old);
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0444u);
+    EXPECT_TRUE(Temporaries(dir).empty());
+}
+
+// A save through a symbolic link writes the file the link names, even one
+// that does not exist yet, as the shell's ">" does; the link stays a link.
+// Links that go round in a loop are refused.
+TEST_F(LevelFile, ASaveFollowsSymbolicLinksAndNeverReplacesThem)
+{
+    std::filesystem::create_directory(Path("sub"));
+    ASSERT_EQ(symlink("new.lvl", Path("dangling.lvl").c_str()), 0);
+    ASSERT_EQ(symlink("sub/middle.lvl", Path("chain.lvl").c_str()), 0);
+    ASSERT_EQ(symlink("../end.lvl", Path("sub/middle.lvl").c_str()), 0);
+    ASSERT_EQ(symlink("loop-b.lvl", Path("loop-a.lvl").c_str()), 0);
+    ASSERT_EQ(symlink("loop-a.lvl", Path("loop-b.lvl").c_str()), 0);
+    ASSERT_EQ(symlink("self.lvl", Path("self.lvl").c_str()), 0);
+    SetNames("i", "m");
+    Tile2 = { Block(1, 2, 3, 4, 5, 6) };
+    const std::string level = "i m\r\n1 2 3 4 5 6\r\n";
+
+    struct Written {
+        const char* what;
+        const char* link;
+        const char* file;
+    } written[] = {
+        { "a link to a file not there yet", "dangling.lvl", "new.lvl" },
+        { "links in a chain, each read from its own folder", "chain.lvl", "end.lvl" },
+    };
+    for (const Written& c : written) {
+        SCOPED_TRACE(c.what);
+        SaveLvlFile(Path(c.link).c_str());
+        EXPECT_EQ(NewFailures(), 0) << LastFailure;
+        EXPECT_TRUE(std::filesystem::is_symlink(Path(c.link)));
+        EXPECT_EQ(ReadFile(Path(c.file)), level);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(Path("sub/middle.lvl")));
+
+    for (const char* loop : { "loop-a.lvl", "self.lvl" }) {
+        SCOPED_TRACE(loop);
+        EXPECT_EQ(Failure(SaveLvlFile, Path(loop)),
+                  "Cannot save level \"" + Path(loop) + "\": Too many levels of symbolic links");
+        EXPECT_TRUE(std::filesystem::is_symlink(Path(loop)));
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(Path("loop-b.lvl")));
+    EXPECT_TRUE(Temporaries(dir).empty());
+    EXPECT_TRUE(Temporaries(Path("sub")).empty());
 }
 
 //

@@ -5,7 +5,10 @@
 //
 // Covered in level_test.cpp: a folder that does not exist, a parent that is
 // a file, a target that is a folder, a write cut short by the file-size
-// limit, and a folder without write permission (as a user other than root).
+// limit, a folder without write permission (as a user other than root), a
+// read-only level in a folder that may be written, and symbolic links that
+// dangle, chain or loop.  window_test.cpp runs both programs under a
+// file-size limit.
 #include "files/File_Manager.h"
 #include "files_fixture.h"
 

@@ -18,6 +18,9 @@
 #include <iterator>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -384,16 +387,25 @@ TEST_F(WindowTest, ThePaintMessageComesWhenNothingElseWaits)
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
 }
 
-TEST(CommandLine, ArgumentsComeBackWholeAndInUtf8)
+// Arguments are bytes: they come back exactly as given, whether or not
+// they are UTF-8.
+TEST(CommandLine, ArgumentsComeBackWholeAndByteForByte)
 {
     std::string longPath = "/tmp/" + std::string(300, 'a') + ".lvl";
     const char* argv[] = { "/usr/bin/leveledit", "my level.lvl", "caf\xc3\xa9.lvl", "quote\"d",
-                           "back\\\\slash\\", longPath.c_str(), "" };
-    SetProcessCommandLine(7, const_cast<char**>(argv));
+                           "back\\\\slash\\", longPath.c_str(), "",
+                           "niveau\xe9.lvl",             // Latin-1
+                           "nul\xc0\x80.lvl",            // an over-long NUL
+                           "\xed\xb2\x80.lvl",           // an encoded surrogate
+                           "\xf4\x90\x80\x80 \xff\xfe",   // past U+10FFFF, bytes that begin nothing
+                           "\xe2\x82 cut \xf0\x9f\x98",  // characters cut short
+                           "\xf0\x9f\x98\x80 \xe2\x82\xac" };  // four- and three-byte characters
+    const int count = int(sizeof argv / sizeof argv[0]);
+    SetProcessCommandLine(count, const_cast<char**>(argv));
     std::vector<std::string> args = CommandArgs();
-    ASSERT_EQ(args.size(), 7u);
-    for (int i = 0; i < 7; i++)
-        EXPECT_EQ(args[size_t(i)], argv[i]);
+    ASSERT_EQ(args.size(), size_t(count));
+    for (int i = 0; i < count; i++)
+        EXPECT_EQ(args[size_t(i)], argv[i]) << "argument " << i;
 }
 
 // The renderer draws exactly the frame the editor composes.
@@ -440,6 +452,17 @@ TEST(Renderer, ReportsBadCommandLinesAndFiles)
     std::ofstream(level, std::ios::binary) << "/no/such/tiles.bmp examples/demo_tiles_mask.bmp\r\n120 40 1 0 32 32\r\n";
     EXPECT_NE(std::system((r + " --output /dev/null " + level + " > /dev/null 2>&1").c_str()), 0);
     std::filesystem::remove(level);
+
+    // A FIFO nobody writes to is refused at once, as a level and as a tile
+    // set ("timeout" ends a renderer that waits on it: status 124).
+    const std::string fifo = level + ".fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string out = " --output " + level + ".png ";
+    const int asLevel = std::system(("timeout 60 " + r + out + fifo + " > /dev/null 2>&1").c_str());
+    const int asTileSet = std::system(("timeout 60 " + r + out + "--tiles " + fifo + " examples/demo.lvl > /dev/null 2>&1").c_str());
+    std::filesystem::remove(fifo);
+    EXPECT_TRUE(WIFEXITED(asLevel) && WEXITSTATUS(asLevel) == 1) << asLevel;
+    EXPECT_TRUE(WIFEXITED(asTileSet) && WEXITSTATUS(asTileSet) == 1) << asTileSet;
 }
 
 // The exit status tells a bad command line (1) from a picture that could not
@@ -500,6 +523,104 @@ TEST(Editor, ReportsALevelOnItsCommandLineThatCannotBeRead)
     EXPECT_NE(output.find("Map/Level Editor: Cannot open level \"/no/such/level.lvl\": No such file or directory"),
               std::string::npos)
         << output;
+}
+
+// A FIFO on the editor's command line is refused at once, and the editor
+// starts all the same.
+TEST(Editor, RefusesAFifoOnItsCommandLineAtOnce)
+{
+    namespace fs = std::filesystem;
+    const std::string base = (fs::temp_directory_path() / ("editor_fifo_" + std::to_string(::getpid()))).string();
+    const std::string fifo = base + ".lvl";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string command = "QT_QPA_PLATFORM=offscreen LEVELEDIT_QUIT_AFTER_FRAMES=1 timeout 60 " +
+                                std::string(LE_EDITOR) + " " + fifo + " 2> " + base + ".err";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(base + ".err");
+    const std::string output((std::istreambuf_iterator<char>(in)), {});
+    fs::remove(fifo);
+    fs::remove(base + ".err");
+    EXPECT_NE(output.find("Cannot open level \"" + fifo + "\": not a regular file"), std::string::npos) << output;
+}
+
+// The editor opens a level whose name is not UTF-8 exactly as named: the
+// level is read (its missing image is reported under the name the level
+// gives), and no "Cannot open level" is reported.
+TEST(Editor, OpensALevelWhoseNameIsNotUtf8)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("editor_bytes_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string level = dir.string() + "/niveau\xe9\xc0\x80.lvl";
+    std::ofstream(level, std::ios::binary) << "/no/such/niveau.bmp /no/such/niveau.bmp\r\n1 2 3 4 5 6\r\n";
+    const std::string err = dir.string() + "/err";
+    const std::string command = "QT_QPA_PLATFORM=offscreen LEVELEDIT_QUIT_AFTER_FRAMES=1 " + std::string(LE_EDITOR) +
+                                " '" + level + "' 2> " + err;
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(err);
+    const std::string output((std::istreambuf_iterator<char>(in)), {});
+    fs::remove_all(dir);
+    EXPECT_EQ(output.find("Cannot open level"), std::string::npos) << output;
+    EXPECT_NE(output.find("Cannot load image \"/no/such/niveau.bmp\""), std::string::npos) << output;
+}
+
+// Runs `program` with `args` under a file-size limit of `limit` bytes,
+// its stderr going to `err`; returns the wait status.
+int RunWithFileSizeLimit(const char* program, std::vector<std::string> args, rlim_t limit, const std::string& err)
+{
+    // Everything the child needs is made before the fork: after it, only
+    // calls that allocate nothing.
+    std::vector<char*> argv = { const_cast<char*>(program) };
+    for (std::string& a : args)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    // Only how the process ends counts here; Qt's PNG writer leaks on
+    // libpng's error path, which a leak-checking build would report.
+    std::vector<std::string> settings = { "QT_QPA_PLATFORM=offscreen", "LEVELEDIT_QUIT_AFTER_FRAMES=1",
+                                          "LSAN_OPTIONS=detect_leaks=0" };
+    for (char** e = environ; *e; ++e)
+        settings.push_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : settings)
+        envp.push_back(&e[0]);
+    envp.push_back(nullptr);
+    const struct rlimit small = { limit, limit };
+
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || dup2(fd, 2) < 0 || setrlimit(RLIMIT_FSIZE, &small) != 0)
+            _exit(100);
+        execve(program, argv.data(), envp.data());
+        _exit(101);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    return status;
+}
+
+// Both programs live through a write past the file-size limit: the write
+// fails and is reported, the process is not killed.
+TEST(FileSizeLimit, NeitherProgramIsKilledByAWritePastIt)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("fsize_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string err = (dir / "err").string();
+
+    // The renderer's picture is larger than 64 bytes.
+    int status = RunWithFileSizeLimit(LE_RENDERER, { "--output", (dir / "big.png").string(), "examples/demo.lvl" },
+                                      64, err);
+    ASSERT_FALSE(WIFSIGNALED(status)) << "the renderer died of signal " << WTERMSIG(status);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+
+    // The editor's report of a level it cannot open goes past 16 bytes of stderr.
+    status = RunWithFileSizeLimit(LE_EDITOR, { "/no/such/level.lvl" }, 16, err);
+    ASSERT_FALSE(WIFSIGNALED(status)) << "the editor died of signal " << WTERMSIG(status);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    fs::remove_all(dir);
 }
 
 }  // namespace
