@@ -209,8 +209,10 @@ TEST_F(AnimationFile, RejectsABadFileAndChangesNothing)
               "Cannot open animation \"" + Path("missing.anm") + "\": No such file or directory");
     EXPECT_EQ(Failure(LoadAnim, Path("folder.anm")), "Cannot open animation \"" + Path("folder.anm") + "\": Is a directory");
     // Refused at once: reading a FIFO without a writer would wait for ever.
+#ifndef _WIN32
     EXPECT_EQ(Failure(LoadAnim, Fifo("fifo.anm")), "Cannot open animation \"" + Path("fifo.anm") + "\": not a regular file");
-    EXPECT_EQ(Failure(LoadAnim, "/dev/null"), "Cannot open animation \"/dev/null\": not a regular file");
+#endif
+    EXPECT_EQ(Failure(LoadAnim, CharDevice), "Cannot open animation \"" + std::string(CharDevice) + "\": not a regular file");
     EXPECT_EQ(Failure(LoadAnim, letters), "Cannot read animation \"" + letters + "\": line 3: field 5 (height) is not a number");
     const ReadResult result = LoadAnim(letters.c_str());
     EXPECT_EQ(result.file, letters);

@@ -23,10 +23,12 @@
 #include <string>
 #include <vector>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/socket.h>
+#include <sys/un.h>
+#endif
 
 namespace filetest {
 
@@ -96,6 +98,12 @@ protected:
         return Path(name);
     }
 
+    // A character device, which no reader takes for a file.
+#ifdef _WIN32
+    static constexpr const char* CharDevice = "NUL";
+#else
+    static constexpr const char* CharDevice = "/dev/null";
+
     // A FIFO in the scratch folder that nobody writes to; returns its path.
     std::string Fifo(const std::string& name) const
     {
@@ -114,6 +122,7 @@ protected:
         close(fd);
         return Path(name);
     }
+#endif
 
     static std::string ReadFile(const std::string& path)
     {

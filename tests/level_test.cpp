@@ -252,9 +252,11 @@ TEST_F(LevelFile, RejectsAFileItCannotTakeAndChangesNothing)
         { "missing file", Path("missing.lvl"), "No such file or directory" },
         { "a folder", Path("folder.lvl"), "Is a directory" },
         // Refused at once: reading a FIFO without a writer would wait for ever.
+        { "a character device", CharDevice, "not a regular file" },
+#ifndef _WIN32
         { "a FIFO", Fifo("fifo.lvl"), "not a regular file" },
-        { "a character device", "/dev/zero", "not a regular file" },
         { "a socket", Socket("socket.lvl"), "not a regular file" },
+#endif
     };
 
     Tile2 = { Block(9, 9, 9, 9, 9, 9) };
@@ -293,7 +295,9 @@ TEST_F(LevelFile, AFailedSaveKeepsTheOldFileAndLeavesNoTemporary)
         { "folder does not exist", Path("no/such/x.lvl"), "No such file or directory" },
         { "parent is a file", Path("plain/x.lvl"), "Not a directory" },
         { "target is a folder", Path("folder.lvl"), "Is a directory" },
+#ifndef _WIN32
         { "target is a FIFO", Fifo("fifo.lvl"), "not a regular file" },
+#endif
     };
 
     SetNames("i", "m");

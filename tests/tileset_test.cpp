@@ -168,8 +168,10 @@ TEST_F(TileSetFile, RejectsABadFileAndChangesNothing)
               "Cannot open tile set \"" + Path("missing.til") + "\": No such file or directory");
     EXPECT_EQ(Failure(LoadTileFile, Path("folder.til")), "Cannot open tile set \"" + Path("folder.til") + "\": Is a directory");
     // Refused at once: reading a FIFO without a writer would wait for ever.
+#ifndef _WIN32
     EXPECT_EQ(Failure(LoadTileFile, Fifo("fifo.til")), "Cannot open tile set \"" + Path("fifo.til") + "\": not a regular file");
-    EXPECT_EQ(Failure(LoadTileFile, "/dev/null"), "Cannot open tile set \"/dev/null\": not a regular file");
+#endif
+    EXPECT_EQ(Failure(LoadTileFile, CharDevice), "Cannot open tile set \"" + std::string(CharDevice) + "\": not a regular file");
     EXPECT_EQ(Failure(LoadTileFile, letters), "Cannot read tile set \"" + letters + "\": line 2: field 6 (bottom) is not a number");
     const ReadResult result = LoadTileFile(letters.c_str());
     EXPECT_EQ(result.file, letters);
