@@ -202,22 +202,8 @@ TEST_F(AnimationFile, RejectsABadFileAndChangesNothing)
     }
     EXPECT_EQ(NewFailures(), 0) << "the inner reader reports nothing; its wrapper does";
 
-    // The wrapper reports what it could not open, or read, under the file's name.
-    std::filesystem::create_directory(Path("folder.anm"));
-    const std::string letters = WriteFile("letters.anm", names + "16\n\neight 1 1 40");
-    EXPECT_EQ(Failure(LoadAnim, Path("missing.anm")), "Cannot open animation \"" + Path("missing.anm") + "\": " +
-                                                        SystemWords(ERROR_FILE_NOT_FOUND, "No such file or directory"));
-    EXPECT_EQ(Failure(LoadAnim, Path("folder.anm")), "Cannot open animation \"" + Path("folder.anm") + "\": " +
-                                                       SystemWords(ERROR_ACCESS_DENIED, "Is a directory"));
-    // Refused at once: reading a FIFO without a writer would wait for ever.
-#ifndef _WIN32
-    EXPECT_EQ(Failure(LoadAnim, Fifo("fifo.anm")), "Cannot open animation \"" + Path("fifo.anm") + "\": not a regular file");
-#endif
-    EXPECT_EQ(Failure(LoadAnim, CharDevice), "Cannot open animation \"" + std::string(CharDevice) + "\": not a regular file");
-    EXPECT_EQ(Failure(LoadAnim, letters), "Cannot read animation \"" + letters + "\": line 3: field 5 (height) is not a number");
-    const ReadResult result = LoadAnim(letters.c_str());
-    EXPECT_EQ(result.file, letters);
-    EXPECT_EQ(result.failure, "Cannot read animation: line 3: field 5 (height) is not a number");
+    ExpectTheWrapperReports(LoadAnim, "animation", ".anm", WriteFile("letters.anm", names + "16\n\neight 1 1 40"),
+                            "line 3: field 5 (height) is not a number");
 }
 
 }  // namespace

@@ -161,6 +161,33 @@ protected:
 
     int NewFailures() const { return FailureCount - failures; }
 
+    // What every reader's wrapper promises: a name it cannot open (missing,
+    // a folder, a FIFO, a device) is refused at once under that name, and a
+    // file it cannot read (`bad`) is reported under its name with the line
+    // and field, and told to the caller the same way.
+    template <class Reader>
+    void ExpectTheWrapperReports(Reader reader, const std::string& kind, const std::string& extension,
+                                 const std::string& bad, const std::string& reason)
+    {
+        const std::string folder = Path("folder" + extension);
+        std::filesystem::create_directory(folder);
+        const std::string missing = Path("missing" + extension);
+        auto cannotOpen = [&](const std::string& path) { return "Cannot open " + kind + " \"" + path + "\": "; };
+        EXPECT_EQ(Failure(reader, missing), cannotOpen(missing) + SystemWords(ERROR_FILE_NOT_FOUND, "No such file or directory"));
+        EXPECT_EQ(Failure(reader, folder), cannotOpen(folder) + SystemWords(ERROR_ACCESS_DENIED, "Is a directory"));
+#ifndef _WIN32
+        // Refused at once: reading a FIFO without a writer would wait for ever.
+        const std::string fifo = Fifo("fifo" + extension);
+        EXPECT_EQ(Failure(reader, fifo), cannotOpen(fifo) + "not a regular file");
+#endif
+        EXPECT_EQ(Failure(reader, CharDevice), cannotOpen(CharDevice) + "not a regular file");
+
+        EXPECT_EQ(Failure(reader, bad), "Cannot read " + kind + " \"" + bad + "\": " + reason);
+        const ReadResult result = reader(bad.c_str());
+        EXPECT_EQ(result.file, bad);
+        EXPECT_EQ(result.failure, "Cannot read " + kind + ": " + reason);
+    }
+
     // Runs `action` (a reader or the writer) on `path` and expects it to
     // fail: one failure reported and nothing of the editor changed.
     // Returns what was reported.

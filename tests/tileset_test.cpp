@@ -161,22 +161,8 @@ TEST_F(TileSetFile, RejectsABadFileAndChangesNothing)
     }
     EXPECT_EQ(NewFailures(), 0) << "the inner reader reports nothing; its wrapper does";
 
-    // The wrapper reports what it could not open, or read, under the file's name.
-    std::filesystem::create_directory(Path("folder.til"));
-    const std::string letters = WriteFile("letters.til", names + "\r\n0 20 abc 32 32 1");
-    EXPECT_EQ(Failure(LoadTileFile, Path("missing.til")), "Cannot open tile set \"" + Path("missing.til") + "\": " +
-                                                            SystemWords(ERROR_FILE_NOT_FOUND, "No such file or directory"));
-    EXPECT_EQ(Failure(LoadTileFile, Path("folder.til")), "Cannot open tile set \"" + Path("folder.til") + "\": " +
-                                                           SystemWords(ERROR_ACCESS_DENIED, "Is a directory"));
-    // Refused at once: reading a FIFO without a writer would wait for ever.
-#ifndef _WIN32
-    EXPECT_EQ(Failure(LoadTileFile, Fifo("fifo.til")), "Cannot open tile set \"" + Path("fifo.til") + "\": not a regular file");
-#endif
-    EXPECT_EQ(Failure(LoadTileFile, CharDevice), "Cannot open tile set \"" + std::string(CharDevice) + "\": not a regular file");
-    EXPECT_EQ(Failure(LoadTileFile, letters), "Cannot read tile set \"" + letters + "\": line 2: field 6 (bottom) is not a number");
-    const ReadResult result = LoadTileFile(letters.c_str());
-    EXPECT_EQ(result.file, letters);
-    EXPECT_EQ(result.failure, "Cannot read tile set: line 2: field 6 (bottom) is not a number");
+    ExpectTheWrapperReports(LoadTileFile, "tile set", ".til", WriteFile("letters.til", names + "\r\n0 20 abc 32 32 1"),
+                            "line 2: field 6 (bottom) is not a number");
 }
 
 }  // namespace
