@@ -21,25 +21,9 @@ wine "$editor" > "$out/editor.log" 2>&1 &
 pid=$!
 trap 'kill $pid 2>/dev/null || true; wine_cleanup' EXIT
 
-fail() { echo "wine session: $*"; cat "$out/editor.log"; shot failed || true; exit 1; }
-shot() { import -window root "$out/$1.png"; }
-
-wait_window() {   # NAME -> window id
-  local id=""
-  for _ in $(seq 1 300); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-wait_gone() {
-  for _ in $(seq 1 100); do
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  return 1
-}
+session="wine session"
+wait_seconds=30   # Wine is slower to open windows than the Linux build
+source "$root/tests/support/xsession.bash"
 
 win=$(wait_window '^Map/Level Editor$') || fail "the editor's window did not appear"
 sleep 1

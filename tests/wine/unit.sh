@@ -26,7 +26,6 @@ LEFT_OUT=(
   "LevelFile.AReadOnlyLevelIsNotReplaced|POSIX: a child process that gives up root (WindowsSave covers read-only files)"
   "LevelFile.AFailedSaveKeepsTheOldFileAndLeavesNoTemporary|POSIX: expects ENOTDIR and EISDIR texts"
   "CommandsTest.OpenReplacesTheLevelOnlyWithAReadableFile|POSIX: a file without read permission"
-  "TileSetFile.RejectsABadFileAndChangesNothing|Windows: one case is a file named nul, the null device there"
   "Editor.ReportsALevelOnItsCommandLineThatCannotBeRead|POSIX: runs the editor through a POSIX shell"
   "Renderer.ExitStatusTellsABadCommandLineFromAPictureNotWritten|POSIX: a POSIX shell, /dev/full, ulimit and wait statuses"
   "WindowTest.TheRendererDrawsTheEditorsFrame|POSIX: runs levelrender through a POSIX shell (the parity step compares it)"

@@ -15,25 +15,13 @@ mkdir -p "$out"
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
 
-fail() { echo "editor window: $*"; cat "$out/editor.log"; exit 1; }
-
-# within SECONDS WHAT COMMAND...: polls COMMAND until it succeeds, or fails
-# with WHAT (expanded then, so it can name what was last seen) once SECONDS
-# have passed.
-within() {
-  local until=$((SECONDS + $1)) what=$2
-  shift 2
-  until "$@"; do
-    [ $SECONDS -lt $until ] || fail "$(eval "echo \"$what\"")"
-    sleep 0.05
-  done
-}
+session="editor window"
+source tests/support/xsession.bash
 
 win=$(timeout 10 xdotool search --sync --onlyvisible --name '^Map/Level Editor$' 2>/dev/null | head -n1 || true)
 [ -n "$win" ] || fail "the editor's window did not appear"
 
 "$render" --output "$out/rendered.png" examples/demo.lvl > /dev/null
-convert "$out/rendered.png" -crop "449x249+103+32" +repage "$out/canvas_rendered.png"
 
 # The client area lies under the menu bar; the frame is 784 x 541.
 import -window "$win" "$out/window.png"
@@ -45,19 +33,11 @@ menu=$((height - 541))
 
 # The canvas with its blocks, inside its transparent corners, once the
 # editor has presented its frames.
-diff=""
-canvas_as_rendered() {
-  import -window "$win" "$out/window.png"
-  convert "$out/window.png" -crop "449x249+103+$((menu + 32))" +repage "$out/canvas_window.png"
-  diff=$(compare -metric AE "$out/canvas_window.png" "$out/canvas_rendered.png" null: 2>&1 || true)
-  [ "$diff" = "0" ]
-}
-within 10 'canvas differs from the rendered level in $diff pixels' canvas_as_rendered
+within 10 'canvas differs from the rendered level in $diff pixels' canvas_matches "$out/rendered.png" demo
 
 # Quit with the Q key; the editor ends with status 0.
 timeout 5 xdotool windowfocus --sync "$win" 2>/dev/null || true
 xdotool key --clearmodifiers q
-ended() { ! kill -0 "$pid" 2>/dev/null; }
 within 5 "the editor did not quit on Q" ended
 trap - EXIT
 status=0

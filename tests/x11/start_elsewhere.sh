@@ -21,84 +21,68 @@ elsewhere=$(mktemp -d)
 pid=$!
 trap 'kill $pid 2>/dev/null || true; rm -rf "$elsewhere"' EXIT
 
-fail() { echo "start elsewhere: $*"; cat "$out/editor.log"; exit 1; }
+session="start elsewhere"
+source "$root/tests/support/xsession.bash"
 
-wait_window() {   # NAME -> window id
-  local id=""
-  for _ in $(seq 1 100); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-
-# The canvas of the window against the renderer's picture of LEVEL; its top
-# ROWS rows only, when given.
-same_canvas() {   # LEVEL NAME [ROWS]
-  local rows=${3:-249}
-  import -window "$win" "$out/$2_window.png"
+# same_canvas LEVEL NAME [ROWS]: the canvas as the renderer draws LEVEL.
+same_canvas() {
   "$render" --output "$out/$2_rendered.png" "$1" > /dev/null
-  convert "$out/$2_window.png" -crop "449x$rows+103+$((menu + 32))" +repage "$out/$2_canvas_window.png"
-  convert "$out/$2_rendered.png" -crop "449x$rows+103+32" +repage "$out/$2_canvas_rendered.png"
-  local diff
-  diff=$(compare -metric AE "$out/$2_canvas_window.png" "$out/$2_canvas_rendered.png" null: 2>&1 || true)
-  [ "$diff" = "0" ]
+  canvas_matches "$out/$2_rendered.png" "$2" "${3:-249}"
+}
+# The editor's process, quit with Q once nothing but its window is open.
+quits_on_q() {
+  within 10 "$1: a window other than the editor's is still open" menu_closed
+  xdotool key q
+  within 5 "Q after $1 did not quit" ended
+  trap 'rm -rf "$elsewhere"' EXIT
+  wait $pid || fail "the editor ended with status $?"
 }
 
 win=$(wait_window '^Map/Level Editor$') || fail "the editor's window did not appear"
-sleep 1   # let a few frames be presented
 height=$(xwininfo -id "$win" | awk '/Height:/ {print $2}')
 menu=$((height - 541))    # the client area, 784 x 541, lies under the menu bar
 [ "$menu" -gt 0 ] || fail "no menu bar above the client area"
-xdotool search --onlyvisible --name '^Map/Level Editor$' | grep -qvx "$win" && fail "a message box opened at start-up"
+within 10 'the canvas differs from the rendered demo level in $diff pixels' \
+  same_canvas "$root/examples/demo.lvl" demo
+[ "$(windows)" -eq 1 ] || fail "a message box opened at start-up"
 grep -q "Cannot" "$out/editor.log" && fail "start-up reported a failure"
-same_canvas "$root/examples/demo.lvl" demo || fail "the canvas and blocks differ from the rendered demo level"
 
 # Alt+F opens the File menu, Escape closes it; C then clears the level.
-xdotool windowfocus --sync "$win" 2>/dev/null || true
-xdotool key --clearmodifiers alt+f
-sleep 0.3
+timeout 5 xdotool windowfocus --sync "$win" 2>/dev/null || true
+open_menu alt+f
 xdotool key Escape
-sleep 0.3
+within 10 "Escape did not close the File menu" menu_closed
 xdotool key c
-sleep 0.5
 printf ' \r\n' > "$out/empty.lvl"
-same_canvas "$out/empty.lvl" cleared || fail "C after a menu closed with Escape did not clear the level"
+within 10 'C after a menu closed with Escape did not clear the level ($diff pixels differ)' \
+  same_canvas "$out/empty.lvl" cleared
 
 # Help > About (the Help menu has no mnemonic: Alt+F, then Left to it),
 # closed with Escape.
-xdotool key --clearmodifiers alt+f
-sleep 0.3
-xdotool key Left
-sleep 0.3
-xdotool key a
+open_menu alt+f
+xdotool key Left a
 wait_window '^ABOUT LEVEL EDIT$' > /dev/null || fail "Help > About opened no dialog"
-sleep 0.3
-import -window root "$out/about.png"
+shot about
 xdotool key Escape
-sleep 0.5
+within 10 "Escape did not close the About dialog" gone '^ABOUT LEVEL EDIT$'
 
 # File > Save over a file that exists, through the overwrite prompt
 # (answered Yes with Alt+Y); Q then quits.
 printf 'old\r\n' > "$elsewhere/mine.lvl"
-xdotool key --clearmodifiers alt+f
-sleep 0.3
+open_menu alt+f
 xdotool key Down Down Down Down Return
-wait_window '^Save As$' > /dev/null || fail "File > Save after the About dialog opened no dialog"
-sleep 0.5
+dialog=$(wait_window '^Save As$') || fail "File > Save after the About dialog opened no dialog"
+timeout 5 xdotool windowfocus --sync "$dialog" 2>/dev/null || true
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 15 "$elsewhere/mine.lvl"
 xdotool key Return
-sleep 0.8
+# The overwrite prompt is a second window of the dialog's title.
+prompted() { [ "$(xdotool search --onlyvisible --name '^Save As$' 2>/dev/null | wc -l)" -ge 2 ]; }
+within 10 "no overwrite prompt" prompted
 xdotool key --clearmodifiers alt+y
-sleep 0.8
-head -c 24 "$elsewhere/mine.lvl" | grep -q '^examples/demo_tiles.bmp' || fail "the level was not saved over the old file"
-xdotool key q
-for _ in $(seq 1 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-kill -0 $pid 2>/dev/null && fail "Q after the About, save and overwrite dialogs closed did not quit"
-trap 'rm -rf "$elsewhere"' EXIT
-wait $pid || fail "the editor ended with status $?"
+saved() { head -c 24 "$elsewhere/mine.lvl" | grep -q '^examples/demo_tiles.bmp'; }
+within 10 "the level was not saved over the old file" saved
+quits_on_q "the About, save and overwrite dialogs closed"
 
 # A level whose images are missing: the message about them comes once the
 # window shows its first frame (the canvas is drawn behind the box), and
@@ -107,24 +91,13 @@ printf 'lost_tiles.bmp lost_mask.bmp\r\n120 40 1 0 32 32\r\n' > "$elsewhere/lost
 (cd "$elsewhere" && exec "$editor" lost.lvl) > "$out/lost.log" 2>&1 &
 pid=$!
 trap 'kill $pid 2>/dev/null || true; rm -rf "$elsewhere"' EXIT
-box=""
-for _ in $(seq 1 100); do
-  ids=$(xdotool search --onlyvisible --name '^Map/Level Editor$' 2>/dev/null || true)
-  [ "$(echo "$ids" | grep -c .)" -ge 2 ] && break
-  sleep 0.1
-done
-[ "$(echo "$ids" | grep -c .)" -ge 2 ] || fail "no message about the missing images"
-win=$(echo "$ids" | head -n1)
-sleep 0.5
+within 10 "no message about the missing images" menu_open
+win=$(xdotool search --onlyvisible --name '^Map/Level Editor$' | head -n1)
 # The box, centred on the window, covers the middle of the canvas: its top
 # rows show whether a frame was presented.
-same_canvas "$out/empty.lvl" behind_box 100 || fail "the message came over a window that showed no frame"
+within 10 'the message came over a window that showed no frame ($diff pixels differ)' \
+  same_canvas "$out/empty.lvl" behind_box 100
 xdotool key Return
-sleep 0.5
-xdotool key q
-for _ in $(seq 1 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-kill -0 $pid 2>/dev/null && fail "Q after the message box closed did not quit"
-trap 'rm -rf "$elsewhere"' EXIT
-wait $pid || fail "the editor ended with status $?"
+quits_on_q "the message box closed"
 echo "start elsewhere: the demo level drawn in full from another folder; keys act after a menu and dialogs;"
 echo "  a message about missing images comes over the first frame"

@@ -21,32 +21,10 @@ root=$(pwd)
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
 
-fail() { echo "user session: $*"; cat "$out/editor.log"; exit 1; }
+session="user session"
+source tests/support/xsession.bash
 
-# within SECONDS WHAT COMMAND...: polls COMMAND until it succeeds, or fails
-# with WHAT (expanded then, so it can name what was last seen) once SECONDS
-# have passed.
-within() {
-  local until=$((SECONDS + $1)) what=$2
-  shift 2
-  until "$@"; do
-    [ $SECONDS -lt $until ] || fail "$(eval "echo \"$what\"")"
-    sleep 0.05
-  done
-}
-
-wait_window() {   # NAME -> window id
-  timeout 10 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n1 || true
-}
-shown() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
-gone() { ! shown "$1"; }
-# The editor's visible windows: the main window, and a menu while one is open.
-windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
-menu_open() { [ "$(windows)" -ge 2 ]; }
-shot() { import -window root "$out/$1.png"; }
-
-win=$(wait_window '^Map/Level Editor$')
-[ -n "$win" ] || fail "the editor's window did not appear"
+win=$(wait_window '^Map/Level Editor$') || fail "the editor's window did not appear"
 height=$(xwininfo -id "$win" | awk '/Height:/ {print $2}')
 menu=$((height - 541))    # the client area, 784 x 541, lies under the menu bar
 
@@ -65,17 +43,11 @@ click() { move "$1" "$2"; xdotool click "${3:-1}"; }
 # pointer motions that queue up.  This paces input; it waits for no state.
 paint_to() { move "$1" "$2"; sleep 0.05; }
 
-# Opens a menu with its Alt key and waits for it to show.
-open_menu() {   # KEY
-  xdotool key --clearmodifiers "$1"
-  within 10 "the $1 menu did not open" menu_open
-}
 
 # Type a path into a file dialog and accept it.
 answer_dialog() {   # TITLE PATH
   local dlg
-  dlg=$(wait_window "^$1\$")
-  [ -n "$dlg" ] || fail "no \"$1\" dialog"
+  dlg=$(wait_window "^$1\$") || fail "no \"$1\" dialog"
   timeout 5 xdotool windowfocus --sync "$dlg" 2>/dev/null || true
   xdotool key --clearmodifiers ctrl+a
   xdotool type --delay 15 "$2"
@@ -86,7 +58,6 @@ answer_dialog() {   # TITLE PATH
 
 # shows NAME BLOCK...: waits until the canvas shows the demo tile set's blocks
 # "x y type" and nothing else, as the renderer draws them, and keeps a shot.
-diff=""
 shows() {
   local name=$1
   shift
@@ -95,14 +66,7 @@ shows() {
     for block in "$@"; do printf '%s 0 32 32\r\n' "$block"; done
   } > "$out/$name.lvl"
   "$render" --output "$out/$name.png" "$out/$name.lvl" > /dev/null
-  convert "$out/$name.png" -crop "449x249+103+32" +repage "$out/${name}_rendered.png"
-  canvas_is() {
-    import -window "$win" "$out/window.png"
-    convert "$out/window.png" -crop "449x249+103+$((menu + 32))" +repage "$out/${1}_window.png"
-    diff=$(compare -metric AE "$out/${1}_window.png" "$out/${1}_rendered.png" null: 2>&1 || true)
-    [ "$diff" = "0" ]
-  }
-  within 10 "$name: the canvas differs from the blocks expected in \$diff pixels" canvas_is "$name"
+  within 10 "$name: the canvas differs from the blocks expected in \$diff pixels" canvas_matches "$out/$name.png" "$name"
   shot "$name"
 }
 
@@ -178,7 +142,6 @@ shows 6_reopened "184 164 3" "316 184 3" "348 184 3" "380 184 3"
 # 9. Quit.
 timeout 5 xdotool windowfocus --sync "$win" 2>/dev/null || true
 xdotool key q
-ended() { ! kill -0 "$pid" 2>/dev/null; }
 within 5 "the editor did not quit on Q" ended
 trap - EXIT
 status=0
