@@ -205,9 +205,10 @@ TEST_F(AnimationFile, RejectsABadFileAndChangesNothing)
     // The wrapper reports what it could not open, or read, under the file's name.
     std::filesystem::create_directory(Path("folder.anm"));
     const std::string letters = WriteFile("letters.anm", names + "16\n\neight 1 1 40");
-    EXPECT_EQ(Failure(LoadAnim, Path("missing.anm")),
-              "Cannot open animation \"" + Path("missing.anm") + "\": No such file or directory");
-    EXPECT_EQ(Failure(LoadAnim, Path("folder.anm")), "Cannot open animation \"" + Path("folder.anm") + "\": Is a directory");
+    EXPECT_EQ(Failure(LoadAnim, Path("missing.anm")), "Cannot open animation \"" + Path("missing.anm") + "\": " +
+                                                        SystemWords(ERROR_FILE_NOT_FOUND, "No such file or directory"));
+    EXPECT_EQ(Failure(LoadAnim, Path("folder.anm")), "Cannot open animation \"" + Path("folder.anm") + "\": " +
+                                                       SystemWords(ERROR_ACCESS_DENIED, "Is a directory"));
     // Refused at once: reading a FIFO without a writer would wait for ever.
 #ifndef _WIN32
     EXPECT_EQ(Failure(LoadAnim, Fifo("fifo.anm")), "Cannot open animation \"" + Path("fifo.anm") + "\": not a regular file");

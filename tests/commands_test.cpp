@@ -317,6 +317,7 @@ TEST_F(CommandsTest, TheDialogsKeepNamesThatAreNotUtf8)
     EXPECT_EQ(Tile2[0].x, 120);
 }
 
+#ifndef _WIN32
 // A FIFO chosen in the open dialog is refused at once, in a message box.
 TEST_F(CommandsTest, AFifoChosenToOpenIsRefusedAtOnce)
 {
@@ -330,6 +331,7 @@ TEST_F(CommandsTest, AFifoChosenToOpenIsRefusedAtOnce)
     EXPECT_NE(OpenedDialogs().back().text.find("fifo.lvl\": not a regular file"), std::string::npos)
         << OpenedDialogs().back().text;
 }
+#endif
 
 TEST_F(CommandsTest, ASaveThatFailsIsShownToTheUser)
 {

@@ -3,6 +3,7 @@
 // back afterwards, a scratch folder, and image strips made in code.
 #pragma once
 
+#include "files/TextFields.h"
 #include "model/Main.h"
 #include "platform/testing.h"
 #include "support/bmp_writer.h"
@@ -31,6 +32,20 @@
 #endif
 
 namespace filetest {
+
+// The system's words for an error, as a failure report gives them: the C
+// library's on Linux, which the tests spell out, and FormatMessageA's on
+// Windows, which has words of its own ("File not found").
+inline std::string SystemWords(DWORD error, const char* posixWords)
+{
+#ifdef _WIN32
+    SetLastError(error);
+    return LastErrorText();
+#else
+    (void)error;
+    return posixWords;
+#endif
+}
 
 // A string literal with its NUL bytes kept.
 template <size_t N>

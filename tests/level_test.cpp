@@ -249,8 +249,9 @@ TEST_F(LevelFile, RejectsAFileItCannotTakeAndChangesNothing)
           "line 1: field 1 (TileName) is longer than 254 characters" },
         { "NUL byte in a name", WriteFile("d.lvl", Bytes("i\0x m\r\n1 2 3 4 5 6\r\n")),
           "line 1: field 1 (TileName) holds a NUL byte" },
-        { "missing file", Path("missing.lvl"), "No such file or directory" },
-        { "a folder", Path("folder.lvl"), "Is a directory" },
+        { "missing file", Path("missing.lvl"), SystemWords(ERROR_FILE_NOT_FOUND, "No such file or directory") },
+        // Windows answers a folder opened as a file with "access denied".
+        { "a folder", Path("folder.lvl"), SystemWords(ERROR_ACCESS_DENIED, "Is a directory") },
         // Refused at once: reading a FIFO without a writer would wait for ever.
         { "a character device", CharDevice, "not a regular file" },
 #ifndef _WIN32

@@ -164,9 +164,10 @@ TEST_F(TileSetFile, RejectsABadFileAndChangesNothing)
     // The wrapper reports what it could not open, or read, under the file's name.
     std::filesystem::create_directory(Path("folder.til"));
     const std::string letters = WriteFile("letters.til", names + "\r\n0 20 abc 32 32 1");
-    EXPECT_EQ(Failure(LoadTileFile, Path("missing.til")),
-              "Cannot open tile set \"" + Path("missing.til") + "\": No such file or directory");
-    EXPECT_EQ(Failure(LoadTileFile, Path("folder.til")), "Cannot open tile set \"" + Path("folder.til") + "\": Is a directory");
+    EXPECT_EQ(Failure(LoadTileFile, Path("missing.til")), "Cannot open tile set \"" + Path("missing.til") + "\": " +
+                                                            SystemWords(ERROR_FILE_NOT_FOUND, "No such file or directory"));
+    EXPECT_EQ(Failure(LoadTileFile, Path("folder.til")), "Cannot open tile set \"" + Path("folder.til") + "\": " +
+                                                           SystemWords(ERROR_ACCESS_DENIED, "Is a directory"));
     // Refused at once: reading a FIFO without a writer would wait for ever.
 #ifndef _WIN32
     EXPECT_EQ(Failure(LoadTileFile, Fifo("fifo.til")), "Cannot open tile set \"" + Path("fifo.til") + "\": not a regular file");

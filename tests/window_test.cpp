@@ -408,6 +408,10 @@ TEST(CommandLine, ArgumentsComeBackWholeAndByteForByte)
         EXPECT_EQ(args[size_t(i)], argv[i]) << "argument " << i;
 }
 
+// The tests below run the real programs through a POSIX shell; the
+// Windows build checks its programs with its own scripts (tests/wine/).
+#ifndef _WIN32
+
 // The renderer draws exactly the frame the editor composes.
 TEST_F(WindowTest, TheRendererDrawsTheEditorsFrame)
 {
@@ -653,5 +657,7 @@ TEST(FileSizeLimit, NeitherProgramIsKilledByAWritePastIt)
     EXPECT_EQ(WEXITSTATUS(status), 0);
     fs::remove_all(dir);
 }
+
+#endif  // _WIN32
 
 }  // namespace

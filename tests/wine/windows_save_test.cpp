@@ -1,7 +1,7 @@
 // windows_save_test.cpp -- the save's promises made with Windows' own means
 // (built into the Windows tests only): the new file replaces the old one
 // whole and leaves no temporary beside it, and a read-only level is refused
-// with its name and the reason, and kept as it was.
+// with its name and the system's reason, and kept as it was.
 #include "files/File_Manager.h"
 #include "files_fixture.h"
 
@@ -33,13 +33,13 @@ TEST_F(WindowsSave, ARefusedSaveNamesTheFileAndKeepsIt)
     ASSERT_TRUE(SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
     SetNames("i.bmp", "m.bmp");
     Tile2 = { Block(1, 2, 3, 4, 5, 6) };
-    EXPECT_EQ(Failure(SaveLvlFile, readOnly), "Cannot save level \"" + readOnly + "\": Permission denied");
+    EXPECT_EQ(Failure(SaveLvlFile, readOnly), "Cannot save level \"" + readOnly + "\": " + SystemWords(ERROR_ACCESS_DENIED, ""));
     SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(ReadFile(readOnly), "kept");
 
     // Nor is a level in a folder that does not exist written anywhere.
     const std::string nowhere = Path("no/such/x.lvl");
-    EXPECT_EQ(Failure(SaveLvlFile, nowhere), "Cannot save level \"" + nowhere + "\": No such file or directory");
+    EXPECT_EQ(Failure(SaveLvlFile, nowhere), "Cannot save level \"" + nowhere + "\": " + SystemWords(ERROR_PATH_NOT_FOUND, ""));
     EXPECT_TRUE(Temporaries(dir).empty());
 }
 
