@@ -31,8 +31,6 @@ inline char* mkdtemp(char* pattern)
 // Windows has no users in the POSIX sense; no test runs as root there.
 inline int geteuid() { return 1000; }
 inline int symlink(const char*, const char*) { errno = ENOSYS; return -1; }
-// Windows has no FIFOs.
-inline int mkfifo(const char*, int) { errno = ENOSYS; return -1; }
 // No fork() and no POSIX users: the tests that need them fail at once and
 // are left out by name.
 inline int fork() { errno = ENOSYS; return -1; }
