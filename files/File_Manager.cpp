@@ -8,14 +8,15 @@
 #include "files/File_Manager.h"
 
 #include "files/FindFile.h"
+#include "files/SafeWrite.h"
 #include "files/TextFields.h"
 #include "model/Main.h"
 
 #include <charconv>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <new>
-#include <random>
 #include <string>
 
 // The six numbers of a record, in file order.
@@ -220,58 +221,6 @@ static bool WriteLevel(HANDLE file)
     return WriteFile(file, start, static_cast<DWORD>(out - start), &wrote, nullptr);
 }
 
-// The name a save writes to: a symbolic link is followed to the file it
-// names, even one that does not exist yet, as the shell's ">" does.  False,
-// with the last error set, when the links go round in a loop.
-static bool WriteTarget(const char* filename, std::string& target)
-{
-    target.assign(256, '\0');
-    for (;;) {
-        const DWORD length = GetWriteTargetA(filename, static_cast<DWORD>(target.size()), &target[0]);
-        if (length == 0)
-            return false;
-        if (length < target.size()) {
-            target.resize(length);
-            return true;
-        }
-        target.resize(length);
-    }
-}
-
-// True for a FIFO, a device or a socket: a save must not put a regular
-// file in its place.
-static bool IsSpecialFile(const std::string& name)
-{
-    const HANDLE file = CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    const bool special = GetFileType(file) != FILE_TYPE_DISK;
-    CloseHandle(file);
-    return special;
-}
-
-// Creates a new, empty file beside `target` under a name no other file has.
-static HANDLE CreateTemporary(const std::string& target, std::string& temporary)
-{
-    static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    static std::minstd_rand pick(std::random_device{}());
-    const std::string::size_type slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = folder + ".leveledit-save-";
-        for (int i = 0; i < 6; ++i)
-            temporary += Letters[pick() % (sizeof Letters - 1)];
-        // Share mode 0: nobody else opens it until it takes the level's place.
-        const HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE || (GetLastError() != ERROR_FILE_EXISTS &&
-                                             GetLastError() != ERROR_ALREADY_EXISTS))
-            return file;
-    }
-    return INVALID_HANDLE_VALUE;
-}
-
 // The level is written to a new file beside the target and moved over it
 // only once it is complete and on disk, so a failure at any point (no room,
 // no permission, the program killed) leaves the earlier file as it was.
@@ -281,45 +230,9 @@ void SaveLvlFile(const char* filename)
         ReportFailure("", "Cannot save level: no file name given");
         return;
     }
-    auto fail = [filename] { ReportFailure(filename, "Cannot save level: " + LastErrorText()); };
-
-    std::string target;
-    if (!WriteTarget(filename, target))
-        return fail();
-
-    // A file the user may not write is not replaced, even though its folder
-    // would allow it: the shell's ">" refuses it too.
-    const DWORD attributes = GetFileAttributesA(target.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
-        !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return fail();
-    }
-    if (attributes != INVALID_FILE_ATTRIBUTES && IsSpecialFile(target)) {
-        ReportFailure(filename, "Cannot save level: not a regular file");
-        return;
-    }
-
-    std::string temporary;
-    const HANDLE file = CreateTemporary(target, temporary);
-    if (file == INVALID_HANDLE_VALUE)
-        return fail();
-
-    bool ok = WriteLevel(file) && FlushFileBuffers(file);
-    DWORD error = GetLastError();
-    if (!CloseHandle(file) && ok) {
-        ok = false;
-        error = GetLastError();
-    }
-    if (ok && !MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        ok = false;
-        error = GetLastError();
-    }
-    if (!ok) {
-        DeleteFileA(temporary.c_str());
-        SetLastError(error);
-        fail();
-    }
+    const std::string why = WriteFileWhole(filename, WriteLevel, NonRegularTarget::Refuse);
+    if (!why.empty())
+        ReportFailure(filename, "Cannot save level: " + why);
 }
 
 //

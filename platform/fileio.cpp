@@ -145,6 +145,10 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
         lastError = CodeOf(EISDIR);
         return INVALID_HANDLE_VALUE;
     }
+    // Once open, reads and writes wait as Windows' do: a pipe that is full
+    // for a moment is not a failed write.
+    if (reads || writes)
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return HandleOf(fd);
 }
 

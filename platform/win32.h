@@ -26,6 +26,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 //
 // Basic types
@@ -460,12 +461,11 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int
 //
 // Additions of this layer (no Windows counterpart)
 //
-// Writes the bitmap selected into a device context as a PNG picture.  The
-// picture is written whole or not at all: into a temporary file beside it,
-// checked up to the close, then renamed over the old one.  An existing file
-// that is not a regular one (a device, a pipe) is written in place.
-BOOL SavePng(HDC hdc, LPCSTR pngPath);
-// Why the last SavePng failed, in words ("No space left on device", ...).
+// The bitmap selected into a device context, encoded as a PNG picture into
+// *png (files/SafeWrite.h writes it).  FALSE when the context holds no
+// picture or it cannot be encoded; LastPngError says why.
+BOOL EncodePng(HDC hdc, std::string* png);
+// Why the last EncodePng failed, in words ("there is no picture to write").
 LPCSTR LastPngError();
 // The size and hot spot of a cursor or icon.
 struct IconShape { int width; int height; int xHotspot; int yHotspot; };

@@ -3,6 +3,7 @@
 // For thumbnails and build pipelines.
 #include "drawing/Frame.h"
 #include "files/File_Manager.h"
+#include "files/SafeWrite.h"
 #include "model/Main.h"
 #include "shell/Usage.h"
 #include "shell/WinMain.h"
@@ -112,10 +113,16 @@ int main(int argc, char** argv)
 
     Game_Main(hWnd);
 
+    // An existing device or pipe as the output is written in place, as the
+    // shell's ">" would (so /dev/full reports a full disk).
     int status = 0;
-    if (!SavePng(bmoMap, output.c_str())) {
-        std::fprintf(stderr, "levelrender: cannot write the picture \"%s\": %s\n", output.c_str(),
-                     LastPngError());
+    std::string png, why;
+    if (!EncodePng(bmoMap, &png))
+        why = LastPngError();
+    else
+        why = WriteFileWhole(output.c_str(), png, NonRegularTarget::WriteInPlace);
+    if (!why.empty()) {
+        std::fprintf(stderr, "levelrender: cannot write the picture \"%s\": %s\n", output.c_str(), why.c_str());
         status = 2;
     } else {
         std::printf("%s\n", output.c_str());

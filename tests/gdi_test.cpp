@@ -296,18 +296,16 @@ TEST(GdiBlit, MaskedBitBltMatchesAndThenOr) {
     }
 }
 
-TEST(GdiBlit, SavePngWritesAPngFile) {
-    bmpw::FixtureDir dir;
+TEST(GdiBlit, EncodePngGivesAPngPicture) {
     Canvas c(3, 2, RGB(10, 20, 30));
-    std::string path = dir.Path("shot.png");
-    ASSERT_EQ(SavePng(c, path.c_str()), TRUE);
-    std::ifstream f(path, std::ios::binary);
-    char sig[4] = {};
-    f.read(sig, 4);
-    EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+    std::string png;
+    ASSERT_EQ(EncodePng(c, &png), TRUE);
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_STREQ(LastPngError(), "");
 
     HDC empty = CreateCompatibleDC(nullptr);
-    EXPECT_EQ(SavePng(empty, dir.Path("none.png").c_str()), FALSE);
+    EXPECT_EQ(EncodePng(empty, &png), FALSE);
+    EXPECT_STREQ(LastPngError(), "there is no picture to write");
     DeleteDC(empty);
 }
 

@@ -419,7 +419,6 @@ TEST_F(WindowTest, TheRendererDrawsTheEditorsFrame)
     fs::path dir = fs::temp_directory_path() / ("render_test_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     std::string rendered = (dir / "rendered.png").string();
-    std::string composed = (dir / "composed.png").string();
 
     std::string command = std::string(LE_RENDERER) + " --tiles examples/demo.til --output " + rendered
         + " examples/demo.lvl > /dev/null";
@@ -430,14 +429,13 @@ TEST_F(WindowTest, TheRendererDrawsTheEditorsFrame)
     LoadLvlFile("examples/demo.lvl");
     LoadTileFile("examples/demo.til");
     Game_Main(hWnd);
-    ASSERT_TRUE(SavePng(bmoMap, composed.c_str()));
+    std::string composed;
+    ASSERT_TRUE(EncodePng(bmoMap, &composed));
 
-    auto bytes = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    EXPECT_FALSE(bytes(rendered).empty());
-    EXPECT_EQ(bytes(rendered), bytes(composed));
+    std::ifstream in(rendered, std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    EXPECT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes, composed);
     fs::remove_all(dir);
 }
 
@@ -509,6 +507,39 @@ TEST(Renderer, ExitStatusTellsABadCommandLineFromAPictureNotWritten)
         << "a temporary picture was left behind";
     fs::remove_all(dir);
     fs::remove(err);
+}
+
+// The renderer's output through a symbolic link writes the file the link
+// names, even one that does not exist yet, and the link stays a link; a
+// device is written in place.
+TEST(Renderer, WritesThroughASymbolicLinkAndIntoADevice)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("render_link_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "old.png", std::ios::binary) << "older picture";
+    fs::create_symlink("old.png", dir / "to-old.png");
+    fs::create_symlink("new.png", dir / "dangling.png");
+
+    struct Case { std::string output; fs::path written; };
+    const Case cases[] = {
+        { (dir / "to-old.png").string(), dir / "old.png" },
+        { (dir / "dangling.png").string(), dir / "new.png" },
+        { "/dev/null", "" },
+    };
+    for (const Case& c : cases) {
+        const std::string run = std::string(LE_RENDERER) + " --output " + c.output + " examples/demo.lvl > /dev/null";
+        EXPECT_EQ(std::system(run.c_str()), 0) << c.output;
+        if (c.written.empty())
+            continue;
+        EXPECT_TRUE(fs::is_symlink(c.output)) << c.output;
+        std::ifstream in(c.written, std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}).substr(1, 3), "PNG") << c.output;
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 4)
+        << "a temporary picture was left behind";
+    fs::remove_all(dir);
 }
 
 // A level named on the command line that cannot be read is shown to the

@@ -1,6 +1,7 @@
-// platform/win/png.cpp -- writes the picture of a device context as a PNG
-// file.  The encoder is our own and small: 8-bit RGB rows, and zlib's
-// "stored" blocks in place of compression, which every PNG reader takes.
+// platform/win/png.cpp -- the picture of a device context, encoded as PNG
+// into memory (files/SafeWrite writes it).  The encoder is our own and
+// small: 8-bit RGB rows, and zlib's "stored" blocks in place of compression,
+// which every PNG reader takes.
 #include "platform/win32.h"
 
 #include <string>
@@ -69,57 +70,18 @@ static std::string lastPngError;
 
 LPCSTR LastPngError() { return lastPngError.c_str(); }
 
-// The system's words for a Windows error code.
-static std::string SystemMessage(DWORD error)
-{
-    char text[256] = "";
-    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
-                   sizeof text, nullptr);
-    std::string message = text;
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
-        message.pop_back();
-    return message.empty() ? "Windows error " + std::to_string(error) : message;
-}
-
 static BOOL Fail(const std::string& why)
 {
     lastPngError = why;
     return FALSE;
 }
 
-// Writes the bytes into a new file beside `path` and moves it over `path`
-// once it is complete and on disk.
-static BOOL WriteWhole(const std::string& file, LPCSTR path)
+BOOL EncodePng(HDC hdc, std::string* png)
 {
-    const std::string temporary = std::string(path) + ".leveledit-png";
-    HANDLE out = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (out == INVALID_HANDLE_VALUE)
-        return Fail(SystemMessage(GetLastError()));
-    DWORD wrote = 0;
-    bool ok = WriteFile(out, file.data(), DWORD(file.size()), &wrote, nullptr) && wrote == file.size() &&
-              FlushFileBuffers(out);
-    DWORD error = ok ? 0 : GetLastError();
-    CloseHandle(out);
-    if (ok && !MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        ok = false;
-        error = GetLastError();
-    }
-    if (!ok) {
-        DeleteFileA(temporary.c_str());
-        return Fail(SystemMessage(error));
-    }
     lastPngError.clear();
-    return TRUE;
-}
-
-BOOL SavePng(HDC hdc, LPCSTR pngPath)
-{
     BITMAP bm = {};
     HGDIOBJ held = HoldsPicture(hdc) ? GetCurrentObject(hdc, OBJ_BITMAP) : nullptr;
-    if (!pngPath)
-        return Fail("no file name given");
-    if (!held || !GetObjectA(held, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0)
+    if (!held || !png || !GetObjectA(held, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0)
         return Fail("there is no picture to write");
     const int width = bm.bmWidth, height = bm.bmHeight;
 
@@ -162,10 +124,10 @@ BOOL SavePng(HDC hdc, LPCSTR pngPath)
     PutBig32(header, uint32_t(height));
     header += std::string("\x08\x02\x00\x00\x00", 5);   // 8-bit RGB, no interlace
 
-    std::string file("\x89PNG\r\n\x1a\n", 8);
+    std::string& file = *png;
+    file.assign("\x89PNG\r\n\x1a\n", 8);
     PutChunk(file, "IHDR", header);
     PutChunk(file, "IDAT", StoredZlib(raw));
     PutChunk(file, "IEND", std::string());
-
-    return WriteWhole(file, pngPath);
+    return TRUE;
 }

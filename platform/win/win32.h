@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 //
 // Resources as data.  The program describes its menu and About dialog in
@@ -61,11 +62,10 @@ extern const int ProgramResourceCount;
 //
 // Additions of this layer (no Windows counterpart); the same as on Linux.
 //
-// Writes the bitmap selected into a device context as a PNG picture, whole
-// or not at all: into a temporary file beside it, then moved over the old
-// one.
-BOOL SavePng(HDC hdc, LPCSTR pngPath);
-// Why the last SavePng failed, in words.
+// The bitmap selected into a device context, encoded as a PNG picture into
+// *png.  FALSE when the context holds no picture; LastPngError says why.
+BOOL EncodePng(HDC hdc, std::string* png);
+// Why the last EncodePng failed, in words.
 LPCSTR LastPngError();
 // The size and hot spot of a cursor or icon.
 struct IconShape { int width; int height; int xHotspot; int yHotspot; };

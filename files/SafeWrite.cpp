@@ -1,0 +1,146 @@
+// SafeWrite.cpp -- the one writer behind the level save and the renderer's
+// picture: a temporary beside the target, flushed, then moved over it.
+#include "files/SafeWrite.h"
+
+#include "files/TextFields.h"
+
+#include <random>
+
+// The name a write reaches: a symbolic link is followed to the file it
+// names, even one that does not exist yet, as the shell's ">" does.  False,
+// with the last error set, when the links go round in a loop.
+static bool WriteTarget(const char* filename, std::string& target)
+{
+    target.assign(256, '\0');
+    for (;;) {
+        const DWORD length = GetWriteTargetA(filename, static_cast<DWORD>(target.size()), &target[0]);
+        if (length == 0)
+            return false;
+        if (length < target.size()) {
+            target.resize(length);
+            return true;
+        }
+        target.resize(length);
+    }
+}
+
+// True for a FIFO, a device or a socket: a write must not put a regular
+// file in its place.
+static bool IsSpecialFile(const std::string& name)
+{
+    const HANDLE file = CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    const bool special = GetFileType(file) != FILE_TYPE_DISK;
+    CloseHandle(file);
+    return special;
+}
+
+// Creates a new, empty file beside `target` under a name no other file has.
+static HANDLE CreateTemporary(const std::string& target, std::string& temporary)
+{
+    static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::minstd_rand pick(std::random_device{}());
+#ifdef _WIN32
+    const std::string::size_type slash = target.find_last_of("/\\");
+#else
+    const std::string::size_type slash = target.rfind('/');
+#endif
+    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = folder + ".leveledit-save-";
+        for (int i = 0; i < 6; ++i)
+            temporary += Letters[pick() % (sizeof Letters - 1)];
+        // Share mode 0: nobody else opens it until it takes the target's place.
+        const HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE || (GetLastError() != ERROR_FILE_EXISTS &&
+                                             GetLastError() != ERROR_ALREADY_EXISTS))
+            return file;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+// Fills an existing device or pipe where it is; nothing can be replaced.
+static std::string WriteInPlace(const std::string& target, const FileFiller& fill)
+{
+    const HANDLE file = CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return LastErrorText();
+    bool ok = fill(file);
+    DWORD error = GetLastError();
+    if (!CloseHandle(file) && ok) {
+        ok = false;
+        error = GetLastError();
+    }
+    SetLastError(error);
+    return ok ? std::string() : LastErrorText();
+}
+
+std::string WriteFileWhole(const char* filename, const FileFiller& fill, NonRegularTarget nonRegular)
+{
+    if (!filename || !*filename)
+        return "no file name given";
+    std::string target;
+    if (!WriteTarget(filename, target))
+        return LastErrorText();
+
+    // A file the user may not write is not replaced, even though its folder
+    // would allow it: the shell's ">" refuses it too.
+    const DWORD attributes = GetFileAttributesA(target.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (exists && (attributes & FILE_ATTRIBUTE_READONLY) && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return LastErrorText();
+    }
+    if (exists && !(attributes & FILE_ATTRIBUTE_DIRECTORY) && IsSpecialFile(target)) {
+        if (nonRegular == NonRegularTarget::Refuse)
+            return "not a regular file";
+        return WriteInPlace(target, fill);
+    }
+
+    std::string temporary;
+    const HANDLE file = CreateTemporary(target, temporary);
+    if (file == INVALID_HANDLE_VALUE)
+        return LastErrorText();
+
+    // The data is on the disk before the move, so that a full disk shows
+    // here and not later, after the old file is gone.
+    bool ok = fill(file) && FlushFileBuffers(file);
+    DWORD error = GetLastError();
+    if (!CloseHandle(file) && ok) {
+        ok = false;
+        error = GetLastError();
+    }
+    if (ok && !MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        ok = false;
+        error = GetLastError();
+    }
+    if (ok)
+        return std::string();
+    DeleteFileA(temporary.c_str());
+    SetLastError(error);
+    return LastErrorText();
+}
+
+std::string WriteFileWhole(const char* filename, const std::string& bytes, NonRegularTarget nonRegular)
+{
+    const FileFiller fill = [&bytes](HANDLE file) {
+        // WriteFile takes at most 4 GiB less one byte at a time.
+        constexpr std::size_t Chunk = std::size_t(1) << 30;
+        DWORD wrote = 0;
+        for (std::size_t at = 0; at < bytes.size(); at += Chunk) {
+            const std::size_t n = bytes.size() - at < Chunk ? bytes.size() - at : Chunk;
+            if (!WriteFile(file, bytes.data() + at, static_cast<DWORD>(n), &wrote, nullptr))
+                return false;
+            if (wrote != n) {
+                SetLastError(ERROR_DISK_FULL);
+                return false;
+            }
+        }
+        return true;
+    };
+    return WriteFileWhole(filename, fill, nonRegular);
+}
