@@ -11,7 +11,7 @@
 // Where each part lives: qtstart.cpp starts Qt; windows.cpp makes windows;
 // messages.cpp runs the message queue; paint.cpp paints and presents;
 // cursors.cpp and images.cpp give cursors, icons and bitmaps; menu.cpp and
-// dialogs.cpp build menus and dialogs; pngfile.cpp writes pictures;
+// dialogs.cpp build menus and dialogs (from the resources of additions.h); pngfile.cpp writes pictures;
 // fileio.cpp creates, writes and replaces files;
 // system.cpp holds the rest.  gdi.cpp (device contexts, bitmaps, raster
 // operations) uses no Qt.  Only platform/ sees Qt: it is a library of its
@@ -309,47 +309,6 @@ constexpr DWORD OFN_EXPLORER = 0x00080000;
 constexpr UINT CP_ACP = 0;
 constexpr UINT CP_UTF8 = 65001;
 
-//
-// Resources: menus and dialog templates, given as data by the program (the
-// part a resource compiler would build from an .rc script).
-//
-
-// One line of a menu template, in the order an .rc script gives them.
-enum class MenuLine { Popup, Item, Separator, End };
-struct MenuTemplateLine {
-    MenuLine kind;
-    WORD id;            // command id of an item; 0 otherwise
-    LPCSTR text;        // label, with "&" for the mnemonic and "\t" before a shortcut text
-    UINT flags;         // MF_CHECKED, MF_GRAYED as given in the script
-};
-
-// One control of a dialog template; positions in dialog units.
-enum class DialogControl { DefPushButton, PushButton, GroupBox, CenteredText, LeftText };
-struct ControlTemplate {
-    DialogControl kind;
-    int id;
-    LPCSTR text;
-    short x, y, cx, cy;
-    DWORD style;
-};
-struct DialogTemplate {
-    DWORD style;
-    short x, y, cx, cy;
-    LPCSTR caption;
-    LPCSTR fontName;
-    WORD pointSize;
-    const ControlTemplate* controls;
-    int controlCount;
-};
-
-// The program's resource table, defined by the program (resources/).
-struct ResourceEntry {
-    WORD id;
-    const MenuTemplateLine* menu;     // one of these two is set
-    const DialogTemplate* dialog;
-};
-extern const ResourceEntry ProgramResources[];
-extern const int ProgramResourceCount;
 
 //
 // Program entry: main() starts Qt and calls the program's WinMain.
@@ -461,23 +420,6 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int
 //
 // Additions of this layer (no Windows counterpart)
 //
-// The bitmap selected into a device context, encoded as a PNG picture into
-// *png (files/SafeWrite.h writes it).  FALSE when the context holds no
-// picture or it cannot be encoded; LastPngError says why.
-BOOL EncodePng(HDC hdc, std::string* png);
-// Why the last EncodePng failed, in words ("there is no picture to write").
-LPCSTR LastPngError();
-// The size and hot spot of a cursor or icon.
-struct IconShape { int width; int height; int xHotspot; int yHotspot; };
-BOOL GetIconShape(HICON hIcon, IconShape* shape);
-// A masked copy: the same as BitBlt from hdcMask with SRCAND followed by
-// BitBlt from hdcImage with SRCPAINT, same rectangle, but made in one pass
-// over the destination where both sources cover it alike.  A null or empty
-// source skips its pass.
-BOOL MaskedBitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcMask, HDC hdcImage, int x1, int y1);
-// Why the last LoadImageA (or LoadCursorFromFileA) gave null, in words
-// ("no such file", "truncated pixel data", ...); "" after a success.
-LPCSTR LastImageLoadError();
 // Records the process's command line for GetCommandLineW (main() does this).
 // A byte of an argument that is not part of a well-formed UTF-8 character
 // travels as the lone surrogate U+DC80 + (byte - 0x80), which
@@ -599,12 +541,6 @@ void SetLastError(DWORD dwErrCode);
 DWORD FormatMessageA(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dwLanguageId, LPSTR lpBuffer,
                      DWORD nSize, va_list* Arguments);
 
-// Addition of this layer: the name a write to lpFileName reaches.  Symbolic
-// links are followed to the name they give, whether or not a file stands
-// there yet, as the shell's ">" does; a loop of links fails with
-// ERROR_CANT_RESOLVE_FILENAME.  (On Windows: the name as given.)  Returns
-// the length of the name copied into lpBuffer, the size needed (with its
-// zero) when nBufferLength is too small, or 0 on failure.
-DWORD GetWriteTargetA(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer);
+#include "platform/additions.h"
 
 #endif  // _WIN32
