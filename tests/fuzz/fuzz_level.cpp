@@ -7,7 +7,6 @@
 #include "fuzz_input.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -49,14 +48,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const ReadResult result = LoadLvlFile(InputFile(data, size, ".lvl"));
 
-    // The records start after the first line feed: the header's words never
-    // hold one and stop at it.  A rejected header reads no records at all.
-    const char* p = static_cast<const char*>(std::memchr(data, '\n', size));
-    const char* end = reinterpret_cast<const char*>(data) + size;
+    // The records start after the header line, which ends at CR LF, LF or a
+    // lone CR: the header's words never hold one and stop at it.  A rejected
+    // header reads no records at all.
+    const char* p = reinterpret_cast<const char*>(data);
+    const char* end = p + size;
+    while (p != end && *p != '\r' && *p != '\n')
+        ++p;
+    if (p != end && *p++ == '\r' && p != end && *p == '\n')
+        ++p;
     if (result.Ok()) {
         std::vector<Sprite> expected;
         Sprite tile = {};
-        for (p = p ? p + 1 : end;;) {
+        for (;;) {
             int i = 0;
             for (short value = 0; i < 6 && Number(p, end, value); ++i)
                 tile.*Fields[i] = value;
