@@ -14,6 +14,8 @@ file(GLOB LE_CORE_SOURCES CONFIGURE_DEPENDS
   ${LE_ROOT}/shell/*.cpp
   ${LE_ROOT}/resources/*.cpp
   ${LE_ROOT}/platform/win/*.cpp)
+# The dialog test seam's queue and records are the same as on Linux.
+list(APPEND LE_CORE_SOURCES ${LE_ROOT}/platform/seam.cpp)
 list(FILTER LE_CORE_SOURCES EXCLUDE REGEX ".*/shell/RenderMain\\.cpp$")
 
 add_library(editor_core STATIC ${LE_CORE_SOURCES})

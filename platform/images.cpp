@@ -1,22 +1,21 @@
-// images.cpp -- bitmaps, icons and cursors read from files.
+// images.cpp -- bitmaps read from files, and what every image reader here
+// shares: opening the file, and the reason a load failed.  Icons and
+// cursors are read in icons.cpp.
 //
 // Bitmaps are decoded here; Qt decodes icons and cursors.  Before it does,
-// the file's own header is checked here: Qt's readers accept a truncated
-// file and return a partly filled picture, and would allocate whatever size
-// a corrupt header claims.  A file that fails a check gives a null handle
-// and a reason (LastImageLoadError).
+// the file's own header is checked: Qt's readers accept a truncated file
+// and return a partly filled picture, and would allocate whatever size a
+// corrupt header claims.  A file that fails a check gives a null handle and
+// a reason (LastImageLoadError).
+#include "platform/imagefile.h"
 #include "platform/objects.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
-#include <QImage>
-#include <QImageReader>
 #include <QString>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
@@ -31,24 +30,15 @@ LPCSTR LastImageLoadError()
     return lastImageError.c_str();
 }
 
-// Records why a load failed.  Reject suits the checks, Fail the loaders,
-// which hand back a null handle.
-static bool Reject(const std::string& why)
+bool Reject(const std::string& why)
 {
     lastImageError = why;
     return false;
 }
-static std::nullptr_t Fail(const std::string& why)
+std::nullptr_t Fail(const std::string& why)
 {
     Reject(why);
     return nullptr;
-}
-
-static uint32_t Read16(const uchar* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
-static uint32_t Read32(const uchar* p) { return Read16(p) | Read16(p + 2) << 16; }
-static uint32_t Read32BigEndian(const uchar* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
 // The name as a path here: Windows takes '\' as a separator too, and level
@@ -62,8 +52,7 @@ static std::string PathOf(LPCSTR name)
     return path;
 }
 
-// Opens a regular file for reading, or says why it cannot.
-static bool OpenImageFile(LPCSTR name, QFile& file)
+bool OpenImageFile(LPCSTR name, QFile& file)
 {
     const std::string path = PathOf(name);
     struct stat info;
@@ -81,7 +70,7 @@ static bool OpenImageFile(LPCSTR name, QFile& file)
     return true;
 }
 
-static std::string SizeText(long long w, long long h)
+std::string SizeText(long long w, long long h)
 {
     return std::to_string(w) + " x " + std::to_string(h);
 }
@@ -359,124 +348,8 @@ static HBITMAP LoadBitmapFile(LPCSTR name)
 }
 
 //
-// Icons and cursors
+// Loading by kind
 //
-
-// Icons and cursors are small; this bounds both the file and each image.
-constexpr long long MAX_ICON_FILE_BYTES = 16ll * 1024 * 1024;
-constexpr int MAX_ICON_SIDE = 1024;
-
-struct IconEntry {
-    int index;
-    int width, height;       // from the directory; 0 there means 256
-    int xHot, yHot;          // a cursor's hot spot
-    uint32_t bytes, offset;
-};
-
-// The entry nearest the size asked for (0 = any), or the largest.
-static const IconEntry* PickEntry(const std::vector<IconEntry>& entries, int cx, int cy)
-{
-    const IconEntry* best = nullptr;
-    long long bestScore = 0;
-    for (const IconEntry& e : entries) {
-        long long distance = (cx > 0 ? std::abs(e.width - cx) : 0) + (cy > 0 ? std::abs(e.height - cy) : 0);
-        // Nearer first, then larger.
-        long long score = -distance * 1000000 + (long long)e.width * e.height;
-        if (!best || score > bestScore) {
-            best = &e;
-            bestScore = score;
-        }
-    }
-    return best;
-}
-
-static HICON LoadIconFile(LPCSTR name, int cx, int cy)
-{
-    QFile file;
-    if (!OpenImageFile(name, file))
-        return nullptr;
-    if (file.size() > MAX_ICON_FILE_BYTES)
-        return Fail("file of " + std::to_string(file.size()) + " bytes is too large for an icon");
-    QByteArray bytes = file.readAll();
-    const uchar* p = reinterpret_cast<const uchar*>(bytes.constData());
-    const long long size = bytes.size();
-
-    if (size < 6 || Read16(p) != 0 || (Read16(p + 2) != 1 && Read16(p + 2) != 2))
-        return Fail("not an icon or cursor file");
-    const bool cursor = Read16(p + 2) == 2;
-    const int count = int(Read16(p + 4));
-    if (count == 0 || 6 + 16ll * count > size)
-        return Fail("truncated image directory");
-
-    std::vector<IconEntry> entries;
-    for (int i = 0; i < count; i++) {
-        const uchar* d = p + 6 + 16 * i;
-        IconEntry e;
-        e.index = i;
-        e.width = d[0] ? d[0] : 256;
-        e.height = d[1] ? d[1] : 256;
-        e.xHot = int(Read16(d + 4));
-        e.yHot = int(Read16(d + 6));
-        e.bytes = Read32(d + 8);
-        e.offset = Read32(d + 12);
-        if (e.bytes >= 16 && (long long)e.offset + e.bytes <= size)
-            entries.push_back(e);
-    }
-    const IconEntry* entry = PickEntry(entries, cx, cy);
-    if (!entry)
-        return Fail("truncated image data");
-
-    // The size the image data itself claims must be sane before Qt sees it.
-    const uchar* data = p + entry->offset;
-    const bool png = data[0] == 0x89 && data[1] == 'P' && data[2] == 'N' && data[3] == 'G';
-    if (png && entry->bytes < 24)
-        return Fail("truncated image data");
-    long long claimedW = png ? Read32BigEndian(data + 16) : int32_t(Read32(data + 4));
-    long long claimedH = png ? Read32BigEndian(data + 20) : int32_t(Read32(data + 8)) / 2;
-    if (claimedW <= 0 || claimedH <= 0 || claimedW > MAX_ICON_SIDE || claimedH > MAX_ICON_SIDE)
-        return Fail("bad icon image size " + SizeText(claimedW, claimedH));
-
-    QImage image;
-    if (png) {
-        // The format is fixed: without that, Qt loads every image-format
-        // plugin installed (and the libraries behind them) to ask whether
-        // one would rather read the data, which is slow at start-up.
-        QByteArray pngBytes = bytes.mid(entry->offset, entry->bytes);
-        QBuffer buffer(&pngBytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer, "png");
-        reader.setAutoDetectImageFormat(false);
-        image = reader.read();
-    } else {
-        // Qt's icon reader decodes the image and its AND mask; it reads
-        // cursor files as well, and takes the entries in directory order.
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer, "ico");
-        reader.setAutoDetectImageFormat(false);   // the icon plugin alone, as above
-        if (reader.jumpToImage(entry->index))
-            image = reader.read();
-    }
-    if (image.isNull())
-        return Fail("cannot decode the icon image");
-    image.convertTo(QImage::Format_ARGB32);
-    if (image.isNull())
-        return Fail("out of memory");
-
-    HICON icon = new HICON__;
-    icon->width = image.width();
-    icon->height = image.height();
-    // A cursor keeps its hot spot in the directory; an icon points with its
-    // centre.  Either way the hot spot lies on the image.
-    icon->xHotspot = std::clamp(cursor ? entry->xHot : icon->width / 2, 0, icon->width - 1);
-    icon->yHotspot = std::clamp(cursor ? entry->yHot : icon->height / 2, 0, icon->height - 1);
-    icon->argb.resize(size_t(icon->width) * icon->height);
-    for (int y = 0; y < icon->height; y++) {
-        const uint32_t* src = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
-        std::copy(src, src + icon->width, icon->argb.begin() + ptrdiff_t(y) * icon->width);
-    }
-    return icon;
-}
 
 HANDLE LoadImageA(HINSTANCE, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad)
 {
@@ -493,32 +366,3 @@ HANDLE LoadImageA(HINSTANCE, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad
     }
 }
 
-HCURSOR LoadCursorFromFileA(LPCSTR lpFileName)
-{
-    return static_cast<HCURSOR>(LoadImageA(nullptr, lpFileName, IMAGE_CURSOR, 0, 0, LR_LOADFROMFILE));
-}
-
-BOOL GetIconShape(HICON hIcon, IconShape* info)
-{
-    if (!hIcon || !info)
-        return FALSE;
-    info->width = hIcon->width;
-    info->height = hIcon->height;
-    info->xHotspot = hIcon->xHotspot;
-    info->yHotspot = hIcon->yHotspot;
-    return TRUE;
-}
-
-BOOL DestroyIcon(HICON hIcon)
-{
-    if (!hIcon)
-        return FALSE;
-    if (!hIcon->stock)   // stock icons and cursors are shared and live on
-        delete hIcon;
-    return TRUE;
-}
-
-BOOL DestroyCursor(HCURSOR hCursor)
-{
-    return DestroyIcon(hCursor);
-}

@@ -71,6 +71,9 @@ void ShowSurface(QWidget* client, const HBITMAP__& surface);   // from its paint
 QCursor CursorFromIcon(HICON icon); // a Qt cursor with the icon's hot spot
 QIcon IconFromIcon(HICON icon);
 
+// dialogs.cpp
+void GiveKeysBack(HWND owner);      // after a modal dialog, the owner has the keyboard
+
 // menu.cpp
 const ResourceEntry* FindProgramResource(LPCSTR name);   // a menu or dialog template
 QMenuBar* BuildMenuBar(HMENU menu, HWND owner);  // choosing an item posts WM_COMMAND

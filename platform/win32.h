@@ -10,12 +10,15 @@
 //
 // Where each part lives: qtstart.cpp starts Qt; windows.cpp makes windows;
 // messages.cpp runs the message queue; paint.cpp paints and presents;
-// cursors.cpp and images.cpp give cursors, icons and bitmaps; menu.cpp and
-// dialogs.cpp build menus and dialogs (from the resources of additions.h); pngfile.cpp writes pictures;
-// fileio.cpp creates, writes and replaces files;
-// system.cpp holds the rest.  gdi.cpp (device contexts, bitmaps, raster
-// operations) uses no Qt.  Only platform/ sees Qt: it is a library of its
-// own that links Qt privately.
+// cursors.cpp gives stock icons and sets cursors; images.cpp reads bitmaps
+// and icons.cpp icons and cursors from files; menu.cpp builds menus and
+// dialogbox.cpp dialog boxes (from the resources of additions.h);
+// dialogs.cpp shows the file dialogs and message boxes; pngfile.cpp writes
+// pictures; fileio.cpp creates, writes and replaces files; system.cpp holds
+// the rest.  gdi.cpp (device contexts, bitmaps, raster operations) and
+// seam.cpp (the dialogs' test seam of testing.h, shared with the Windows
+// build) use no Qt.  Only platform/ sees Qt: it is a library of its own
+// that links Qt privately.
 #pragma once
 
 #ifdef _WIN32

@@ -2,11 +2,13 @@
 // Windows build.
 //
 // The program's calls of the file dialogs, message boxes, dialog boxes,
-// Sleep and SetCursor come here (platform/win/win32.h renames them).  An
-// answer queued by a test is given to the real dialog as a user would give
-// it; with no answer and LEVELEDIT_HEADLESS set in the environment a dialog
-// never blocks; otherwise the real Windows function runs untouched.
-#include "platform/testing.h"
+// Sleep and SetCursor come here (platform/win/win32.h renames them).  The
+// queue of answers and the record of dialogs are platform/seam.cpp's, the
+// same as on Linux.  An answer queued by a test is given to the real dialog
+// as a user would give it; with no answer and LEVELEDIT_HEADLESS set in the
+// environment a dialog never blocks; otherwise the real Windows function
+// runs untouched.
+#include "platform/seam.h"
 
 // From here on the names are Windows' own.
 #undef GetOpenFileNameA
@@ -18,30 +20,12 @@
 
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <string>
 
 namespace {
 
-struct Answer {
-    enum Kind { Path, Cancel, Button, Command, Escape, CloseBox } kind;
-    std::string path;
-    int id;
-};
-
-std::deque<Answer> answers;
-std::vector<DialogRecord> records;
 SleepHook sleepHook = nullptr;
 HCURSOR currentCursor = nullptr;
-
-bool TakeAnswer(Answer& out)
-{
-    if (answers.empty())
-        return false;
-    out = answers.front();
-    answers.pop_front();
-    return true;
-}
 
 bool Headless()
 {
@@ -50,19 +34,6 @@ bool Headless()
 }
 
 } // namespace
-
-void QueueFileDialogPath(const std::string& path) { answers.push_back({ Answer::Path, path, 0 }); }
-void QueueFileDialogCancel() { answers.push_back({ Answer::Cancel, "", 0 }); }
-void QueueMessageBoxAnswer(int id) { answers.push_back({ Answer::Button, "", id }); }
-void QueueDialogBoxCommand(int controlId) { answers.push_back({ Answer::Command, "", controlId }); }
-void QueueDialogBoxEscape() { answers.push_back({ Answer::Escape, "", 0 }); }
-void QueueDialogBoxCloseBox() { answers.push_back({ Answer::CloseBox, "", 0 }); }
-std::vector<DialogRecord>& OpenedDialogs() { return records; }
-void ClearDialogSeam()
-{
-    answers.clear();
-    records.clear();
-}
 
 void SetSleepHook(SleepHook hook) { sleepHook = hook; }
 void SeamSleep(DWORD milliseconds)
@@ -84,14 +55,6 @@ HCURSOR SeamSetCursor(HCURSOR cursor)
 // Open and save dialogs
 //
 
-static std::vector<std::string> SplitFilter(LPCSTR filter)
-{
-    std::vector<std::string> parts;
-    for (const char* p = filter; p && *p; p += std::strlen(p) + 1)
-        parts.push_back(p);
-    return parts;
-}
-
 // What the common dialog does with a name typed in it: the default
 // extension added, made absolute, checked against the flags.
 static BOOL AnswerFileDialog(LPOPENFILENAMEA ofn, bool save, std::string chosen)
@@ -106,58 +69,24 @@ static BOOL AnswerFileDialog(LPOPENFILENAMEA ofn, bool save, std::string chosen)
         chosen = full;
 
     const DWORD attributes = GetFileAttributesA(chosen.c_str());
-    const bool isFile = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-    if ((ofn->Flags & OFN_FILEMUSTEXIST) && !isFile) {
-        std::fprintf(stderr, "%s: file not found\n", chosen.c_str());
-        return FALSE;
-    }
     const std::string folder = chosen.substr(0, chosen.find_last_of("\\/"));
     const DWORD folderAttributes = GetFileAttributesA(folder.c_str());
-    if ((ofn->Flags & OFN_PATHMUSTEXIST) &&
-        (folderAttributes == INVALID_FILE_ATTRIBUTES || !(folderAttributes & FILE_ATTRIBUTE_DIRECTORY))) {
-        std::fprintf(stderr, "%s: folder not found\n", chosen.c_str());
-        return FALSE;
-    }
-    if (save && (ofn->Flags & OFN_OVERWRITEPROMPT) && attributes != INVALID_FILE_ATTRIBUTES) {
-        std::string question = chosen.substr(chosen.find_last_of("\\/") + 1);
-        question += " already exists.\nDo you want to replace it?";
-        if (SeamMessageBoxA(ofn->hwndOwner, question.c_str(), "Confirm Save As", MB_YESNO | MB_ICONWARNING) != IDYES)
-            return FALSE;
-    }
-    if (!ofn->lpstrFile || chosen.size() + 1 > ofn->nMaxFile) {
-        std::fprintf(stderr, "File dialog: the chosen path is too long (%zu characters, at most %u)\n",
-                     chosen.size(), ofn->nMaxFile ? unsigned(ofn->nMaxFile - 1) : 0u);
-        return FALSE;
-    }
-    std::memcpy(ofn->lpstrFile, chosen.c_str(), chosen.size() + 1);
-    const size_t base = chosen.find_last_of("\\/") + 1;
-    const size_t dot = chosen.find_last_of('.');
-    ofn->nFileOffset = WORD(base);
-    ofn->nFileExtension = WORD(dot != std::string::npos && dot > base ? dot + 1 : chosen.size());
-    return TRUE;
+    ChosenFile found;
+    found.exists = attributes != INVALID_FILE_ATTRIBUTES;
+    found.isFile = found.exists && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    found.folderExists = folderAttributes != INVALID_FILE_ATTRIBUTES && (folderAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    return FinishFileDialog(ofn, save, chosen, found, "\\/");
 }
 
 static BOOL FileDialog(LPOPENFILENAMEA ofn, bool save)
 {
     if (!ofn)
         return FALSE;
-    DialogRecord record;
-    record.kind = save ? "save" : "open";
-    record.filter = SplitFilter(ofn->lpstrFilter);
-    record.defExt = ofn->lpstrDefExt ? ofn->lpstrDefExt : "";
-    record.flags = ofn->Flags;
-    record.structSize = ofn->lStructSize;
-    record.maxFile = ofn->nMaxFile;
-    record.owner = ofn->hwndOwner;
-    record.text = ofn->lpstrTitle ? ofn->lpstrTitle : (save ? "Save As" : "Open");
-    records.push_back(record);
-
-    Answer answer;
-    if (TakeAnswer(answer))
-        return answer.kind == Answer::Path ? AnswerFileDialog(ofn, save, answer.path) : FALSE;
-    if (Headless()) {
-        std::fprintf(stderr, "%s dialog: no answer, cancelled\n", record.text.c_str());
-        return FALSE;
+    std::string typed;
+    switch (SeamFileDialog(ofn, save, Headless(), typed)) {
+    case SeamAnswer::Path: return AnswerFileDialog(ofn, save, typed);
+    case SeamAnswer::Cancel: return FALSE;
+    default: break;   // the user answers
     }
     // The working directory stays as it was, whatever folder the user
     // went through.
@@ -174,21 +103,9 @@ BOOL SeamGetSaveFileNameA(LPOPENFILENAMEA ofn) { return FileDialog(ofn, true); }
 
 int SeamMessageBoxA(HWND hWnd, LPCSTR text, LPCSTR caption, UINT type)
 {
-    DialogRecord record;
-    record.kind = "message";
-    record.text = text ? text : "";
-    record.caption = caption ? caption : "Error";
-    record.type = type;
-    record.owner = hWnd;
-    records.push_back(record);
-
-    Answer answer;
-    if (TakeAnswer(answer))
-        return answer.kind == Answer::Button ? answer.id : IDCANCEL;
-    if (Headless()) {
-        std::fprintf(stderr, "%s: %s\n", record.caption.c_str(), record.text.c_str());
-        return (type & 0xF) == MB_YESNO ? IDYES : IDOK;
-    }
+    int answer = IDCANCEL;
+    if (SeamMessageBox(hWnd, text, caption, type, Headless(), answer))
+        return answer;
     return MessageBoxA(hWnd, text, caption, type);
 }
 
@@ -202,7 +119,7 @@ namespace {
 struct Watched {
     DLGPROC proc = nullptr;
     DialogRecord record;
-    Answer answer{ Answer::Escape, "", 0 };
+    SeamAnswer answer;
     bool answered = false;
 } watched;
 
@@ -261,18 +178,18 @@ void ReadyAndAnswer(HWND hDlg)
     MapDialogRect(hDlg, &units);
     watched.record.unitX = units.right;
     watched.record.unitY = units.bottom;
-    records.push_back(watched.record);
+    RecordDialog(watched.record);
 
     if (!watched.answered)
         return;
     switch (watched.answer.kind) {
-    case Answer::Command:
+    case SeamAnswer::Command:
         if (HWND button = GetDlgItem(hDlg, watched.answer.id))
             SendMessageA(button, BM_CLICK, 0, 0);
         else
             SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(WORD(watched.answer.id), 0), 0);
         break;
-    case Answer::CloseBox:
+    case SeamAnswer::CloseBox:
         PostMessageA(hDlg, WM_SYSCOMMAND, SC_CLOSE, 0);
         break;
     default: {
@@ -303,11 +220,6 @@ INT_PTR SeamDialogBoxParamA(HINSTANCE hInstance, LPCSTR name, HWND parent, DLGPR
     watched.proc = proc;
     watched.record.kind = "dialog";
     watched.record.owner = parent;
-    watched.answered = TakeAnswer(watched.answer);
-    if (!watched.answered && Headless()) {
-        std::fprintf(stderr, "dialog box: no answer, cancelled\n");
-        watched.answered = true;
-        watched.answer = Answer{ Answer::Escape, "", 0 };
-    }
+    watched.answered = SeamDialogBoxAnswer(Headless(), "dialog box", watched.answer);
     return DialogBoxParamA(hInstance, name, parent, WatchingProc, param);
 }
