@@ -43,14 +43,15 @@ static std::string DefaultOutput(const std::string& level)
     return level + ".png";
 }
 
-int main(int argc, char** argv)
-{
-#ifdef SIGXFSZ
-    // A picture past the file-size limit is a failed write (exit status 2),
-    // not a killed process.
-    std::signal(SIGXFSZ, SIG_IGN);
-#endif
+// What the command line asks for.
+struct RenderRequest {
     std::string level, tileSet, output;
+};
+
+// Reads the command line into `request`.  Returns -1 to go on drawing, or
+// the exit status when there is nothing to draw (help, version, an error).
+static int ReadArguments(int argc, char** argv, RenderRequest& request)
+{
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
         if (arg == "-h" || arg == "--help") {
@@ -66,23 +67,40 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "levelrender: %s needs a file name\n", arg.c_str());
                 return 1;
             }
-            (arg == "-t" || arg == "--tiles" ? tileSet : output) = argv[++i];
+            (arg == "-t" || arg == "--tiles" ? request.tileSet : request.output) = argv[++i];
         } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
             std::fprintf(stderr, "levelrender: unknown option %s (see --help)\n", arg.c_str());
             return 1;
-        } else if (level.empty()) {
-            level = arg;
+        } else if (request.level.empty()) {
+            request.level = arg;
         } else {
             std::fprintf(stderr, "levelrender: only one level can be drawn at a time\n");
             return 1;
         }
     }
-    if (level.empty()) {
+    if (request.level.empty()) {
         Usage(stderr);
         return 1;
     }
-    if (output.empty())
-        output = DefaultOutput(level);
+    if (request.output.empty())
+        request.output = DefaultOutput(request.level);
+    return -1;
+}
+
+int main(int argc, char** argv)
+{
+#ifdef SIGXFSZ
+    // A picture past the file-size limit is a failed write (exit status 2),
+    // not a killed process.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+    RenderRequest request;
+    const int done = ReadArguments(argc, argv, request);
+    if (done >= 0)
+        return done;
+    const std::string& level = request.level;
+    const std::string& tileSet = request.tileSet;
+    const std::string& output = request.output;
 
     // The window is never shown: draw without a display.
     UseOffscreenWindows();
