@@ -13,11 +13,7 @@ static const FieldSpec AnimationFields[] = {
 
 ReadResult LoadAnim(const char* filename)
 {
-    std::ifstream file;
-    const ReadResult opened = OpenForReading(file, filename, "animation");
-    if (!opened.Ok())
-        return ReportResult(opened);
-    return ReportResult(ReadAnim(file, filename));
+    return ReadFileWith(filename, "animation", ReadAnim);
 }
 
 ReadResult ReadAnim(std::istream& in, const char* name)

@@ -30,11 +30,7 @@ static short Sprite::* const RecordFields[6] = {
 
 ReadResult LoadLvlFile(const char* filename)
 {
-    std::ifstream inFile;
-    const ReadResult opened = OpenForReading(inFile, filename, "level");
-    if (!opened.Ok())
-        return ReportResult(opened);
-    return ReportResult(parse(inFile, filename));
+    return ReadFileWith(filename, "level", parse);
 }
 
 // The bytes from the stream's position to its end, or -1 when it cannot
@@ -247,11 +243,7 @@ static const FieldSpec TileSetFields[] = {
 
 ReadResult LoadTileFile(const char* filename)
 {
-    std::ifstream file;
-    const ReadResult opened = OpenForReading(file, filename, "tile set");
-    if (!opened.Ok())
-        return ReportResult(opened);
-    return ReportResult(ReadTileSet(file, filename));
+    return ReadFileWith(filename, "tile set", ReadTileSet);
 }
 
 ReadResult ReadTileSet(std::istream& in, const char* name)

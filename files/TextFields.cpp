@@ -140,6 +140,15 @@ ReadResult OpenForReading(std::ifstream& file, const char* filename, const char*
     return ReadOk(filename);
 }
 
+ReadResult ReadFileWith(const char* filename, const char* kind, ReadResult (*read)(std::istream&, const char*))
+{
+    std::ifstream file;
+    const ReadResult opened = OpenForReading(file, filename, kind);
+    if (!opened.Ok())
+        return ReportResult(opened);
+    return ReportResult(read(file, filename));
+}
+
 std::string FieldProblem(TextScanner& in, TextScanner::Result result, int field, const char* label,
                          int64_t value, int64_t max)
 {

@@ -169,6 +169,11 @@ inline bool TextScanner::ReadShorts(short* out, int count)
 // "Cannot open <kind>: <why>"; it never waits.  Nothing is reported here.
 ReadResult OpenForReading(std::ifstream& file, const char* filename, const char* kind);
 
+// What a reader's named wrapper does: opens `filename`, hands the stream to
+// `read` (the reader's inner function), reports a failure of either under
+// the file's name, and gives the result back.
+ReadResult ReadFileWith(const char* filename, const char* kind, ReadResult (*read)(std::istream&, const char*));
+
 // How a token that could not be taken is told: "line 2: field 6 (bottom) is
 // not a number", "the file ends before field 9 (types)".  `field` counts
 // from 1; `value` is the number read for an OutOfRange above `max`.

@@ -191,16 +191,7 @@ TEST_F(AnimationFile, RejectsABadFileAndChangesNothing)
         { names + "16 8 1 65536 40", "line 1: field 7 (framecount) is 65536, more than 65535" },
         { strip + "\r\n" + strip + "\r\nobject\r\n16\r\n8\r\n1\r\n1\r\nO4\r\n", "line 8: field 8 (speed) is not a number" },
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.reason);
-        const Snapshot before;
-        std::istringstream text(c.text);
-        const ReadResult read = ReadAnim(text, "bad.anm");
-        EXPECT_EQ(read.failure, "Cannot read animation: " + c.reason);
-        EXPECT_EQ(read.file, "bad.anm");
-        EXPECT_EQ(Snapshot().DifferenceFrom(before), "");
-    }
-    EXPECT_EQ(NewFailures(), 0) << "the inner reader reports nothing; its wrapper does";
+    ExpectTheReaderRejects(ReadAnim, cases, "animation", "bad.anm");
 
     ExpectTheWrapperReports(LoadAnim, "animation", ".anm", WriteFile("letters.anm", names + "16\n\neight 1 1 40"),
                             "line 3: field 5 (height) is not a number");

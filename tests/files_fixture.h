@@ -161,6 +161,24 @@ protected:
 
     int NewFailures() const { return FailureCount - failures; }
 
+    // What every reader's inner function promises: each case's text
+    // (fields `text` and `reason`) is rejected with its reason, under the
+    // name given, and nothing of the editor changes or is reported.
+    template <class Reader, class Cases>
+    void ExpectTheReaderRejects(Reader read, const Cases& cases, const std::string& kind, const char* name)
+    {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.reason);
+            const Snapshot before;
+            std::istringstream text(c.text);
+            const ReadResult result = read(text, name);
+            EXPECT_EQ(result.failure, "Cannot read " + kind + ": " + c.reason);
+            EXPECT_EQ(result.file, name);
+            EXPECT_EQ(Snapshot().DifferenceFrom(before), "");
+        }
+        EXPECT_EQ(NewFailures(), 0) << "the inner reader reports nothing; its wrapper does";
+    }
+
     // What every reader's wrapper promises: a name it cannot open (missing,
     // a folder, a FIFO, a device) is refused at once under that name, and a
     // file it cannot read (`bad`) is reported under its name with the line

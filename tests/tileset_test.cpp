@@ -150,16 +150,7 @@ TEST_F(TileSetFile, RejectsABadFileAndChangesNothing)
         { "\n" + names + "\n" + std::string(70000, '\n') + "0 20 40 32 32 z",
           "line 70003: field 9 (types) is not a number" },
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.reason);
-        const Snapshot before;
-        std::istringstream text(c.text);
-        const ReadResult read = ReadTileSet(text, "bad.til");
-        EXPECT_EQ(read.failure, "Cannot read tile set: " + c.reason);
-        EXPECT_EQ(read.file, "bad.til");
-        EXPECT_EQ(Snapshot().DifferenceFrom(before), "");
-    }
-    EXPECT_EQ(NewFailures(), 0) << "the inner reader reports nothing; its wrapper does";
+    ExpectTheReaderRejects(ReadTileSet, cases, "tile set", "bad.til");
 
     ExpectTheWrapperReports(LoadTileFile, "tile set", ".til", WriteFile("letters.til", names + "\r\n0 20 abc 32 32 1"),
                             "line 2: field 6 (bottom) is not a number");
