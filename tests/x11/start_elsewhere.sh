@@ -79,9 +79,17 @@ xdotool key Return
 # The overwrite prompt is a second window of the dialog's title.
 prompted() { [ "$(xdotool search --onlyvisible --name '^Save As$' 2>/dev/null | wc -l)" -ge 2 ]; }
 within 10 "no overwrite prompt" prompted
-xdotool key --clearmodifiers alt+y
 saved() { head -c 24 "$elsewhere/mine.lvl" | grep -q '^examples/demo_tiles.bmp'; }
-within 10 "the level was not saved over the old file" saved
+# Yes, as long as the prompt shows: on a busy machine the first key may come
+# before the prompt takes the keyboard.
+answer_yes() {
+  if prompted; then
+    xdotool key --clearmodifiers alt+y
+    sleep 0.2
+  fi
+  saved
+}
+within 10 "the level was not saved over the old file" answer_yes
 quits_on_q "the About, save and overwrite dialogs closed"
 
 # A level whose images are missing: the message about them comes once the
