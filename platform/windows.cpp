@@ -195,18 +195,12 @@ protected:
         PostWindowMessage(hwnd, WM_MOUSEMOVE, MouseKeys(e->buttons(), e->modifiers()),
                           PackPoint(e->position().toPoint()));
     }
-    void mousePressEvent(QMouseEvent* e) override
+    void mousePressEvent(QMouseEvent* e) override { PostButton(e, WM_LBUTTONDOWN, WM_RBUTTONDOWN); }
+    void mouseReleaseEvent(QMouseEvent* e) override { PostButton(e, WM_LBUTTONUP, WM_RBUTTONUP); }
+    // The left and right buttons are the program's; the others say nothing.
+    void PostButton(QMouseEvent* e, UINT left, UINT right)
     {
-        UINT msg = e->button() == Qt::LeftButton ? WM_LBUTTONDOWN
-                 : e->button() == Qt::RightButton ? WM_RBUTTONDOWN : 0;
-        if (msg)
-            PostWindowMessage(hwnd, msg, MouseKeys(e->buttons(), e->modifiers()),
-                              PackPoint(e->position().toPoint()));
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        UINT msg = e->button() == Qt::LeftButton ? WM_LBUTTONUP
-                 : e->button() == Qt::RightButton ? WM_RBUTTONUP : 0;
+        const UINT msg = e->button() == Qt::LeftButton ? left : e->button() == Qt::RightButton ? right : 0;
         if (msg)
             PostWindowMessage(hwnd, msg, MouseKeys(e->buttons(), e->modifiers()),
                               PackPoint(e->position().toPoint()));
