@@ -11,39 +11,70 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #ifdef __linux__
 #include <sys/mman.h>
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23   // Linux 5.14; older kernels refuse it, harmlessly
-#endif
 #endif
 
 //
 // Objects
 //
 
-void FillNewPixels(std::vector<uint32_t>& pixels, size_t count, uint32_t value)
-{
-    // A large buffer comes fresh from the system, and touching it a page at
-    // a time costs a fault per page, which was most of the time a window's
-    // start-up spent on its back buffer and surface.  Asking the system to
-    // fill in all its pages in one call (where it can) is much cheaper.
-    pixels.clear();
-    pixels.reserve(count);
-#ifdef __linux__
-    constexpr size_t Page = 4096;
-    const size_t bytes = count * sizeof(uint32_t);
-    if (bytes >= 64 * Page) {
-        const uintptr_t start = (reinterpret_cast<uintptr_t>(pixels.data()) + Page - 1) & ~uintptr_t(Page - 1);
-        const uintptr_t end = (reinterpret_cast<uintptr_t>(pixels.data()) + bytes) & ~uintptr_t(Page - 1);
-        if (end > start)
-            madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
-    }
+// Under AddressSanitizer every block comes from the heap, where each access
+// is checked against the block's own end.
+#if defined(__SANITIZE_ADDRESS__)
+#define PIXELS_ON_HEAP_ONLY 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PIXELS_ON_HEAP_ONLY 1
 #endif
-    pixels.assign(count, value);
+#endif
+
+#if defined(__linux__) && !defined(PIXELS_ON_HEAP_ONLY)
+constexpr size_t HUGE_PAGE = size_t(2) << 20;
+constexpr size_t HUGE_BLOCK_MIN = size_t(256) << 10;   // below this, the heap
+
+static size_t HugeBlockSize(size_t bytes)
+{
+    return (bytes + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
 }
+
+void* AllocatePixels(size_t bytes)
+{
+    if (bytes < HUGE_BLOCK_MIN)
+        return ::operator new(bytes);
+    // Map one huge page more than needed, then unmap the ends so that what
+    // stays starts on a huge-page boundary: only whole, aligned huge pages
+    // can be backed by one.
+    const size_t size = HugeBlockSize(bytes);
+    void* mapped = mmap(nullptr, size + HUGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    char* start = static_cast<char*>(mapped);
+    char* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + HUGE_PAGE - 1) & ~uintptr_t(HUGE_PAGE - 1));
+    const size_t head = size_t(aligned - start), tail = HUGE_PAGE - head;
+    if (head > 0)
+        munmap(start, head);
+    if (tail > 0)
+        munmap(aligned + size, tail);
+    // A request only: where the system keeps no huge pages, 4 KB pages serve.
+    madvise(aligned, size, MADV_HUGEPAGE);
+    return aligned;
+}
+
+void FreePixels(void* block, size_t bytes)
+{
+    if (bytes < HUGE_BLOCK_MIN)
+        ::operator delete(block);
+    else
+        munmap(block, HugeBlockSize(bytes));
+}
+#else
+void* AllocatePixels(size_t bytes) { return ::operator new(bytes); }
+void FreePixels(void* block, size_t) { ::operator delete(block); }
+#endif
 
 static HBITMAP__* NewBitmap(int width, int height, bool stock)
 {
@@ -52,7 +83,7 @@ static HBITMAP__* NewBitmap(int width, int height, bool stock)
     bm->stock = stock;
     bm->width = width;
     bm->height = height;
-    FillNewPixels(bm->pixels, size_t(width) * size_t(height), OPAQUE_BITS);
+    bm->pixels.assign(size_t(width) * size_t(height), OPAQUE_BITS);
     return bm;
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/win32.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -29,16 +30,33 @@ struct GdiObject {
 // Anything bigger is a corrupt header or a mistake, not a picture.
 constexpr long long MAX_BITMAP_PIXELS = 64ll * 1024 * 1024;
 
+// Storage for pixels (gdi.cpp).  A block of 256 KB or more (a window
+// surface, a back buffer, a large picture) comes straight from the system,
+// in whole 2 MB pages where it keeps them: the first write to a fresh page
+// costs a fault, and in 4 KB pages a back buffer and a window surface cost
+// hundreds each, which was most of what start-up spent on them.  Smaller
+// blocks come from the ordinary heap.
+void* AllocatePixels(size_t bytes);
+void FreePixels(void* block, size_t bytes);
+
+template <class T>
+struct PixelAllocator {
+    using value_type = T;
+    PixelAllocator() = default;
+    template <class U> PixelAllocator(const PixelAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(AllocatePixels(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) { FreePixels(p, n * sizeof(T)); }
+    template <class U> bool operator==(const PixelAllocator<U>&) const { return true; }
+    template <class U> bool operator!=(const PixelAllocator<U>&) const { return false; }
+};
+using PixelVector = std::vector<uint32_t, PixelAllocator<uint32_t>>;
+
 struct HBITMAP__ : GdiObject {
     int width = 0;
     int height = 0;
-    std::vector<uint32_t> pixels;   // width * height, rows top to bottom
+    PixelVector pixels;             // width * height, rows top to bottom
     int selectCount = 0;            // memory DCs it is selected into; DeleteObject refuses while > 0
 };
-
-// Makes `pixels` hold `count` copies of `value` in fresh storage, its pages
-// filled in by the system at once where it can (gdi.cpp).
-void FillNewPixels(std::vector<uint32_t>& pixels, size_t count, uint32_t value);
 
 struct HBRUSH__ : GdiObject {
     uint32_t pixel = OPAQUE_BITS;

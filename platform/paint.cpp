@@ -20,8 +20,7 @@ void ResizeSurface(HWND hWnd, int width, int height)
     HBITMAP__& s = hWnd->surface;
     if (s.width == width && s.height == height)
         return;
-    std::vector<uint32_t> pixels;
-    FillNewPixels(pixels, size_t(width) * size_t(height), OPAQUE_BITS);
+    PixelVector pixels(size_t(width) * size_t(height), OPAQUE_BITS);
     int w = std::min(width, s.width), h = std::min(height, s.height);
     for (int y = 0; y < h; y++)
         std::copy_n(&s.pixels[size_t(y) * s.width], w, &pixels[size_t(y) * width]);

@@ -137,6 +137,36 @@ TEST(GdiObjects, CreateCompatibleBitmapDescribesItselfAndRefusesBadSizes) {
     for (const auto& s : bad) EXPECT_EQ(CreateCompatibleBitmap(nullptr, s[0], s[1]), nullptr) << s[0] << "x" << s[1];
 }
 
+// Small blocks of pixels come from the heap, large ones from whole 2 MB
+// pages: either way a bitmap starts black, keeps its last pixel, copies whole
+// and can be made again after it is deleted.
+TEST(GdiObjects, BitmapsOnEitherSideOfTheLargeBlockSizesHoldEveryPixel) {
+    const int sizes[][2] = {{1, 1}, {255, 256}, {256, 256}, {512, 1024}, {513, 1024}, {784, 541}};
+    for (const auto& s : sizes) {
+        const int w = s[0], h = s[1];
+        for (int round = 0; round < 2; round++) {
+            HDC dc = CreateCompatibleDC(nullptr);
+            HBITMAP bm = CreateCompatibleBitmap(nullptr, w, h);
+            ASSERT_NE(bm, nullptr) << w << "x" << h;
+            HGDIOBJ old = SelectObject(dc, bm);
+            EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 0)) << w << "x" << h;
+            EXPECT_EQ(GetPixel(dc, w - 1, h - 1), RGB(0, 0, 0)) << w << "x" << h;
+            RECT last = {w - 1, h - 1, w, h};
+            HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+            FillRect(dc, &last, brush);
+            DeleteObject(brush);
+
+            Canvas copy(w, h, RGB(9, 9, 9));
+            BitBlt(copy, 0, 0, w, h, dc, 0, 0, SRCCOPY);
+            EXPECT_EQ(copy.At(w - 1, h - 1), RGB(1, 2, 3)) << w << "x" << h;
+            EXPECT_EQ(copy.At(0, 0), w * h > 1 ? RGB(0, 0, 0) : RGB(1, 2, 3)) << w << "x" << h;
+            SelectObject(dc, old);
+            EXPECT_EQ(DeleteObject(bm), TRUE);
+            DeleteDC(dc);
+        }
+    }
+}
+
 //
 // Brushes and FillRect
 //
