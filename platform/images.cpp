@@ -225,19 +225,28 @@ static bool ReadBmpHeader(QFile& file, BmpInfo& bmp)
 
 // One row of uncompressed pixels: palette indices packed from the high
 // bits of each byte, or little-endian numbers split by the channel masks.
+// The common 8-8-8 layouts take a plain byte loop of their own.
 static void DecodeRow(const uchar* row, const BmpInfo& bmp, uint32_t* out)
 {
     const int bits = int(bmp.bits);
+    const long long width = bmp.width;
     if (bits <= 8) {
-        const int perByte = 8 / bits, index = (1 << bits) - 1;
-        for (long long x = 0; x < bmp.width; x++) {
-            const int shift = 8 - bits * (1 + int(x % perByte));
-            out[x] = bmp.palette[size_t(row[x / perByte] >> shift & index)];
+        const uint32_t* palette = bmp.palette.data();   // 1 << bits entries
+        const unsigned index = (1u << bits) - 1;
+        for (long long x = 0; x < width; x++) {
+            const unsigned long long bit = (unsigned long long)(x) * unsigned(bits);
+            out[x] = palette[row[bit >> 3] >> (8 - bits - (bit & 7)) & index];
         }
         return;
     }
+    const bool plain = bmp.red.mask == 0xFF0000 && bmp.green.mask == 0xFF00 && bmp.blue.mask == 0xFF;
     const int bytes = bits / 8;
-    for (long long x = 0; x < bmp.width; x++, row += bytes) {
+    if (plain && bytes >= 3) {
+        for (long long x = 0; x < width; x++, row += bytes)
+            out[x] = OPAQUE_BITS | uint32_t(row[2]) << 16 | uint32_t(row[1]) << 8 | row[0];
+        return;
+    }
+    for (long long x = 0; x < width; x++, row += bytes) {
         uint32_t v = uint32_t(row[0]) | uint32_t(row[1]) << 8;
         if (bytes > 2)
             v |= uint32_t(row[2]) << 16;
