@@ -210,7 +210,13 @@ QMenuBar* BuildMenuBar(HMENU menu, HWND owner)
         if (item.sub) {
             QMenu* qmenu = bar->addMenu(QString::fromUtf8(item.text.c_str()));
             item.action = qmenu->menuAction();
-            FillMenu(qmenu, item.sub, owner);
+            // The items are made when the menu first opens: a window's first
+            // frame shows only the titles.
+            HMENU sub = item.sub;
+            QObject::connect(qmenu, &QMenu::aboutToShow, qmenu, [qmenu, sub, owner] {
+                if (qmenu->isEmpty())
+                    FillMenu(qmenu, sub, owner);
+            });
             QObject::connect(qmenu, &QMenu::aboutToHide, bar, [bar, owner] { KeysBackFromMenu(bar, owner); });
         } else if (item.separator) {
             item.action = bar->addSeparator();
