@@ -3,6 +3,12 @@
 // once, in the same run.  Run from the repository root.  Measured on the
 // offscreen platform, and on the X server of DISPLAY when there is one
 // (for example under `xvfb-run -a ./build/editor_bench --benchmark_filter=StartUp`).
+//
+// Both times run to the end of the process.  Qt reads the font database the
+// first time a font is used: the editor does so for its menu bar, before the
+// first frame; the empty window only as it quits.  Both pay for it, so the
+// difference is what the editor does besides: its menu bar, images, level,
+// back buffer and frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
