@@ -54,11 +54,10 @@ void* AllocatePixels(size_t bytes)
         throw std::bad_alloc();
     char* start = static_cast<char*>(mapped);
     char* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + HUGE_PAGE - 1) & ~uintptr_t(HUGE_PAGE - 1));
-    const size_t head = size_t(aligned - start), tail = HUGE_PAGE - head;
+    const size_t head = size_t(aligned - start);   // less than a huge page
     if (head > 0)
         munmap(start, head);
-    if (tail > 0)
-        munmap(aligned + size, tail);
+    munmap(aligned + size, HUGE_PAGE - head);
     // A request only: where the system keeps no huge pages, 4 KB pages serve.
     madvise(aligned, size, MADV_HUGEPAGE);
     return aligned;

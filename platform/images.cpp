@@ -234,7 +234,7 @@ static void DecodeRow(const uchar* row, const BmpInfo& bmp, uint32_t* out)
         const uint32_t* palette = bmp.palette.data();   // 1 << bits entries
         const unsigned index = (1u << bits) - 1;
         for (long long x = 0; x < width; x++) {
-            const unsigned long long bit = (unsigned long long)(x) * unsigned(bits);
+            const uint64_t bit = uint64_t(x) * unsigned(bits);
             out[x] = palette[row[bit >> 3] >> (8 - bits - (bit & 7)) & index];
         }
         return;
