@@ -1,5 +1,6 @@
-// Frame.cpp -- the drawing state, the composition of one frame, and its
-// presentation on WM_PAINT.
+// Frame.cpp -- the drawing state and the composition of one frame.  Its
+// presentation on WM_PAINT is in Present.cpp, apart, because a program
+// without a window (levelrender) composes frames but never paints one.
 //
 // Every item reaches the back buffer through DrawTile, mask first and image
 // second; only the gray fill at start-up and the black fill after each
@@ -12,9 +13,20 @@
 #include "model/Main.h"
 #include "resources/resource.h"
 
+void WindowlessClientSize()
+{
+    RECT frame = { 0, 0, 0, 0 };
+    AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, TRUE, 0);
+    WindowX -= frame.right - frame.left;
+    WindowY -= frame.bottom - frame.top;
+}
+
 void Game_Init(HWND hWndMain)
 {
-    GetClientRect(hWndMain, &rcTemp);
+    // Without a window (levelrender) the picture has the client size that
+    // WindowlessClientSize worked out.
+    if (!hWndMain || !GetClientRect(hWndMain, &rcTemp))
+        rcTemp = { 0, 0, WindowX, WindowY };
 
     HDC hdc = GetDC(hWndMain);
     bmoMap.Create(hdc, WindowX, WindowY);
@@ -109,15 +121,7 @@ void Game_Main(HWND hWndMain)
     if (PlayAnim)
         AnimPlay();
 
-    InvalidateRect(hWndMain, nullptr, FALSE);
-}
-
-void PresentFrame(HWND hWndMain)
-{
-    PAINTSTRUCT ps;
-    HDC hdc = BeginPaint(hWndMain, &ps);
-    // BitBlt copies no more than the back buffer holds.
-    BitBlt(hdc, 0, 0, WindowX, WindowY, bmoMap, 0, 0, SRCCOPY);
-    FillRect(bmoMap, &rcTemp, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    EndPaint(hWndMain, &ps);
+    // A null window would mean every window on Windows.
+    if (hWndMain)
+        InvalidateRect(hWndMain, nullptr, FALSE);
 }

@@ -4,7 +4,12 @@
 #include "drawing/bitmapobject.h"
 #include "platform/win32.h"
 
-// Creates the back buffer at the client size, fills it gray, loads the canvas
+// For a program that draws without a window: turns WindowX and WindowY, the
+// editor window's outer size, into the client size that window would have,
+// by the same frame rule that makes the window.
+void WindowlessClientSize();
+// Creates the back buffer (at the window's client size; with a null window
+// at WindowX by WindowY) at the client size, fills it gray, loads the canvas
 // and builds the tool buttons.
 void Game_Init(HWND hWndMain);
 // Loads the tool-button strip and builds the two buttons.

@@ -41,14 +41,17 @@ struct DialogTemplate {
     int controlCount;
 };
 
-// The program's resource table, defined by the program (resources/).
+// One entry of the program's resource table.
 struct ResourceEntry {
     WORD id;
     const MenuTemplateLine* menu;     // one of these two is set
     const DialogTemplate* dialog;
 };
-extern const ResourceEntry ProgramResources[];
-extern const int ProgramResourceCount;
+// The program hands its resource table to the layer at start-up, before it
+// loads a menu or a dialog; LoadMenuA and DialogBoxParamA find templates in
+// it by id.  (On Windows the resources are linked into the program, and this
+// does nothing.)
+void SetProgramResources(const ResourceEntry* table, int count);
 
 //
 // Calls of our own

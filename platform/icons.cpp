@@ -9,7 +9,6 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QFile>
 #include <QImage>
 #include <QImageReader>
 
@@ -114,12 +113,13 @@ static bool DecodeIconImage(QByteArray& bytes, const IconEntry& entry, QImage& i
 
 HICON LoadIconFile(LPCSTR name, int cx, int cy)
 {
-    QFile file;
-    if (!OpenImageFile(name, file))
+    ImageFile file;
+    if (!file.Open(name))
         return nullptr;
-    if (file.size() > MAX_ICON_FILE_BYTES)
-        return Fail("file of " + std::to_string(file.size()) + " bytes is too large for an icon");
-    QByteArray bytes = file.readAll();
+    if (file.Size() > MAX_ICON_FILE_BYTES)
+        return Fail("file of " + std::to_string(file.Size()) + " bytes is too large for an icon");
+    const std::string read = file.Read(file.Size());
+    QByteArray bytes(read.data(), qsizetype(read.size()));
     bool cursor = false;
     std::vector<IconEntry> entries;
     if (!ReadIconDirectory(bytes, cursor, entries))

@@ -1,6 +1,6 @@
 // imagefile.h -- what the image readers of platform/ share: images.cpp
 // reads bitmaps and holds these helpers, icons.cpp reads icons and cursors.
-// Private to platform/; Qt classes are only named here.
+// Private to platform/.  Plain C++: the windowless programs read bitmaps too.
 #pragma once
 
 #include "platform/win32.h"
@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <string>
 
-class QFile;
 
 // Records why a load failed (LastImageLoadError).  Reject suits the checks,
 // Fail the loaders, which hand back a null handle.
@@ -24,8 +23,30 @@ inline uint32_t Read32BigEndian(const unsigned char* p)
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
-// Opens a regular file for reading, or says why it cannot.
-bool OpenImageFile(LPCSTR name, QFile& file);
+// An image file open for reading: the few calls the decoders need, each
+// failing with the system's reason.
+class ImageFile {
+public:
+    ImageFile() = default;
+    ImageFile(const ImageFile&) = delete;
+    ImageFile& operator=(const ImageFile&) = delete;
+    ~ImageFile();
+
+    // Opens a regular file, or says why it cannot (Reject).
+    bool Open(LPCSTR name);
+    long long Size() const { return size; }
+    bool Seek(long long offset);
+    // Reads up to `count` bytes; fewer only at the end of the file or on an
+    // error (Error() then says which).
+    long long Read(char* out, long long count);
+    std::string Read(long long count);
+    std::string Error() const;
+
+private:
+    int fd = -1;
+    long long size = 0;
+    int lastErrno = 0;
+};
 // "W x H", for messages.
 std::string SizeText(long long w, long long h);
 

@@ -10,10 +10,6 @@
 #include "platform/imagefile.h"
 #include "platform/objects.h"
 
-#include <QByteArray>
-#include <QFile>
-#include <QString>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -52,7 +48,13 @@ static std::string PathOf(LPCSTR name)
     return path;
 }
 
-bool OpenImageFile(LPCSTR name, QFile& file)
+ImageFile::~ImageFile()
+{
+    if (fd >= 0)
+        close(fd);
+}
+
+bool ImageFile::Open(LPCSTR name)
 {
     const std::string path = PathOf(name);
     struct stat info;
@@ -60,14 +62,52 @@ bool OpenImageFile(LPCSTR name, QFile& file)
         return Reject("no such file");
     if (!S_ISREG(info.st_mode))
         return Reject(S_ISDIR(info.st_mode) ? "is a directory" : "not a regular file");
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return Reject(std::string("cannot open: ") + std::strerror(errno));
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        close(fd);
-        return Reject("cannot open: " + file.errorString().toStdString());
+    // The size of the file as opened, not as first looked at.
+    if (fstat(fd, &info) != 0)
+        return Reject(std::string("cannot open: ") + std::strerror(errno));
+    size = info.st_size;
+    return true;
+}
+
+bool ImageFile::Seek(long long offset)
+{
+    if (lseek(fd, off_t(offset), SEEK_SET) < 0) {
+        lastErrno = errno;
+        return false;
     }
     return true;
+}
+
+long long ImageFile::Read(char* out, long long count)
+{
+    long long done = 0;
+    while (done < count) {
+        const ssize_t n = read(fd, out + done, size_t(std::min<long long>(count - done, 1 << 30)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            lastErrno = errno;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+std::string ImageFile::Read(long long count)
+{
+    // Never more than the file holds, whatever a header claims.
+    std::string bytes(size_t(std::max(0ll, std::min(count, size))), '\0');
+    bytes.resize(size_t(Read(bytes.data(), (long long)bytes.size())));
+    return bytes;
+}
+
+std::string ImageFile::Error() const
+{
+    return lastErrno ? std::strerror(lastErrno) : "unexpected end of file";
 }
 
 std::string SizeText(long long w, long long h)
@@ -133,7 +173,7 @@ struct BmpInfo {
 // info header, 3-byte ones after an OS/2 core header.  It has the entries
 // the header declares, but no more than the depth can index and none that
 // would lie on the pixel data; an index past them gives black.
-static bool ReadPalette(QFile& file, BmpInfo& bmp, uint32_t infoSize, uint32_t declared)
+static bool ReadPalette(ImageFile& file, BmpInfo& bmp, uint32_t infoSize, uint32_t declared)
 {
     const uint32_t capacity = 1u << bmp.bits;
     bmp.palette.assign(capacity, OPAQUE_BITS);
@@ -141,21 +181,21 @@ static bool ReadPalette(QFile& file, BmpInfo& bmp, uint32_t infoSize, uint32_t d
     const int entry = infoSize == 12 ? 3 : 4;
     const long long count = std::min<long long>(declared == 0 || declared > capacity ? capacity : declared,
                                                 (bmp.offBits - start) / entry);
-    if (!file.seek(start))
-        return Reject("cannot read: " + file.errorString().toStdString());
-    const QByteArray bytes = file.read(count * entry);
-    const uchar* p = reinterpret_cast<const uchar*>(bytes.constData());
-    for (long long i = 0; i < bytes.size() / entry; i++, p += entry)
+    if (!file.Seek(start))
+        return Reject("cannot read: " + file.Error());
+    const std::string bytes = file.Read(count * entry);
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (long long i = 0; i < (long long)bytes.size() / entry; i++, p += entry)
         bmp.palette[size_t(i)] = OPAQUE_BITS | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
     return true;
 }
 
 // Reads and checks the headers of an open BMP file against its length.
-static bool ReadBmpHeader(QFile& file, BmpInfo& bmp)
+static bool ReadBmpHeader(ImageFile& file, BmpInfo& bmp)
 {
-    const long long fileSize = file.size();
-    const QByteArray head = file.read(14 + 40 + 12);
-    const uchar* h = reinterpret_cast<const uchar*>(head.constData());
+    const long long fileSize = file.Size();
+    const std::string head = file.Read(14 + 40 + 12);
+    const unsigned char* h = reinterpret_cast<const unsigned char*>(head.data());
     if (head.size() < 2 || h[0] != 'B' || h[1] != 'M')
         return Reject("not a BMP file");
     const uint32_t infoSize = head.size() < 18 ? 0 : Read32(h + 14);
@@ -226,7 +266,7 @@ static bool ReadBmpHeader(QFile& file, BmpInfo& bmp)
 // One row of uncompressed pixels: palette indices packed from the high
 // bits of each byte, or little-endian numbers split by the channel masks.
 // The common 8-8-8 layouts take a plain byte loop of their own.
-static void DecodeRow(const uchar* row, const BmpInfo& bmp, uint32_t* out)
+static void DecodeRow(const unsigned char* row, const BmpInfo& bmp, uint32_t* out)
 {
     const int bits = int(bmp.bits);
     const long long width = bmp.width;
@@ -257,15 +297,15 @@ static void DecodeRow(const uchar* row, const BmpInfo& bmp, uint32_t* out)
     }
 }
 
-static bool DecodeRows(QFile& file, const BmpInfo& bmp, HBITMAP bm)
+static bool DecodeRows(ImageFile& file, const BmpInfo& bmp, HBITMAP bm)
 {
     const long long stride = (bmp.width * bmp.bits + 31) / 32 * 4;
-    std::vector<uchar> row(size_t(stride), 0);
-    if (!file.seek(bmp.offBits))
-        return Reject("cannot read: " + file.errorString().toStdString());
+    std::vector<unsigned char> row(size_t(stride), 0);
+    if (!file.Seek(bmp.offBits))
+        return Reject("cannot read: " + file.Error());
     for (long long r = 0; r < bmp.height; r++) {
-        if (file.read(reinterpret_cast<char*>(row.data()), stride) != stride)
-            return Reject("cannot read: " + file.errorString().toStdString());
+        if (file.Read(reinterpret_cast<char*>(row.data()), stride) != stride)
+            return Reject("cannot read: " + file.Error());
         const long long y = bmp.topDown ? r : bmp.height - 1 - r;
         DecodeRow(row.data(), bmp, bm->pixels.data() + size_t(y) * size_t(bm->width));
     }
@@ -277,10 +317,10 @@ static bool DecodeRows(QFile& file, const BmpInfo& bmp, HBITMAP bm)
 // it has left the last row; false when the data ends before that.  Pixels
 // the stream skips stay as they are, black; pixels past the right edge are
 // dropped.
-static bool DrawRunLength(const QByteArray& data, const BmpInfo& bmp, HBITMAP bm)
+static bool DrawRunLength(const std::string& data, const BmpInfo& bmp, HBITMAP bm)
 {
-    const uchar* p = reinterpret_cast<const uchar*>(data.constData());
-    const long long n = data.size();
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(data.data());
+    const long long n = (long long)data.size();
     const bool rle4 = bmp.compression == BI_RLE4;
     long long i = 0, x = 0, y = 0;      // y counts rows from the bottom
     auto put = [&](uint32_t index) {
@@ -323,13 +363,13 @@ static bool DrawRunLength(const QByteArray& data, const BmpInfo& bmp, HBITMAP bm
 // moves costs at most 4 bytes a pixel (a move of one pixel), plus an end of
 // line a row and an end of bitmap.  So an 8 x 8 picture at the front of a
 // file of gigabytes reads a few hundred bytes.
-static bool DecodeRunLength(QFile& file, const BmpInfo& bmp, HBITMAP bm)
+static bool DecodeRunLength(ImageFile& file, const BmpInfo& bmp, HBITMAP bm)
 {
     const long long most = 4 * (bmp.width * bmp.height + bmp.height + 1);
-    const long long stored = file.size() - bmp.offBits;
-    if (!file.seek(bmp.offBits))
-        return Reject("cannot read: " + file.errorString().toStdString());
-    if (!DrawRunLength(file.read(std::min(most, stored)), bmp, bm))
+    const long long stored = file.Size() - bmp.offBits;
+    if (!file.Seek(bmp.offBits))
+        return Reject("cannot read: " + file.Error());
+    if (!DrawRunLength(file.Read(std::min(most, stored)), bmp, bm))
         return Reject(stored > most ? "run-length data longer than the picture can use"
                                     : "truncated run-length data");
     return true;
@@ -337,9 +377,9 @@ static bool DecodeRunLength(QFile& file, const BmpInfo& bmp, HBITMAP bm)
 
 static HBITMAP LoadBitmapFile(LPCSTR name)
 {
-    QFile file;
+    ImageFile file;
     BmpInfo bmp;
-    if (!OpenImageFile(name, file) || !ReadBmpHeader(file, bmp))
+    if (!file.Open(name) || !ReadBmpHeader(file, bmp))
         return nullptr;
     HBITMAP bm = nullptr;
     try {

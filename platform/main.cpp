@@ -1,37 +1,22 @@
-// main.cpp -- the process entry: starts Qt and calls the program's WinMain.
-#include "platform/menustyle.h"
+// main.cpp -- the process entry on Linux: records the command line and calls
+// the program's WinMain, as Windows' start-up code does.  Qt starts with the
+// first call that needs it (EnsureQtApp), so a program that answers
+// --help before it opens a window needs no display for it.
 #include "platform/qtapp.h"
 #include "platform/win32.h"
-#include "shell/Usage.h"
-
-#include <QApplication>
 
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 
 int main(int argc, char** argv)
 {
-    // --help and --version need no display.
-    if (AnswerEditorOption(argc, argv))
-        return 0;
-
     SetProcessCommandLine(argc, argv);
 #ifdef SIGXFSZ
     // A write past the file-size limit is then a failed write, reported and
-    // survived like a full disk, not the end of the editor and its level.
+    // survived like a full disk, not the end of the program and its work.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
-
-    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-        std::fprintf(stderr, "%s: no display to open the editor's window on (DISPLAY is not set).\n"
-                             "Use levelrender to draw a level into a PNG file without a display.\n",
-                     argv[0]);
-        return 1;
-    }
-
-    PrepareQtEnvironment(false);
-    QApplication app(argc, argv);
-    UseMenuStyle(app);
+    // This program's windows are meant to be seen: with no display it says
+    // so, rather than drawing them off screen.
+    RequireDisplay();
     return WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
 }

@@ -12,6 +12,16 @@
 #include <algorithm>
 #include <cstring>
 
+// The table the program handed over at start-up.
+static const ResourceEntry* programResources = nullptr;
+static int programResourceCount = 0;
+
+void SetProgramResources(const ResourceEntry* table, int count)
+{
+    programResources = table;
+    programResourceCount = count;
+}
+
 // The program's menus and dialog boxes are found by their resource id, as
 // MAKEINTRESOURCEA gives it.
 const ResourceEntry* FindProgramResource(LPCSTR name)
@@ -19,9 +29,9 @@ const ResourceEntry* FindProgramResource(LPCSTR name)
     if (!IS_INTRESOURCE(name))
         return nullptr;
     WORD id = WORD(reinterpret_cast<uintptr_t>(name));
-    for (int i = 0; i < ProgramResourceCount; i++)
-        if (ProgramResources[i].id == id)
-            return &ProgramResources[i];
+    for (int i = 0; i < programResourceCount; i++)
+        if (programResources[i].id == id)
+            return &programResources[i];
     return nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -22,12 +23,29 @@ bool IsOffscreen()
         || QGuiApplication::platformName() == QLatin1String("minimal");
 }
 
+static bool displayRequired = false;
+
+void RequireDisplay()
+{
+    displayRequired = true;
+}
+
+static bool HasDisplay()
+{
+    return std::getenv("QT_QPA_PLATFORM") || std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+}
+
 QApplication* EnsureQtApp()
 {
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         return app;
 
-    PrepareQtEnvironment(true);
+    PrepareQtEnvironment(!displayRequired);
+    if (!HasDisplay()) {
+        std::fprintf(stderr, "leveledit: no display to open the window on (DISPLAY is not set).\n"
+                             "levelrender draws a level into a PNG file without a display.\n");
+        std::exit(1);
+    }
     static int argc = 1;
     static char name[] = "leveledit";
     static char* argv[] = { name, nullptr };

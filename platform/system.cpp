@@ -1,6 +1,5 @@
 // system.cpp -- the command line, text conversion, pauses and the other
 // small services of the layer.
-#include "platform/qtapp.h"
 #include "platform/testing.h"
 
 #include <chrono>
@@ -34,6 +33,31 @@ HMODULE GetModuleHandleA(LPCSTR lpModuleName)
 }
 
 void InitCommonControls() {}
+
+//
+// Window metrics
+//
+// The frame the window manager draws around a window is not known before it
+// is shown, so a window's outer size is taken to include the usual Windows
+// frame: 8-pixel borders, a 23-pixel caption and a 20-pixel menu bar.  An
+// 800 x 600 window with a menu thus has a client area of 784 x 541
+// everywhere, and a program without a window can tell it too.
+constexpr int FRAME_BORDER = 8;
+constexpr int FRAME_CAPTION = 23;
+constexpr int FRAME_MENU = 20;
+
+BOOL AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL bMenu, DWORD dwExStyle)
+{
+    (void)dwExStyle;
+    if (!lpRect)
+        return FALSE;
+    const bool framed = (dwStyle & WS_CAPTION) == WS_CAPTION;
+    lpRect->left -= framed ? FRAME_BORDER : 0;
+    lpRect->right += framed ? FRAME_BORDER : 0;
+    lpRect->top -= (framed ? FRAME_CAPTION + FRAME_BORDER : 0) + (bMenu ? FRAME_MENU : 0);
+    lpRect->bottom += framed ? FRAME_BORDER : 0;
+    return TRUE;
+}
 
 //
 // Text conversion

@@ -349,6 +349,9 @@ BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase);
 HDC BeginPaint(HWND hWnd, PAINTSTRUCT* lpPaint);
 BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint);
 BOOL GetClientRect(HWND hWnd, LPRECT lpRect);
+// Grows a client rectangle by the frame a window of this style has around
+// it (needs no window).
+BOOL AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL bMenu, DWORD dwExStyle);
 HDC GetDC(HWND hWnd);
 int ReleaseDC(HWND hWnd, HDC hDC);
 HWND SetCapture(HWND hWnd);

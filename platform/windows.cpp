@@ -280,14 +280,6 @@ BOOL UnregisterClassA(LPCSTR lpClassName, HINSTANCE hInstance)
     return TRUE;
 }
 
-// The frame the window manager draws around a window is not known before it
-// is shown, so a window's outer size is taken to include the usual Windows
-// frame: 8-pixel borders, a 23-pixel caption and a 20-pixel menu bar.  An
-// 800 x 600 window thus has a client area of 784 x 541 everywhere.
-constexpr int FRAME_BORDER = 8;
-constexpr int FRAME_CAPTION = 23;
-constexpr int FRAME_MENU = 20;
-
 HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle,
                      int x, int y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
                      HINSTANCE hInstance, LPVOID lpParam)
@@ -310,8 +302,12 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
     hWnd->surface.stock = true;
     windows.push_back(hWnd);
 
-    int clientW = std::max(0, nWidth - 2 * FRAME_BORDER);
-    int clientH = std::max(0, nHeight - FRAME_CAPTION - 2 * FRAME_BORDER - (hMenu ? FRAME_MENU : 0));
+    // Every window here is a top-level one with the usual frame, whose size
+    // AdjustWindowRectEx gives; the outer size includes it.
+    RECT frame = { 0, 0, 0, 0 };
+    AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, hMenu != nullptr, 0);
+    int clientW = std::max(0, nWidth - (frame.right - frame.left));
+    int clientH = std::max(0, nHeight - (frame.bottom - frame.top));
 
     // Until the first frame is presented the client shows the class background.
     ResizeSurface(hWnd, clientW, clientH);

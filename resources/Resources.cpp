@@ -1,5 +1,6 @@
 // Resources.cpp -- the main menu and the About dialog, as data.
 #include "platform/win32.h"
+#include "resources/Resources.h"
 #include "resources/resource.h"
 
 // Menu 40000.  "&" marks the mnemonic; a tab separates the label from the

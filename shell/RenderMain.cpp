@@ -6,7 +6,6 @@
 #include "files/SafeWrite.h"
 #include "model/Main.h"
 #include "shell/Usage.h"
-#include "shell/WinMain.h"
 
 #include <csignal>
 #include <cstdio>
@@ -102,21 +101,10 @@ int main(int argc, char** argv)
     const std::string& tileSet = request.tileSet;
     const std::string& output = request.output;
 
-    // The window is never shown: draw without a display.
-    UseOffscreenWindows();
-
-    HWND hWnd = CreateMainWindow(GetModuleHandleA(nullptr), false);
-    if (!hWnd) {
-        std::fprintf(stderr, "levelrender: cannot set up the drawing surface\n");
-        return 1;
-    }
-    // A top-level window that is never shown gets no WM_SIZE on Windows:
-    // take the client size the editor's first WM_SIZE would give.
-    RECT client;
-    GetClientRect(hWnd, &client);
-    WindowX = client.right;
-    WindowY = client.bottom;
-    Game_Init(hWnd);
+    // No window: the frame is drawn at the client size the editor's window
+    // would have, into the back buffer alone.
+    WindowlessClientSize();
+    Game_Init(nullptr);
 
     // As in the editor: the level is read at start-up, a tile set after it.
     // A picture missing an image the files name would be wrong, so an image
@@ -124,12 +112,10 @@ int main(int argc, char** argv)
     bool read = LoadLvlFile(level.c_str()).Ok();
     if (!tileSet.empty())
         read = LoadTileFile(tileSet.c_str()).Ok() && read;
-    if (!read || ImageFailureCount > 0) {
-        DestroyWindow(hWnd);
+    if (!read || ImageFailureCount > 0)
         return 1;
-    }
 
-    Game_Main(hWnd);
+    Game_Main(nullptr);
 
     // An existing device or pipe as the output is written in place, as the
     // shell's ">" would (so /dev/full reports a full disk).
@@ -145,6 +131,5 @@ int main(int argc, char** argv)
     } else {
         std::printf("%s\n", output.c_str());
     }
-    DestroyWindow(hWnd);
     return status;
 }

@@ -15,15 +15,15 @@ void PrintVersion(const char* program)
     std::printf("%s %s\n", program, ProgramVersion);
 }
 
-bool AnswerEditorOption(int argc, char** argv)
+bool AnswerEditorOption(const std::vector<std::string>& args)
 {
-    if (argc < 2)
+    if (args.size() < 2)
         return false;
-    if (std::strcmp(argv[1], "--version") == 0) {
+    if (args[1] == "--version") {
         PrintVersion("leveledit");
         return true;
     }
-    if (std::strcmp(argv[1], "--help") != 0)
+    if (args[1] != "--help")
         return false;
     std::printf(
         "Usage: leveledit [LEVEL.lvl]\n"

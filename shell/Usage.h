@@ -2,6 +2,9 @@
 // command line (--help, --version).
 #pragma once
 
+#include <string>
+#include <vector>
+
 // The version both programs carry, "1.0".
 extern const char ProgramVersion[];
 
@@ -11,4 +14,4 @@ void PrintVersion(const char* program);
 // The editor's command line: "--help" or "--version" as the first argument
 // prints the usage or the version on stdout and returns true; the program
 // then ends with status 0.  Any other first argument is a level to open.
-bool AnswerEditorOption(int argc, char** argv);
+bool AnswerEditorOption(const std::vector<std::string>& args);

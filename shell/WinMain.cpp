@@ -7,6 +7,8 @@
 #include "model/Main.h"
 #include "resources/resource.h"
 #include "shell/Commands.h"
+#include "shell/Usage.h"
+#include "resources/Resources.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -72,6 +74,7 @@ HWND CreateMainWindow(HINSTANCE hInstance, bool visible)
     wcx.hIconSm = nullptr;
 
     // The menu exists before the window: WM_CREATE checks one of its items.
+    SetProgramResources(ProgramResources, ProgramResourceCount);
     menu = LoadMenuA(hInstance, MAKEINTRESOURCEA(IDR_MAINMENU));
 
     if (!RegisterClassExA(&wcx))
@@ -107,6 +110,11 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
     (void)hPrevInstance;
     (void)lpCmdLine;
     (void)nShowCmd;
+
+    // --help and --version are answered before any window opens, so they
+    // need no display.
+    if (AnswerEditorOption(CommandArgs()))
+        return 0;
 
     // What fails at start-up (an image of the program's or of the level, a
     // level that cannot be read) goes to stderr at once, and is shown to the

@@ -3,7 +3,7 @@
 // Built and run on the build machine during the Windows build:
 //
 //     make_rc ICON.ico MANIFEST.xml > leveledit.rc
-#include "platform/win32.h"
+#include "resources/Resources.h"
 
 #include <cstdio>
 #include <string>

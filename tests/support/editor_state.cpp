@@ -1,35 +1,8 @@
 #include "support/editor_state.h"
 
-#include "drawing/Frame.h"
-#include "shell/WinMain.h"
 
 #include <cstdint>
 #include <cstring>
-
-static HWND openWindow = nullptr;
-
-void ResetEditorState()
-{
-    if (openWindow && IsWindow(openWindow))
-        DestroyWindow(openWindow);
-    openWindow = nullptr;
-    UnregisterClassA("Map Editor", nullptr);
-
-    // Drain what the closed window left: its paint and the quit message.
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {}
-
-    SetStartValues();
-}
-
-HWND StartEditorWindow()
-{
-    ResetEditorState();
-    openWindow = CreateMainWindow(GetModuleHandleA(nullptr), false);
-    if (openWindow)
-        Game_Init(openWindow);
-    return openWindow;
-}
 
 bool SameSprite(const Sprite& a, const Sprite& b)
 {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+// These two are in editor_window.cpp, for the tests that open a window.
 // Closes a main window left open, drains the queue, and puts every variable
 // back to its start value with the program's own SetStartValues: every list
 // empty, every template zero, every surface released.

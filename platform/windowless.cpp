@@ -1,0 +1,48 @@
+// windowless.cpp -- the window side of the layer for programs that open no
+// window (levelrender, levelconvert, the tests that need none).  There is no
+// display and no window here, and Qt is not linked: drawing goes to memory
+// bitmaps through the raster core (gdi.cpp) alone.
+//
+// Like the screen on Windows, the null window stands for "no window": its
+// device context is a memory context, it has no client area to report, and
+// there is nothing to invalidate.
+#include "platform/imagefile.h"
+#include "platform/objects.h"
+#include "platform/seam.h"
+
+HDC GetDC(HWND)
+{
+    return CreateCompatibleDC(nullptr);
+}
+
+int ReleaseDC(HWND, HDC hdc)
+{
+    return DeleteDC(hdc);
+}
+
+BOOL GetClientRect(HWND, LPRECT)
+{
+    return FALSE;
+}
+
+BOOL InvalidateRect(HWND, const RECT*, BOOL)
+{
+    return FALSE;
+}
+
+// Only a window's own surface tells its window of a change.
+void SurfaceChanged(HWND) {}
+
+// With no one to show it to, a message box goes through the dialogs' seam
+// as under test: a queued answer, or else its text on stderr and OK.
+int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
+{
+    int answer = IDOK;
+    SeamMessageBox(hWnd, lpText, lpCaption, uType, true, answer);
+    return answer;
+}
+
+HICON LoadIconFile(LPCSTR, int, int)
+{
+    return Fail("icons and cursors are read only where a window can show them");
+}
