@@ -1,16 +1,14 @@
 // icons.cpp -- icons and cursors read from .ico and .cur files.
 //
-// Qt decodes the images; before it does, the file's directory and the size
-// the chosen image claims are checked here (imagefile.h has the shared
-// helpers), so that a truncated or corrupt file gives a null handle and a
-// reason, never a partly filled picture or a huge allocation.
+// The images are decoded here, in plain C++ (PNG entries by imagecodec):
+// the directory and the size the chosen image claims are checked first
+// (imagefile.h has the shared helpers), so that a truncated or corrupt file
+// gives a null handle and a reason, never a partly filled picture or a huge
+// allocation.
 #include "platform/imagefile.h"
 #include "platform/objects.h"
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QImage>
-#include <QImageReader>
+#include "platform/imagecodec.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -47,10 +45,10 @@ static const IconEntry* PickEntry(const std::vector<IconEntry>& entries, int cx,
 
 // Reads the directory of the icon or cursor file in `bytes`: its kind and
 // the entries whose data lies within the file.
-static bool ReadIconDirectory(const QByteArray& bytes, bool& cursor, std::vector<IconEntry>& entries)
+static bool ReadIconDirectory(const std::string& bytes, bool& cursor, std::vector<IconEntry>& entries)
 {
-    const uchar* p = reinterpret_cast<const uchar*>(bytes.constData());
-    const long long size = bytes.size();
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const long long size = (long long)bytes.size();
     if (size < 6 || Read16(p) != 0 || (Read16(p + 2) != 1 && Read16(p + 2) != 2))
         return Reject("not an icon or cursor file");
     cursor = Read16(p + 2) == 2;
@@ -59,7 +57,7 @@ static bool ReadIconDirectory(const QByteArray& bytes, bool& cursor, std::vector
         return Reject("truncated image directory");
 
     for (int i = 0; i < count; i++) {
-        const uchar* d = p + 6 + 16 * i;
+        const unsigned char* d = p + 6 + 16 * i;
         IconEntry e;
         e.index = i;
         e.width = d[0] ? d[0] : 256;
@@ -74,12 +72,68 @@ static bool ReadIconDirectory(const QByteArray& bytes, bool& cursor, std::vector
     return true;
 }
 
-// Decodes the entry's image, a PNG or a bitmap with its mask, once the size
-// the image data itself claims is known to be sane.  A null image when Qt
-// cannot decode it.
-static bool DecodeIconImage(QByteArray& bytes, const IconEntry& entry, QImage& image)
+// Decodes a bitmap entry: a DIB without its file header, whose height counts
+// the colour rows and the AND mask's rows together.  Colour rows of 1, 4, 8,
+// 24 or 32 bits, bottom row first, then the 1-bit mask rows; a set mask bit
+// is transparent.  A 32-bit image that has any alpha keeps its alpha and
+// ignores the mask, as Windows draws it.
+static bool DecodeIconBitmap(const unsigned char* data, uint32_t bytes, int w, int h, RgbaImage& image)
 {
-    const uchar* data = reinterpret_cast<const uchar*>(bytes.constData()) + entry.offset;
+    const uint32_t header = Read32(data);
+    const uint32_t bits = Read16(data + 14);
+    if (header < 40 || header > bytes || Read32(data + 16) != 0 ||
+        (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32))
+        return Reject("unsupported icon image (" + std::to_string(bits) + " bits a pixel)");
+    const uint32_t declared = Read32(data + 32);
+    const uint32_t colours = bits <= 8 ? (declared && declared < (1u << bits) ? declared : 1u << bits) : 0;
+    const long long stride = ((long long)w * bits + 31) / 32 * 4;
+    const long long maskStride = ((long long)w + 31) / 32 * 4;
+    const unsigned char* palette = data + header;
+    const unsigned char* rows = palette + 4ll * colours;
+    const unsigned char* mask = rows + stride * h;
+    if (header + 4ll * colours + (stride + maskStride) * h > bytes)
+        return Reject("truncated image data");
+
+    image.width = w;
+    image.height = h;
+    image.pixels.assign(size_t(w) * size_t(h), 0);
+    bool anyAlpha = false;
+    for (int y = 0; y < h; y++) {
+        const unsigned char* row = rows + stride * (h - 1 - y);
+        uint32_t* out = image.pixels.data() + size_t(y) * size_t(w);
+        for (int x = 0; x < w; x++) {
+            uint32_t argb;
+            if (bits <= 8) {
+                const uint32_t index = (row[(long long)x * bits / 8] >> (8 - bits - (x * bits) % 8)) & ((1u << bits) - 1);
+                const unsigned char* c = palette + 4 * std::min(index, colours - 1);
+                argb = 0xFF000000u | uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | c[0];
+            } else {
+                const unsigned char* c = row + (long long)x * (bits / 8);
+                const uint32_t alpha = bits == 32 ? c[3] : 0xFFu;
+                anyAlpha = anyAlpha || (bits == 32 && alpha != 0);
+                argb = alpha << 24 | uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | c[0];
+            }
+            out[x] = argb;
+        }
+    }
+    if (anyAlpha)
+        return true;
+    for (int y = 0; y < h; y++) {
+        const unsigned char* row = mask + maskStride * (h - 1 - y);
+        uint32_t* out = image.pixels.data() + size_t(y) * size_t(w);
+        for (int x = 0; x < w; x++) {
+            const bool transparent = (row[x / 8] >> (7 - x % 8)) & 1;
+            out[x] = transparent ? 0 : (out[x] | 0xFF000000u);
+        }
+    }
+    return true;
+}
+
+// Decodes the entry's image, a PNG or a bitmap with its mask, once the size
+// the image data itself claims is known to be sane.
+static bool DecodeIconImage(const std::string& bytes, const IconEntry& entry, RgbaImage& image)
+{
+    const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data()) + entry.offset;
     const bool png = data[0] == 0x89 && data[1] == 'P' && data[2] == 'N' && data[3] == 'G';
     if (png && entry.bytes < 24)
         return Reject("truncated image data");
@@ -88,26 +142,11 @@ static bool DecodeIconImage(QByteArray& bytes, const IconEntry& entry, QImage& i
     if (claimedW <= 0 || claimedH <= 0 || claimedW > MAX_ICON_SIDE || claimedH > MAX_ICON_SIDE)
         return Reject("bad icon image size " + SizeText(claimedW, claimedH));
 
-    if (png) {
-        // The format is fixed: without that, Qt loads every image-format
-        // plugin installed (and the libraries behind them) to ask whether
-        // one would rather read the data, which is slow at start-up.
-        QByteArray pngBytes = bytes.mid(entry.offset, entry.bytes);
-        QBuffer buffer(&pngBytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer, "png");
-        reader.setAutoDetectImageFormat(false);
-        image = reader.read();
-    } else {
-        // Qt's icon reader decodes the image and its AND mask; it reads
-        // cursor files as well, and takes the entries in directory order.
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer, "ico");
-        reader.setAutoDetectImageFormat(false);   // the icon plugin alone, as above
-        if (reader.jumpToImage(entry.index))
-            image = reader.read();
-    }
+    if (!png)
+        return DecodeIconBitmap(data, entry.bytes, int(claimedW), int(claimedH), image);
+    std::string why;
+    if (!DecodePng(data, entry.bytes, image, why, size_t(MAX_ICON_SIDE) * MAX_ICON_SIDE * 4))
+        return Reject("cannot decode the icon image: " + why);
     return true;
 }
 
@@ -118,8 +157,7 @@ HICON LoadIconFile(LPCSTR name, int cx, int cy)
         return nullptr;
     if (file.Size() > MAX_ICON_FILE_BYTES)
         return Fail("file of " + std::to_string(file.Size()) + " bytes is too large for an icon");
-    const std::string read = file.Read(file.Size());
-    QByteArray bytes(read.data(), qsizetype(read.size()));
+    const std::string bytes = file.Read(file.Size());
     bool cursor = false;
     std::vector<IconEntry> entries;
     if (!ReadIconDirectory(bytes, cursor, entries))
@@ -127,27 +165,18 @@ HICON LoadIconFile(LPCSTR name, int cx, int cy)
     const IconEntry* entry = PickEntry(entries, cx, cy);
     if (!entry)
         return Fail("truncated image data");
-    QImage image;
+    RgbaImage image;
     if (!DecodeIconImage(bytes, *entry, image))
         return nullptr;
-    if (image.isNull())
-        return Fail("cannot decode the icon image");
-    image.convertTo(QImage::Format_ARGB32);
-    if (image.isNull())
-        return Fail("out of memory");
 
     HICON icon = new HICON__;
-    icon->width = image.width();
-    icon->height = image.height();
+    icon->width = image.width;
+    icon->height = image.height;
     // A cursor keeps its hot spot in the directory; an icon points with its
     // centre.  Either way the hot spot lies on the image.
     icon->xHotspot = std::clamp(cursor ? entry->xHot : icon->width / 2, 0, icon->width - 1);
     icon->yHotspot = std::clamp(cursor ? entry->yHot : icon->height / 2, 0, icon->height - 1);
-    icon->argb.resize(size_t(icon->width) * icon->height);
-    for (int y = 0; y < icon->height; y++) {
-        const uint32_t* src = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
-        std::copy(src, src + icon->width, icon->argb.begin() + ptrdiff_t(y) * icon->width);
-    }
+    icon->argb.assign(image.pixels.begin(), image.pixels.end());
     return icon;
 }
 

@@ -6,7 +6,6 @@
 // Like the screen on Windows, the null window stands for "no window": its
 // device context is a memory context, it has no client area to report, and
 // there is nothing to invalidate.
-#include "platform/imagefile.h"
 #include "platform/objects.h"
 #include "platform/seam.h"
 
@@ -40,9 +39,4 @@ int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
     int answer = IDOK;
     SeamMessageBox(hWnd, lpText, lpCaption, uType, true, answer);
     return answer;
-}
-
-HICON LoadIconFile(LPCSTR, int, int)
-{
-    return Fail("icons and cursors are read only where a window can show them");
 }

@@ -280,6 +280,16 @@ BOOL UnregisterClassA(LPCSTR lpClassName, HINSTANCE hInstance)
     return TRUE;
 }
 
+// Every window here is a top-level one with the usual frame, whose size
+// AdjustWindowRectEx gives; a window's outer size includes it.
+static void ClientSizeOf(int width, int height, bool menu, int& clientW, int& clientH)
+{
+    RECT frame = { 0, 0, 0, 0 };
+    AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, menu, 0);
+    clientW = std::max(0, width - int(frame.right - frame.left));
+    clientH = std::max(0, height - int(frame.bottom - frame.top));
+}
+
 HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle,
                      int x, int y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
                      HINSTANCE hInstance, LPVOID lpParam)
@@ -302,12 +312,8 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
     hWnd->surface.stock = true;
     windows.push_back(hWnd);
 
-    // Every window here is a top-level one with the usual frame, whose size
-    // AdjustWindowRectEx gives; the outer size includes it.
-    RECT frame = { 0, 0, 0, 0 };
-    AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, hMenu != nullptr, 0);
-    int clientW = std::max(0, nWidth - (frame.right - frame.left));
-    int clientH = std::max(0, nHeight - (frame.bottom - frame.top));
+    int clientW, clientH;
+    ClientSizeOf(nWidth, nHeight, hMenu != nullptr, clientW, clientH);
 
     // Until the first frame is presented the client shows the class background.
     ResizeSurface(hWnd, clientW, clientH);
@@ -365,8 +371,8 @@ BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint)
         return FALSE;
     hWnd->frame->move(X, Y);
     int menuHeight = hWnd->frame->menuWidget() ? hWnd->frame->menuWidget()->sizeHint().height() : 0;
-    int clientW = std::max(0, nWidth - 2 * FRAME_BORDER);
-    int clientH = std::max(0, nHeight - FRAME_CAPTION - 2 * FRAME_BORDER - (hWnd->menu ? FRAME_MENU : 0));
+    int clientW, clientH;
+    ClientSizeOf(nWidth, nHeight, hWnd->menu != nullptr, clientW, clientH);
     hWnd->frame->resize(clientW, clientH + (hWnd->menu ? menuHeight : 0));
     // Qt defers the resize events of a hidden window: size the client now.
     hWnd->client->resize(clientW, clientH);

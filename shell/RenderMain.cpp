@@ -5,6 +5,7 @@
 #include "files/File_Manager.h"
 #include "files/SafeWrite.h"
 #include "model/Main.h"
+#include "resources/resource.h"
 #include "shell/Usage.h"
 
 #include <csignal>
@@ -102,8 +103,10 @@ int main(int argc, char** argv)
     const std::string& output = request.output;
 
     // No window: the frame is drawn at the client size the editor's window
-    // would have, into the back buffer alone.
+    // would have, into the back buffer alone, in the tile-set mode its
+    // creation marks.
     WindowlessClientSize();
+    ObjSetSel = ID_TILESETS_NORMAL;
     Game_Init(nullptr);
 
     // As in the editor: the level is read at start-up, a tile set after it.

@@ -3,9 +3,10 @@
 #
 #   cmake -DCOMPILE_COMMANDS=build/compile_commands.json -DQT_INCLUDES="dir|dir|..." -P this
 #
-# The compile lines of the platform target must name them, so that the
-# check is known to see them.  Besides platform/, only the editor's main()
-# (which starts Qt) and the start-up benchmark's empty Qt window may.
+# The compile lines of the platform_qt target must name them, so that the
+# check is known to see them.  Besides it, only the editor's main() and the
+# start-up benchmark's empty Qt window may: the Qt-free core of platform/
+# and its windowless backend may not.
 if(NOT EXISTS "${COMPILE_COMMANDS}")
   message(FATAL_ERROR "no ${COMPILE_COMMANDS}: configure with a Makefile or Ninja generator")
 endif()
@@ -36,7 +37,7 @@ foreach(i RANGE ${last})
   if(output MATCHES "/editor_core\\.dir/")
     math(EXPR core_lines "${core_lines} + 1")
   endif()
-  if(output MATCHES "/platform\\.dir/")
+  if(output MATCHES "/platform_qt\\.dir/")
     if(named)
       set(platform_sees_qt TRUE)
     endif()
@@ -49,7 +50,7 @@ if(core_lines EQUAL 0)
   message(FATAL_ERROR "no compile line of editor_core in ${COMPILE_COMMANDS}")
 endif()
 if(NOT platform_sees_qt)
-  message(FATAL_ERROR "the platform target's compile lines name none of the Qt directories: ${qt_dirs}")
+  message(FATAL_ERROR "the platform_qt target's compile lines name none of the Qt directories: ${qt_dirs}")
 endif()
 if(faults)
   list(JOIN faults "\n  " text)

@@ -1,8 +1,16 @@
 #include "support/editor_state.h"
 
-
 #include <cstdint>
 #include <cstring>
+
+void (*CloseEditorWindowHook)() = nullptr;
+
+void ResetEditorState()
+{
+    if (CloseEditorWindowHook)
+        CloseEditorWindowHook();
+    SetStartValues();
+}
 
 bool SameSprite(const Sprite& a, const Sprite& b)
 {

@@ -10,11 +10,14 @@
 #include <string>
 #include <vector>
 
-// These two are in editor_window.cpp, for the tests that open a window.
-// Closes a main window left open, drains the queue, and puts every variable
-// back to its start value with the program's own SetStartValues: every list
-// empty, every template zero, every surface released.
+// Closes a main window left open and drains the queue (in the tests that
+// open one), and puts every variable back to its start value with the
+// program's own SetStartValues: every list empty, every template zero,
+// every surface released.
 void ResetEditorState();
+// Set by StartEditorWindow (editor_window.cpp, linked only by the tests
+// that open a window): what closes it.
+extern void (*CloseEditorWindowHook)();
 
 // Registers the class, creates the (hidden) main window and runs Game_Init,
 // as start-up does.  The window is destroyed by ResetEditorState.

@@ -8,7 +8,8 @@
 
 static HWND openWindow = nullptr;
 
-void ResetEditorState()
+// ResetEditorState's first step once a window has been opened.
+static void CloseEditorWindow()
 {
     if (openWindow && IsWindow(openWindow))
         DestroyWindow(openWindow);
@@ -18,13 +19,12 @@ void ResetEditorState()
     // Drain what the closed window left: its paint and the quit message.
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {}
-
-    SetStartValues();
 }
 
 HWND StartEditorWindow()
 {
     ResetEditorState();
+    CloseEditorWindowHook = CloseEditorWindow;
     openWindow = CreateMainWindow(GetModuleHandleA(nullptr), false);
     if (openWindow)
         Game_Init(openWindow);
