@@ -149,6 +149,8 @@ extern std::string LastFailure;  // text of the last failure reported
 extern int FailureCount;         // level, tile-set and animation files that failed, since start
 extern int ImageFailureCount;    // images that could not be loaded, since start
 void ReportFailure(const char* filename, const std::string& reason);
+// A file that was read, but not all of it: shown as a failure is, not counted.
+void ReportWarning(const char* filename, const std::string& reason);
 void ReportImageFailure(const char* filename);   // the reason is the image loader's last error
 
 //
