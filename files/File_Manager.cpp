@@ -297,15 +297,22 @@ static bool WriteLevel(HANDLE file)
 // The level is written to a new file beside the target and moved over it
 // only once it is complete and on disk, so a failure at any point (no room,
 // no permission, the program killed) leaves the earlier file as it was.
+std::string WriteLevelFile(const char* filename)
+{
+    return WriteFileWhole(filename, WriteLevel, NonRegularTarget::Refuse);
+}
+
 void SaveLvlFile(const char* filename)
 {
     if (!filename || !*filename) {
         ReportFailure("", "Cannot save level: no file name given");
         return;
     }
-    const std::string why = WriteFileWhole(filename, WriteLevel, NonRegularTarget::Refuse);
+    const std::string why = WriteLevelFile(filename);
     if (!why.empty())
         ReportFailure(filename, "Cannot save level: " + why);
+    else
+        LevelChanged = false;
 }
 
 //

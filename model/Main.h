@@ -128,6 +128,12 @@ extern bool OffCanves;       // the held piece may not be placed at the pointer
 extern bool EditObjSel;      // the held piece is a tool, not a tile
 
 //
+// The level since it was last saved or opened
+//
+extern bool LevelChanged;    // blocks were placed, moved, erased or stamped: quitting,
+                             // clearing or opening another first keeps a recovery copy
+
+//
 // Tile-set names (at most 254 characters each)
 //
 extern char tiles[255];      // image strip of the last tile set; first name of a saved level
