@@ -5,10 +5,11 @@
 #include "files/TextFields.h"
 #include "model/Main.h"
 
+// The labels are the fields' names in the README, which messages use.
 static const FieldSpec AnimationFields[] = {
-    { FieldKind::Name, "anim" },    { FieldKind::Name, "mask" },       { FieldKind::Name, "Object" },
-    { FieldKind::Number, "width" }, { FieldKind::Number, "height" },   { FieldKind::Number, "types" },
-    { FieldKind::Count, "framecount" }, { FieldKind::Number, "speed" },
+    { FieldKind::Name, "image" },   { FieldKind::Name, "mask" },     { FieldKind::Name, "name" },
+    { FieldKind::Number, "width" }, { FieldKind::Number, "height" }, { FieldKind::Number, "framestep" },
+    { FieldKind::Count, "count" },  { FieldKind::Number, "speed" },
 };
 
 ReadResult LoadAnim(const char* filename)

@@ -12,6 +12,7 @@
 #include "files/TextFields.h"
 #include "model/Main.h"
 
+#include <cctype>
 #include <charconv>
 #include <climits>
 #include <cstring>
@@ -71,14 +72,23 @@ static void ReserveForTheRest(long long size, long long used, std::size_t blocks
     }
 }
 
+// Where the records stopped before the end of the file, if they did.
+struct EarlyStop {
+    int field = -1;                      // 0 ... 5, or -1: the file ended between records
+    TextScanner::Result why = TextScanner::Ok;
+    long long at = 0;                    // bytes into the records where the field was due
+};
+
 // The records, appended to Tile2; `size` is the bytes left in the stream,
 // or -1.  Fails, keeping the blocks read, only for want of memory or on a
-// read error.
-static ReadResult ReadBlocks(TextScanner& in, const char* name, long long size)
+// read error; a record that cannot be read ends the reading, and `stop`
+// says where.
+static ReadResult ReadBlocks(TextScanner& in, const char* name, long long size, EarlyStop& stop)
 {
     // Each number goes into Tile as soon as it is read, so a
     // record cut short leaves its first fields in the template.  The first
-    // number that cannot be read ends the file: that is how the format ends.
+    // number that cannot be read ends the reading; only the end of the file
+    // between two records is the end the format means.
     //
     // Most records are read whole by the fast path, which keeps them in
     // `record` and writes them into the copy of Tile it appends: Tile itself
@@ -109,13 +119,20 @@ static ReadResult ReadBlocks(TextScanner& in, const char* name, long long size)
             } else {
                 recordIntoTile();
                 int i = 0;
+                TextScanner::Result read = TextScanner::Ok;
+                long long at = 0;
                 for (int64_t value = 0; i < 6; ++i) {
-                    if (in.ReadNumber(SHRT_MIN, SHRT_MAX, value) != TextScanner::Ok)
+                    at = in.Offset() - start;
+                    read = in.ReadNumber(SHRT_MIN, SHRT_MAX, value);
+                    if (read != TextScanner::Ok)
                         break;
                     Tile.*RecordFields[i] = static_cast<short>(value);
                 }
-                if (i < 6)
+                if (i < 6) {
+                    if (i > 0 || read != TextScanner::End)
+                        stop = EarlyStop{ i, read, at };
                     break;
+                }
                 Tile2.push_back(Tile);
             }
             if (Tile2.size() - before == EstimateAfter)
@@ -133,8 +150,63 @@ static ReadResult ReadBlocks(TextScanner& in, const char* name, long long size)
     return result;
 }
 
+// Says where and why the records stopped early: "line 7, field 3 (type):
+// found "abc" where a number from -32768 to 32767 belongs".  The records
+// start `recordsAt` bytes into the stream, which is read again from
+// `streamStart` to count the lines; the reader stops counting after the
+// header to stay fast, and a stop is rare.
+static std::string DescribeStop(std::istream& inFile, std::streampos streamStart, long long recordsAt,
+                                const EarlyStop& stop)
+{
+    static const char* const Labels[6] = { "x", "y", "type", "PowerUpType", "width", "height" };
+    const std::string which = "field " + std::to_string(stop.field + 1) + " (" + Labels[stop.field] + ")";
+
+    inFile.clear();
+    inFile.seekg(streamStart);
+    if (streamStart == std::streampos(-1) || !inFile)
+        return which + " of a record" +
+               (stop.why == TextScanner::End ? ": the file ends inside the record" : " cannot be read");
+
+    // Count line ends (CR LF, LF or a lone CR) up to the field, then skip
+    // the white space before its text.
+    int line = 1;
+    bool afterCR = false;
+    long long at = 0;
+    const long long target = recordsAt + stop.at;
+    int c = inFile.get();
+    auto step = [&] {
+        if (c == '\r' || (c == '\n' && !afterCR))
+            ++line;
+        afterCR = c == '\r';
+        ++at;
+        c = inFile.get();
+    };
+    while (c != EOF && at < target)
+        step();
+    const int recordLine = line;
+    while (c != EOF && std::isspace(c))
+        step();
+    std::string found;
+    while (c != EOF && !std::isspace(c) && found.size() < 24) {
+        found += static_cast<char>(c);
+        c = inFile.get();
+    }
+    if (c != EOF && !std::isspace(c))
+        found += "...";
+
+    if (found.empty())
+        return "line " + std::to_string(recordLine) + ", " + which + ": the file ends inside the record";
+    for (char& ch : found)
+        if (static_cast<unsigned char>(ch) < 32 || ch == 127)
+            ch = '?';
+    return "line " + std::to_string(line) + ", " + which + ": found \"" + found +
+           "\" where a number from -32768 to 32767 belongs";
+}
+
 ReadResult parse(std::istream& inFile, const char* name)
 {
+    const std::streampos streamStart = inFile.tellg();
+    inFile.clear();
     long long size = BytesLeft(inFile);
     TextScanner in(inFile, true);
 
@@ -150,13 +222,18 @@ ReadResult parse(std::istream& inFile, const char* name)
     }
     if (header != TextScanner::Ok && header != TextScanner::End)
         return ReadFailed(name, "Cannot read level: " +
-                                    FieldProblem(in, header, field, field == 1 ? "TileName" : "MaskName"));
+                                    FieldProblem(in, header, field, field == 1 ? "image" : "mask"));
     in.SkipLine();
     in.StopCountingLines();   // no report names a line past the first
     if (size >= 0)
         size -= in.Offset();
 
-    const ReadResult result = ReadBlocks(in, name, size);
+    const long long recordsAt = in.Offset();
+    EarlyStop stop;
+    ReadResult result = ReadBlocks(in, name, size, stop);
+    if (result.Ok() && stop.field >= 0)
+        result.warning = "Stopped reading level: " + DescribeStop(inFile, streamStart, recordsAt, stop) +
+                         "; the blocks before it were kept and the rest of the file was not read";
 
     // The images.  An empty name leaves its surface as it is; a name read
     // is kept in tiles/mask as written, so that saving the level again keeps
@@ -220,25 +297,33 @@ static bool WriteLevel(HANDLE file)
 // The level is written to a new file beside the target and moved over it
 // only once it is complete and on disk, so a failure at any point (no room,
 // no permission, the program killed) leaves the earlier file as it was.
+std::string WriteLevelFile(const char* filename)
+{
+    return WriteFileWhole(filename, WriteLevel, NonRegularTarget::Refuse);
+}
+
 void SaveLvlFile(const char* filename)
 {
     if (!filename || !*filename) {
         ReportFailure("", "Cannot save level: no file name given");
         return;
     }
-    const std::string why = WriteFileWhole(filename, WriteLevel, NonRegularTarget::Refuse);
+    const std::string why = WriteLevelFile(filename);
     if (!why.empty())
         ReportFailure(filename, "Cannot save level: " + why);
+    else
+        LevelChanged = false;
 }
 
 //
 // Reading a tile set
 //
 
+// The labels are the fields' names in the README, which messages use.
 static const FieldSpec TileSetFields[] = {
-    { FieldKind::Name, "tiles" },    { FieldKind::Name, "mask" },    { FieldKind::Name, "obj" },
-    { FieldKind::Count, "numtiles" }, { FieldKind::Number, "top" },  { FieldKind::Number, "bottom" },
-    { FieldKind::Number, "width" },  { FieldKind::Number, "height" }, { FieldKind::Number, "types" },
+    { FieldKind::Name, "image" },    { FieldKind::Name, "mask" },   { FieldKind::Name, "name" },
+    { FieldKind::Count, "count" },   { FieldKind::Number, "x" },    { FieldKind::Number, "step" },
+    { FieldKind::Number, "width" },  { FieldKind::Number, "height" }, { FieldKind::Number, "framestep" },
 };
 
 ReadResult LoadTileFile(const char* filename)

@@ -4,12 +4,17 @@
 #include "model/Report.h"
 
 #include <istream>
+#include <string>
 
 // Writes Tile2 as a level file: the header "tiles mask", then one line
 // "x y type PowerUpType width height" per block, every line ending CR LF.
 // The file is replaced atomically; a failure is reported and leaves any
 // earlier file as it was.
 void SaveLvlFile(const char* filename);
+
+// Writes the level as SaveLvlFile does, reporting nothing: "" on success,
+// else the reason.  Changes no variable.
+std::string WriteLevelFile(const char* filename);
 
 // Opens a level file, reads it with parse() and reports a failure.
 ReadResult LoadLvlFile(const char* filename);

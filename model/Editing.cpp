@@ -70,9 +70,13 @@ void tileBarsP()
     for (const Sprite& e : TilePick2) {
         if (!PointerInside(e))
             continue;
-        // In "Normal" an entry is a block's frame; in "Power Up's" a power-up kind.
+        // In "Normal" an entry is a block's frame, and a block placed from
+        // it is a plain one: a power-up comes only by stamping, never from
+        // whatever last wrote the template (a level's last record).  In
+        // "Power Up's" an entry is a power-up kind.
         if (ObjSetSel == ID_TILESETS_NORMAL) {
             Tile.type = e.type;
+            Tile.PowerUpType = 0;
         } else if (ObjSetSel == ID_TILESETS_POWERUPS) {
             Tile.PowerUpType = e.type;
             Tile.type = 0;
@@ -112,16 +116,21 @@ void checkBlocks()
     // whatever is held, so a block just picked up is stamped as well.
     if (ObjSetSel == ID_TILESETS_POWERUPS) {
         for (Sprite& b : Tile2) {
-            if (Overlaps(b, held))
+            if (Overlaps(b, held) && b.PowerUpType != Tile.PowerUpType) {
                 b.PowerUpType = Tile.PowerUpType;
+                LevelChanged = true;
+            }
         }
     }
 
     // Erasing keeps the surviving blocks in their drawing order.
     if (EditObjSel && CursorObjtype == EraserTool) {
+        const size_t before = Tile2.size();
         Tile2.erase(std::remove_if(Tile2.begin(), Tile2.end(),
                                    [&](const Sprite& b) { return Overlaps(b, held); }),
                     Tile2.end());
+        if (Tile2.size() != before)
+            LevelChanged = true;
     }
 
     // Placement test: room only inside the canvas margins and over no block.
@@ -138,6 +147,7 @@ void PlaceBlock()
     Tile.width = Low16(ObjectWidth);
     Tile.height = Low16(ObjectHeight);
     Tile2.push_back(Tile);    // last, so drawn over every earlier block
+    LevelChanged = true;
 }
 
 void MoveBlock()
@@ -156,6 +166,8 @@ void MoveBlock()
 
     // Only the position follows the pointer: the block keeps its own size,
     // frame and power-up, whatever the template last held.
+    if (block.x != Tile.x || block.y != Tile.y)
+        LevelChanged = true;
     block.x = Tile.x;
     block.y = Tile.y;
 }

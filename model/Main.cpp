@@ -71,6 +71,8 @@ bool PlacedObjSel;
 bool OffCanves;
 bool EditObjSel;
 
+bool LevelChanged;
+
 char tiles[255];
 char mask[255];
 char obj[255];
@@ -125,6 +127,8 @@ void SetStartValues()
     PlacedObjSel = false;
     OffCanves = false;
     EditObjSel = false;
+
+    LevelChanged = false;
 
     std::memset(tiles, 0, sizeof tiles);
     std::memset(mask, 0, sizeof mask);

@@ -128,6 +128,12 @@ extern bool OffCanves;       // the held piece may not be placed at the pointer
 extern bool EditObjSel;      // the held piece is a tool, not a tile
 
 //
+// The level since it was last saved or opened
+//
+extern bool LevelChanged;    // blocks were placed, moved, erased or stamped: quitting,
+                             // clearing or opening another first keeps a recovery copy
+
+//
 // Tile-set names (at most 254 characters each)
 //
 extern char tiles[255];      // image strip of the last tile set; first name of a saved level
@@ -149,6 +155,8 @@ extern std::string LastFailure;  // text of the last failure reported
 extern int FailureCount;         // level, tile-set and animation files that failed, since start
 extern int ImageFailureCount;    // images that could not be loaded, since start
 void ReportFailure(const char* filename, const std::string& reason);
+// A file that was read, but not all of it: shown as a failure is, not counted.
+void ReportWarning(const char* filename, const std::string& reason);
 void ReportImageFailure(const char* filename);   // the reason is the image loader's last error
 
 //

@@ -15,7 +15,7 @@
 #include <cstdio>
 
 // Sets the name in quotes into the reason and shows the result.
-static void Report(const char* filename, const std::string& reason)
+static void Report(const char* filename, const std::string& reason, UINT icon = MB_ICONERROR)
 {
     std::string quoted = "\"";
     quoted += filename ? filename : "";
@@ -33,7 +33,7 @@ static void Report(const char* filename, const std::string& reason)
     if (HoldReports)
         HeldReports.push_back(text);
     else if (ReportOwner)
-        MessageBoxA(ReportOwner, text.c_str(), "Map/Level Editor", MB_OK | MB_ICONERROR);
+        MessageBoxA(ReportOwner, text.c_str(), "Map/Level Editor", MB_OK | icon);
 }
 
 void ShowHeldReports(HWND owner)
@@ -53,10 +53,17 @@ void ReportFailure(const char* filename, const std::string& reason)
     Report(filename, reason);
 }
 
+void ReportWarning(const char* filename, const std::string& reason)
+{
+    Report(filename, reason, MB_ICONWARNING);
+}
+
 ReadResult ReportResult(ReadResult result)
 {
     if (!result.Ok())
         ReportFailure(result.file.c_str(), result.failure);
+    else if (!result.warning.empty())
+        ReportWarning(result.file.c_str(), result.warning);
     return result;
 }
 

@@ -19,13 +19,15 @@
 struct ReadResult {
     std::string file;      // the name the reader was given
     std::string failure;   // empty when the file was read; else why it was not
+    std::string warning;   // a file read in part: what stopped the reading early
 
     bool Ok() const { return failure.empty(); }
 };
 
-inline ReadResult ReadOk(const char* file) { return { file ? file : "", "" }; }
-inline ReadResult ReadFailed(const char* file, std::string why) { return { file ? file : "", std::move(why) }; }
+inline ReadResult ReadOk(const char* file) { return { file ? file : "", "", "" }; }
+inline ReadResult ReadFailed(const char* file, std::string why) { return { file ? file : "", std::move(why), "" }; }
 
-// Shows a failed result through ReportFailure (a success shows nothing) and
-// hands the result back, so a wrapper can end with `return ReportResult(...)`.
+// Shows a failed result through ReportFailure, and a warning through
+// ReportWarning (a clean success shows nothing), and hands the result back,
+// so a wrapper can end with `return ReportResult(...)`.
 ReadResult ReportResult(ReadResult result);

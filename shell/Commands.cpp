@@ -3,6 +3,7 @@
 
 #include "files/Animation.h"
 #include "files/File_Manager.h"
+#include "files/Recovery.h"
 #include "model/Editing.h"
 #include "model/Main.h"
 #include "resources/resource.h"
@@ -25,7 +26,10 @@ LRESULT OnKeyDown(HWND hWndMain, WPARAM wParam)
         DestroyWindow(hWndMain);
         break;
     case 'C':
+        // Cleared without asking; a changed level is kept first.
+        KeepRecoveryCopy();
         ClearLevel();
+        LevelChanged = false;
         break;
     }
     return 0;
@@ -82,14 +86,19 @@ static void StartDialogRecord(OPENFILENAMEA& ofn, HWND hwnd, char* pszFileName)
 // a file that cannot be read leaves the level as it was.
 static void OpenLevel(const char* filename)
 {
+    // Replaced without asking; a changed level is kept first.
+    KeepRecoveryCopy();
+
     std::vector<Sprite> previous;
     previous.swap(Tile2);
     bool held[] = { OffCanves, ObjSelToPlace, LeftButtonDown, PlacedObjSel, EditObjSel };
     int cursor = CursorObjtype, index = ObjectIndex;
 
     resetValues();
-    if (LoadLvlFile(filename).Ok())
+    if (LoadLvlFile(filename).Ok()) {
+        LevelChanged = false;
         return;
+    }
 
     Tile2.swap(previous);
     OffCanves = held[0];

@@ -27,11 +27,16 @@ static void Usage(FILE* out)
         "  -t, --tiles FILE    also read a tile set, as Objects > Load Object does,\n"
         "                      so that its palette shows beside the canvas\n"
         "  -o, --output FILE   where to write the picture (default: LEVEL with .png)\n"
+        "      --strict        fail (exit status 1) on a level read only in part\n"
         "  -h, --help          show this help\n"
         "      --version       show the version\n"
         "\n"
+        "A level with a record that cannot be read is drawn with the blocks before\n"
+        "it, and a warning on stderr names the line and the field.\n"
+        "\n"
         "Exit status: 0 when the picture was written, 1 for a bad command line\n"
-        "or a file that could not be read, 2 when the picture could not be written.\n");
+        "or a file that could not be read (or, with --strict, read in part),\n"
+        "2 when the picture could not be written.\n");
 }
 
 static std::string DefaultOutput(const std::string& level)
@@ -46,6 +51,7 @@ static std::string DefaultOutput(const std::string& level)
 // What the command line asks for.
 struct RenderRequest {
     std::string level, tileSet, output;
+    bool strict = false;   // a level read in part fails the render
 };
 
 // Reads the command line into `request`.  Returns -1 to go on drawing, or
@@ -61,6 +67,10 @@ static int ReadArguments(int argc, char** argv, RenderRequest& request)
         if (arg == "--version") {
             PrintVersion("levelrender");
             return 0;
+        }
+        if (arg == "--strict") {
+            request.strict = true;
+            continue;
         }
         if (arg == "-t" || arg == "--tiles" || arg == "-o" || arg == "--output") {
             if (i + 1 >= argc) {
@@ -112,7 +122,10 @@ int main(int argc, char** argv)
     // As in the editor: the level is read at start-up, a tile set after it.
     // A picture missing an image the files name would be wrong, so an image
     // that could not be loaded fails the render too.
-    bool read = LoadLvlFile(level.c_str()).Ok();
+    // A level read in part has given its warning on stderr; it fails only
+    // with --strict.
+    const ReadResult levelRead = LoadLvlFile(level.c_str());
+    bool read = levelRead.Ok() && !(request.strict && !levelRead.warning.empty());
     if (!tileSet.empty())
         read = LoadTileFile(tileSet.c_str()).Ok() && read;
     if (!read || ImageFailureCount > 0)

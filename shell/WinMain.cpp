@@ -4,6 +4,7 @@
 #include "drawing/Frame.h"
 #include "files/File_Manager.h"
 #include "files/FindFile.h"
+#include "files/Recovery.h"
 #include "model/Main.h"
 #include "resources/resource.h"
 #include "shell/Commands.h"
@@ -195,6 +196,9 @@ LRESULT CALLBACK TheWindowProc(HWND hWndMain, UINT uMsg, WPARAM wParam, LPARAM l
         return 0;
 
     case WM_DESTROY:
+        // Q, Exit and the close box quit without asking; a changed level
+        // is kept first.
+        KeepRecoveryCopy();
         for (BitMapObject* surface : Surfaces)
             surface->Destroy();
         PostQuitMessage(0);

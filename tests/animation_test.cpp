@@ -184,11 +184,11 @@ TEST_F(AnimationFile, RejectsABadFileAndChangesNothing)
         std::string reason;   // after "Cannot read animation: "
     } cases[] = {
         { names + "16 8 1 1", "the file ends before field 8 (speed)" },
-        { strip + " " + strip, "the file ends before field 3 (Object)" },
+        { strip + " " + strip, "the file ends before field 3 (name)" },
         { names + "16 eight 1 1 40", "line 1: field 5 (height) is not a number" },
         { names + "16 8 1 1 2147483648", "line 1: field 8 (speed) is outside the 32-bit range" },
-        { std::string(255, 'a') + " " + strip + " object 16 8 1 1 40", "line 1: field 1 (anim) is longer than 254 characters" },
-        { names + "16 8 1 65536 40", "line 1: field 7 (framecount) is 65536, more than 65535" },
+        { std::string(255, 'a') + " " + strip + " object 16 8 1 1 40", "line 1: field 1 (image) is longer than 254 characters" },
+        { names + "16 8 1 65536 40", "line 1: field 7 (count) is 65536, more than 65535" },
         { strip + "\r\n" + strip + "\r\nobject\r\n16\r\n8\r\n1\r\n1\r\nO4\r\n", "line 8: field 8 (speed) is not a number" },
     };
     ExpectTheReaderRejects(ReadAnim, cases, "animation", "bad.anm");

@@ -1,6 +1,8 @@
 // The menu, the commands, the keys, the mouse routing and the dialogs,
 // driven through the window procedure and the dialog test seam.
 #include "drawing/Frame.h"
+#include "files/File_Manager.h"
+#include "files/Recovery.h"
 #include "model/Main.h"
 #include "platform/testing.h"
 #include "resources/resource.h"
@@ -12,7 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -540,6 +546,113 @@ TEST_F(CommandsTest, KeysQuitClearAndDrop)
 
     EXPECT_EQ(Key('Q'), 0);          // Shift+Q too: quits without asking
     EXPECT_FALSE(IsWindow(hWnd));
+}
+
+// Q, C and Open discard the level without asking; a level changed since it
+// was saved or opened is first kept in the recovery folder, as Save writes
+// it, and the last 20 copies are kept.  A copy that cannot be written never
+// stops the quit.
+TEST_F(CommandsTest, AChangedLevelIsKeptBeforeItIsDiscarded)
+{
+#ifdef _WIN32
+    const char* const variable = "LOCALAPPDATA";
+#else
+    const char* const variable = "XDG_STATE_HOME";
+#endif
+    const fs::path state = dir / "state";
+    const char* const before = std::getenv(variable);
+    const std::string saved = before ? before : "";
+    setenv(variable, state.string().c_str(), 1);
+    const fs::path folder = state / "leveledit";
+    ASSERT_EQ(RecoveryFolder(), folder.string());
+    auto copies = [&] {
+        std::vector<fs::path> found;
+        std::error_code error;
+        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+            found.push_back(it->path());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    // A drag of the block at (200, 100) by 50 pixels: a change.
+    auto drag = [&] {
+        TheWindowProc(hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(210, 110));
+        TheWindowProc(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+        TheWindowProc(hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(260, 110));
+        Game_Main(hWnd);
+        TheWindowProc(hWnd, WM_LBUTTONUP, 0, 0);
+    };
+    std::strcpy(tiles, "t.bmp");
+    std::strcpy(mask, "m.bmp");
+
+    // Unchanged: C keeps nothing.
+    Tile2 = { Block(200, 100, 1) };
+    Key('C');
+    EXPECT_TRUE(copies().empty());
+
+    // Changed, then cleared with C: the copy is what Save writes.
+    Tile2 = { Block(200, 100, 1), Block(400, 100, 2) };
+    drag();
+    ASSERT_TRUE(LevelChanged);
+    QueueFileDialogPath(Path("saved.lvl"));
+    {
+        // Save, to compare; then change it again so that C keeps a copy.
+        Command(40014);
+        EXPECT_FALSE(LevelChanged) << "saving clears the change";
+        Key('C');
+        EXPECT_TRUE(copies().empty()) << "a saved level needs no copy";
+    }
+    Tile2 = { Block(200, 100, 1), Block(400, 100, 2) };
+    drag();
+    const std::vector<Sprite> changed = Tile2;
+    Key('C');
+    ASSERT_EQ(copies().size(), 1u);
+    EXPECT_TRUE(Tile2.empty());
+    Tile2 = changed;
+    const std::string expected = (dir / "expected.lvl").string();
+    ASSERT_EQ(WriteLevelFile(expected.c_str()), "");
+    EXPECT_EQ(Read(copies()[0].string()), Read(expected));
+    EXPECT_EQ(copies()[0].filename().string().rfind("level-", 0), 0u) << copies()[0];
+    EXPECT_FALSE(LevelChanged) << "the cleared level holds nothing to lose";
+
+    // Opening another level keeps the changed one first.
+    std::ofstream(Path("other.lvl"), std::ios::binary) << " \r\n1 2 3 4 5 6\r\n";
+    Tile2 = { Block(200, 100, 1) };
+    drag();
+    QueueFileDialogPath(Path("other.lvl"));
+    Command(40012);
+    EXPECT_EQ(copies().size(), 2u);
+    EXPECT_FALSE(LevelChanged) << "a level just opened is unchanged";
+
+    // Many older copies: Q keeps only the last 20, the new one among them.
+    for (int i = 0; i < 25; ++i) {
+        const fs::path old = folder / ("level-2000-01-01_00-00-" + std::to_string(10 + i) + ".lvl");
+        std::ofstream(old) << " \r\n";
+        fs::last_write_time(old, fs::file_time_type::clock::now() - std::chrono::hours(100 - i));
+    }
+    std::ofstream(folder / "notes.txt") << "not a copy";
+    Tile2 = { Block(200, 100, 1) };
+    drag();
+    Key('Q');
+    EXPECT_FALSE(IsWindow(hWnd));
+    std::vector<fs::path> kept = copies();
+    EXPECT_EQ(kept.size(), 21u) << "20 copies and the other file";
+    EXPECT_TRUE(fs::exists(folder / "notes.txt"));
+    EXPECT_FALSE(fs::exists(folder / "level-2000-01-01_00-00-16.lvl")) << "the oldest went";
+    EXPECT_TRUE(fs::exists(folder / "level-2000-01-01_00-00-34.lvl"));
+
+    // A folder that cannot be made: the quit goes on.
+    std::ofstream(dir / "file") << "x";
+    setenv(variable, (dir / "file").string().c_str(), 1);
+    hWnd = StartEditorWindow();
+    Tile2 = { Block(200, 100, 1) };
+    drag();
+    Key('Q');
+    EXPECT_FALSE(IsWindow(hWnd));
+
+    if (before)
+        setenv(variable, saved.c_str(), 1);
+    else
+        unsetenv(variable);
 }
 
 TEST_F(CommandsTest, ClearingDuringADragEndsTheDrag)

@@ -159,7 +159,7 @@ TEST_F(Editing, AnOddTileWidthLetsABlockReachOnePixelOverItsNeighbour)
 TEST_F(Editing, TakingAPaletteEntryWritesTheTemplateByTileSet)
 {
     struct Case { int set; int type, powerUp; } cases[] = {
-        { ID_TILESETS_NORMAL, 2, 9 },   // the entry's frame; the power-up left as it was
+        { ID_TILESETS_NORMAL, 2, 0 },   // the entry's frame, and a plain block
         { ID_TILESETS_POWERUPS, 0, 2 },   // a power-up: no frame of its own
         { ID_TILESETS_SPEACIL, 7, 9 },   // nothing written
     };

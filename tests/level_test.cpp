@@ -167,6 +167,66 @@ TEST_F(LevelFile, ReadsEveryFormAndStopsAtTheFirstBadNumber)
     EXPECT_EQ(NewFailures(), 0) << LastFailure;
 }
 
+// A record that cannot be read keeps the blocks before it and says where
+// the reading stopped; the ends the format means (the end of the file
+// between records, with or without a last line end) say nothing.
+TEST_F(LevelFile, ARecordThatCannotBeReadIsReportedAsAWarning)
+{
+    const std::string many = [] {
+        std::string text;
+        for (int i = 0; i < 20000; ++i)
+            text += "1 2 3 4 5 6\r\n";
+        return text;
+    }();
+    const struct {
+        const char* what;
+        std::string text;
+        size_t blocks;
+        std::string warning;   // "" for none
+    } cases[] = {
+        { "an empty file", "", 0, "" },
+        { "the header alone, no line end", "i m", 0, "" },
+        { "no final line end", "i m\r\n1 2 3 4 5 6", 1, "" },
+        { "trailing white space", "i m\r\n1 2 3 4 5 6\r\n\r\n  \t\n", 1, "" },
+        { "a letter", "i m\r\n1 2 3 4 5 6\r\n7 8 x 1 1 1\r\n1 2 3 4 5 6\r\n", 1,
+          "line 3, field 3 (type): found \"x\" where a number from -32768 to 32767 belongs; the blocks before it "
+          "were kept and the rest of the file was not read" },
+        { "out of range", "i m\n1 2 3 4 5 6\n7 8 9 10 11 40000\n", 1, "line 3, field 6 (height): found \"40000\"" },
+        { "a short last record", "i m\r\n1 2 3 4 5 6\r\n7 8 9\r\n", 1,
+          "line 3, field 4 (PowerUpType): the file ends inside the record" },
+        { "a plain text file", "Dear diary,\ntoday I wrote no level.\n", 0,
+          "line 2, field 1 (x): found \"today\"" },
+        { "a long word is cut", "i m\n" + std::string(100, 'z') + "\n", 0, "found \"zzzzzzzzzzzzzzzzzzzzzzzz...\"" },
+        { "far down, past the read chunk", "i m\r\n" + many + "1 2 3 4 5 six\r\n", 20000,
+          "line 20002, field 6 (height): found \"six\"" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tile2.clear();
+        std::istringstream text(c.text);
+        const ReadResult read = parse(text, "case.lvl");
+        EXPECT_TRUE(read.Ok()) << read.failure;
+        EXPECT_EQ(Tile2.size(), c.blocks);
+        if (c.warning.empty())
+            EXPECT_EQ(read.warning, "");
+        else
+            EXPECT_NE(read.warning.find(c.warning), std::string::npos) << read.warning;
+    }
+
+    // Through the wrapper the warning names the file, as a message box when
+    // a command owns the report, and is no failure.
+    ReportOwner = reinterpret_cast<HWND>(1);
+    ClearDialogSeam();
+    const std::string path = WriteFile("bad.lvl", " \r\n1 2 3 4 5 6\r\n1 2 3 4 5\r\n");
+    EXPECT_TRUE(LoadLvlFile(path.c_str()).Ok());
+    ReportOwner = nullptr;
+    ASSERT_EQ(OpenedDialogs().size(), 1u);
+    EXPECT_EQ(OpenedDialogs()[0].text, "Stopped reading level \"" + path +
+                                          "\": line 3, field 6 (height): the file ends inside the record; the "
+                                          "blocks before it were kept and the rest of the file was not read");
+    EXPECT_EQ(NewFailures(), 0);
+}
+
 // Most records are read whole from the buffered chunk; one that the
 // chunk's edge cuts is read number by number.  Every place of the edge
 // within a record gives the same blocks.
@@ -242,13 +302,13 @@ TEST_F(LevelFile, RejectsAFileItCannotTakeAndChangesNothing)
         std::string reason;   // after "Cannot read level" or "Cannot open level" and the quoted name
     } cases[] = {
         { "image name of 255 characters", WriteFile("a.lvl", std::string(255, 'n') + " m\r\n1 2 3 4 5 6\r\n"),
-          "line 1: field 1 (TileName) is longer than 254 characters" },
+          "line 1: field 1 (image) is longer than 254 characters" },
         { "mask name of 255 characters", WriteFile("b.lvl", "i " + std::string(255, 'n') + "\r\n1 2 3 4 5 6\r\n"),
-          "line 1: field 2 (MaskName) is longer than 254 characters" },
+          "line 1: field 2 (mask) is longer than 254 characters" },
         { "name of 10,000 characters", WriteFile("c.lvl", std::string(10000, 'n') + "\r\n1 2 3 4 5 6\r\n"),
-          "line 1: field 1 (TileName) is longer than 254 characters" },
+          "line 1: field 1 (image) is longer than 254 characters" },
         { "NUL byte in a name", WriteFile("d.lvl", Bytes("i\0x m\r\n1 2 3 4 5 6\r\n")),
-          "line 1: field 1 (TileName) holds a NUL byte" },
+          "line 1: field 1 (image) holds a NUL byte" },
         { "missing file", Path("missing.lvl"), SystemWords(ERROR_FILE_NOT_FOUND, "No such file or directory") },
         // Windows answers a folder opened as a file with "access denied".
         { "a folder", Path("folder.lvl"), SystemWords(ERROR_ACCESS_DENIED, "Is a directory") },

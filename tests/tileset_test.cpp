@@ -129,31 +129,31 @@ TEST_F(TileSetFile, RejectsABadFileAndChangesNothing)
         std::string text;
         std::string reason;   // after "Cannot read tile set: "
     } cases[] = {
-        { "", "the file ends before field 1 (tiles)" },
-        { names + "0 20 40 32 32", "the file ends before field 9 (types)" },
-        { names + "0 20 abc 32 32 1", "line 1: field 6 (bottom) is not a number" },
+        { "", "the file ends before field 1 (image)" },
+        { names + "0 20 40 32 32", "the file ends before field 9 (framestep)" },
+        { names + "0 20 abc 32 32 1", "line 1: field 6 (step) is not a number" },
         { names + "0 20 4x 32 32 1", "line 1: field 7 (width) is not a number" },
-        { names + "0 20 - 4 32 32 1", "line 1: field 6 (bottom) is not a number" },
-        { names + "0 2147483648 40 32 32 1", "line 1: field 5 (top) is outside the 32-bit range" },
-        { names + "0 -2147483649 40 32 32 1", "line 1: field 5 (top) is outside the 32-bit range" },
+        { names + "0 20 - 4 32 32 1", "line 1: field 6 (step) is not a number" },
+        { names + "0 2147483648 40 32 32 1", "line 1: field 5 (x) is outside the 32-bit range" },
+        { names + "0 -2147483649 40 32 32 1", "line 1: field 5 (x) is outside the 32-bit range" },
         { names + "0 20 40 " + std::string(500, '7') + " 32 1", "line 1: field 7 (width) is outside the 32-bit range" },
         { image + " " + std::string(255, 'n') + " thing 0 20 40 32 32 1",
           "line 1: field 2 (mask) is longer than 254 characters" },
-        { image + " " + maskPath + Bytes(" th\0ing 0 20 40 32 32 1"), "line 1: field 3 (obj) holds a NUL byte" },
-        { names + "65536 20 40 32 32 1", "line 1: field 4 (numtiles) is 65536, more than 65535" },
-        { names + "2147483647 20 40 32 32 1", "line 1: field 4 (numtiles) is 2147483647, more than 65535" },
+        { image + " " + maskPath + Bytes(" th\0ing 0 20 40 32 32 1"), "line 1: field 3 (name) holds a NUL byte" },
+        { names + "65536 20 40 32 32 1", "line 1: field 4 (count) is 65536, more than 65535" },
+        { names + "2147483647 20 40 32 32 1", "line 1: field 4 (count) is 2147483647, more than 65535" },
         // The line is where the bad field stands; a line ends at CR LF, LF or a lone CR.
-        { names + "\r\n0 20\r\n40 32\r\n32 one", "line 4: field 9 (types) is not a number" },
+        { names + "\r\n0 20\r\n40 32\r\n32 one", "line 4: field 9 (framestep) is not a number" },
         { names + "\n\n0 20 40\n32 x 1", "line 4: field 8 (height) is not a number" },
         { names + "\r0 20\r\r40 -\n", "line 4: field 7 (width) is not a number" },
         { image + "\n\n\n\n\n\n" + std::string(300, 'n'), "line 7: field 2 (mask) is longer than 254 characters" },
         { "\n" + names + "\n" + std::string(70000, '\n') + "0 20 40 32 32 z",
-          "line 70003: field 9 (types) is not a number" },
+          "line 70003: field 9 (framestep) is not a number" },
     };
     ExpectTheReaderRejects(ReadTileSet, cases, "tile set", "bad.til");
 
     ExpectTheWrapperReports(LoadTileFile, "tile set", ".til", WriteFile("letters.til", names + "\r\n0 20 abc 32 32 1"),
-                            "line 2: field 6 (bottom) is not a number");
+                            "line 2: field 6 (step) is not a number");
 }
 
 }  // namespace

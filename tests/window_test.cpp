@@ -479,6 +479,11 @@ TEST(Renderer, ExitStatusTellsABadCommandLineFromAPictureNotWritten)
     fs::create_directories(dir);
     const fs::path picture = dir / "level.png";
     std::ofstream(picture, std::ios::binary) << "older picture";
+    // A level whose second record cannot be read: drawn with the first
+    // block and a warning, or refused with --strict.
+    const std::string part = (dir / "part.lvl").string();
+    std::ofstream(part, std::ios::binary) << "examples/demo_tiles.bmp examples/demo_tiles_mask.bmp\r\n"
+                                             "120 40 1 0 32 32\r\n160 40 one 0 32 32\r\n";
 
     struct Case { std::string run; int status; std::string reason; };
     const std::string r = LE_RENDERER;
@@ -491,6 +496,8 @@ TEST(Renderer, ExitStatusTellsABadCommandLineFromAPictureNotWritten)
         { r + " --output " + dir.string() + " examples/demo.lvl", 2, "Is a directory" },
         // The file-size limit stops the write part way, as a full disk would.
         { "ulimit -f 2; exec " + r + " --output " + picture.string() + " examples/demo.lvl", 2, "File too large" },
+        { r + " --output /dev/null " + part, 0, "\": line 3, field 3 (type): found \"one\"" },
+        { r + " --strict --output /dev/null " + part, 1, "the rest of the file was not read" },
     };
     for (const Case& c : cases) {
         int status = std::system((c.run + " > /dev/null 2> " + err.string()).c_str());
@@ -503,7 +510,7 @@ TEST(Renderer, ExitStatusTellsABadCommandLineFromAPictureNotWritten)
 
     std::ifstream in(picture, std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "older picture");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2)
         << "a temporary picture was left behind";
     fs::remove_all(dir);
     fs::remove(err);

@@ -137,6 +137,8 @@ void EditorSnapshot::Each(Visit visit)
     visit("OffCanves", ::OffCanves, &EditorSnapshot::offCanves);
     visit("EditObjSel", ::EditObjSel, &EditorSnapshot::editObjSel);
 
+    visit("LevelChanged", ::LevelChanged, &EditorSnapshot::levelChanged);
+
     visit("tiles", ::tiles, &EditorSnapshot::tiles);
     visit("mask", ::mask, &EditorSnapshot::mask);
     visit("obj", ::obj, &EditorSnapshot::obj);

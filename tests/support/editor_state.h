@@ -75,6 +75,7 @@ private:
     int iMouseX = 0, iMouseY = 0, objectIndex = 0, objectCenterX = 0, objectCenterY = 0;
     int objectWidth = 0, objectHeight = 0, cursorObjtype = 0, objSetSel = 0;
     bool objSelToPlace = false, leftButtonDown = false, placedObjSel = false, offCanves = false, editObjSel = false;
+    bool levelChanged = false;
     std::array<char, 255> tiles{}, mask{}, obj{};
     HWND reportOwner = nullptr;
     bool holdReports = false;

@@ -4,7 +4,9 @@
 # take a tile, place blocks by clicking and by dragging, drag one block
 # elsewhere, erase one with the eraser, save through File > Save to a new
 # file, open it again through File > Open, and compare the saved file with
-# the blocks expected.  Screenshots of the main steps are kept.
+# the blocks expected.  Last, erase one more block and quit with Q: the
+# changed level is kept in the recovery folder.  Screenshots of the main
+# steps are kept.
 #
 # Every step waits for what it needs -- a window, a menu, a file, or the
 # canvas showing the blocks expected so far (drawn by the headless renderer)
@@ -16,6 +18,8 @@ editor=$1 render=$2 out=$3/user_session
 rm -rf "$out"
 mkdir -p "$out"
 root=$(pwd)
+# The session's own state and settings, never the user's.
+export XDG_STATE_HOME="$out/state" XDG_CONFIG_HOME="$out/config"
 
 "$editor" > "$out/editor.log" 2>&1 &
 pid=$!
@@ -139,7 +143,14 @@ xdotool key o
 answer_dialog "Open" "$saved"
 shows 6_reopened "184 164 3" "316 184 3" "348 184 3" "380 184 3"
 
-# 9. Quit.
+[ ! -e "$XDG_STATE_HOME/leveledit" ] || fail "a recovery copy was kept of a level saved or opened unchanged"
+
+# 9. Erase the block at (316, 184) with the eraser, and quit with Q: the
+#    changed level is kept, as Save would write it.
+click 585 40
+click 332 200
+click 400 400 3
+shows 7_erased_again "184 164 3" "348 184 3" "380 184 3"
 timeout 5 xdotool windowfocus --sync "$win" 2>/dev/null || true
 xdotool key q
 within 5 "the editor did not quit on Q" ended
@@ -147,4 +158,9 @@ trap - EXIT
 status=0
 wait $pid || status=$?
 [ $status -eq 0 ] || fail "the editor ended with status $status"
-echo "user session: tile set loaded, blocks placed, dragged, erased, saved and reopened"
+copies=("$XDG_STATE_HOME"/leveledit/level-*.lvl)
+[ ${#copies[@]} -eq 1 ] && [ -f "${copies[0]}" ] || fail "Q kept no recovery copy of the changed level"
+expected=$(printf 'examples/demo_tiles.bmp examples/demo_tiles_mask.bmp\r\n184 164 3 0 32 32\r\n348 184 3 0 32 32\r\n380 184 3 0 32 32\r\n' | od -c)
+[ "$expected" = "$(od -c < "${copies[0]}")" ] || { cat -A "${copies[0]}"; fail "the recovery copy differs from the level"; }
+grep -q "kept in \"${copies[0]}\"" "$out/editor.log" || fail "stderr does not say where the copy is"
+echo "user session: tile set loaded, blocks placed, dragged, erased, saved and reopened; a recovery copy after Q"
