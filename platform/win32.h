@@ -8,17 +8,21 @@
 // Like the real API the layer needs no initialisation call: the first call
 // that needs the windowing system starts it.
 //
-// Where each part lives: qtstart.cpp starts Qt; windows.cpp makes windows;
-// messages.cpp runs the message queue; paint.cpp paints and presents;
-// cursors.cpp gives stock icons and sets cursors; images.cpp reads bitmaps
-// and icons.cpp icons and cursors from files; menu.cpp builds menus and
-// dialogbox.cpp dialog boxes (from the resources of additions.h);
-// dialogs.cpp shows the file dialogs and message boxes; pngfile.cpp encodes
-// pictures; fileio.cpp (fileio.h) creates, writes and replaces files; system.cpp holds
-// the rest.  gdi.cpp (device contexts, bitmaps, raster operations) and
-// seam.cpp (the dialogs' test seam of testing.h, shared with the Windows
-// build) use no Qt.  Only platform/ sees Qt: it is a library of its own
-// that links Qt privately.
+// Where each part lives.  The Qt-free core, which every program links:
+// gdi.cpp (device contexts, bitmaps, raster operations), images.cpp and
+// icons.cpp (bitmaps, icons and cursors read from files), imagecodec.cpp
+// and pngfile.cpp (PNG and BMP encoding and decoding), fileio.cpp (fileio.h:
+// creating, writing and replacing files), program_path.cpp, seam.cpp (the
+// dialogs' test seam of testing.h, shared with the Windows build) and
+// system.cpp (the command line, text conversion, window metrics, pauses).
+// Over it, one of two backends.  The Qt backend, for the editor: qtstart.cpp
+// starts Qt; windows.cpp makes windows; messages.cpp runs the message
+// queue; paint.cpp paints and presents; cursors.cpp gives stock icons and
+// sets cursors; menu.cpp builds menus and dialogbox.cpp dialog boxes (from
+// the resources of additions.h); dialogs.cpp shows the file dialogs and
+// message boxes.  The windowless backend (windowless.cpp), for the programs
+// that open no window: no Qt at all.  Only the Qt backend sees Qt, and it
+// links Qt privately.
 #pragma once
 
 #ifdef _WIN32

@@ -4,6 +4,8 @@
 #   1. the unit and headless tests, cross-built (unit.sh);
 #   2. pixel parity of levelrender.exe against the Linux levelrender (parity.sh);
 #   3. a real session with leveledit.exe under Xvfb (session.sh).
+# First it checks that the command-line programs are console programs over
+# the system's DLLs alone (imports.sh).
 # Also builds leveledit-windows.zip.
 #
 #   tests/wine/run.sh LINUX_BUILD_DIR [WINDOWS_BUILD_DIR]
@@ -27,6 +29,8 @@ wineboot -i >/dev/null 2>&1 || true
 echo "windows: Wine prefix made in $((SECONDS - t0)) s"
 
 status=0
+bash tests/wine/imports.sh "$win_build/levelrender.exe" || status=1
+
 t0=$SECONDS
 bash tests/wine/unit.sh "$win_build/editor_tests.exe" || status=1
 echo "windows: unit tests took $((SECONDS - t0)) s"
