@@ -399,7 +399,8 @@ TEST_F(CommandsTest, AnImageThatCannotBeLoadedIsShownAndTheFileStillReads)
                                                           << "120 40 3 0 32 32\r\n";
         std::ofstream(Path("gone.til")) << Path("gone.bmp") << " examples/demo_tiles_mask.bmp o 2 624 36 32 32 1";
     }
-    const std::string shown = "Cannot load image \"" + Path("gone.bmp") + "\": no such file";
+    const std::string shown = "Cannot load image \"" + Path("gone.bmp") + "\": named in level \"" + Path("gone.lvl") +
+                              "\", no such file";
     Tile2 = { Block(200, 100, 1), Block(300, 100, 2) };
     const int failures = FailureCount, images = ImageFailureCount;
 
@@ -414,7 +415,8 @@ TEST_F(CommandsTest, AnImageThatCannotBeLoadedIsShownAndTheFileStillReads)
     QueueFileDialogPath(Path("gone.til"));
     Command(40025);
     ASSERT_EQ(OpenedDialogs().size(), 4u);
-    EXPECT_EQ(OpenedDialogs()[3].text, shown);
+    EXPECT_EQ(OpenedDialogs()[3].text, "Cannot load image \"" + Path("gone.bmp") + "\": named in tile set \"" +
+                                          Path("gone.til") + "\", no such file");
     EXPECT_EQ(TilePick2.size(), 3u);
 
     EXPECT_EQ(FailureCount, failures);
