@@ -23,11 +23,8 @@ void BitMapObject::Load(HDC hdcCompatible, const char* lpszFilename)
     hdcMemory = CreateCompatibleDC(hdcCompatible);
     // A file that cannot be read gives a null bitmap: the surface then holds
     // a context with nothing selected into it beyond its own empty bitmap,
-    // and measures 0 x 0.  The failure is reported, naming the file and
-    // what was wrong with it.
+    // and measures 0 x 0.  The caller reports it.
     hbmNewBitMap = static_cast<HBITMAP>(LoadImageA(nullptr, lpszFilename, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
-    if (!hbmNewBitMap)
-        ReportImageFailure(lpszFilename);
     hbmOldBitMap = static_cast<HBITMAP>(SelectObject(hdcMemory, hbmNewBitMap));
 
     BITMAP bmp = {};

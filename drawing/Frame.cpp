@@ -21,6 +21,16 @@ void WindowlessClientSize()
     WindowY -= frame.bottom - frame.top;
 }
 
+// One of the program's own images; one that cannot be read is reported,
+// naming the file tried.
+static void LoadProgramImage(BitMapObject& surface, const char* name)
+{
+    const std::string path = ProgramFile(name);
+    surface.Load(nullptr, path.c_str());
+    if (!surface.Holds())
+        ReportImageFailure(path.c_str());
+}
+
 void Game_Init(HWND hWndMain)
 {
     // Without a window (levelrender) the picture has the client size that
@@ -33,8 +43,8 @@ void Game_Init(HWND hWndMain)
     FillRect(bmoMap, &rcTemp, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
     ReleaseDC(hWndMain, hdc);
 
-    bmoArea.Load(nullptr, ProgramFile("images/MapArea.bmp").c_str());
-    bmoAreaMask.Load(nullptr, ProgramFile("images/MapAreaMask.bmp").c_str());
+    LoadProgramImage(bmoArea, "images/MapArea.bmp");
+    LoadProgramImage(bmoAreaMask, "images/MapAreaMask.bmp");
 
     CanvesArea.x = CanvasX;
     CanvesArea.y = CanvasY;
@@ -47,8 +57,8 @@ void Game_Init(HWND hWndMain)
 
 void tileBar()
 {
-    bmoEdit.Load(nullptr, ProgramFile("images/Edit.bmp").c_str());
-    bmoEditMask.Load(nullptr, ProgramFile("images/EditMask.bmp").c_str());
+    LoadProgramImage(bmoEdit, "images/Edit.bmp");
+    LoadProgramImage(bmoEditMask, "images/EditMask.bmp");
 
     // The position and the tool number run on in the template: (560, 29)
     // with tool 1, then (560, 58) with tool 2.

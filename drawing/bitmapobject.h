@@ -13,7 +13,9 @@ public:
     BitMapObject& operator=(const BitMapObject&) = delete;
 
     // Replaces what the surface holds with the bitmap read from a file.
-    // A file that cannot be read leaves a context without an image.
+    // A file that cannot be read leaves a context without an image; the
+    // caller, which knows where the name came from, reports it (Holds,
+    // LastImageLoadError).
     void Load(HDC hdcCompatible, const char* lpszFilename);
     // Replaces what the surface holds with a blank bitmap compatible with
     // hdcCompatible.
@@ -24,6 +26,8 @@ public:
     operator HDC() const { return hdcMemory; }
     int GetWidth() const { return iWidth; }
     int GetHeight() const { return iHeight; }
+    // True when the surface holds a bitmap of its own.
+    bool Holds() const { return hbmNewBitMap != nullptr; }
 
 private:
     HDC hdcMemory;          // the memory context; null while empty

@@ -29,8 +29,8 @@ ReadResult ReadAnim(std::istream& in, const char* name)
     const int32_t width = numbers[0], height = numbers[1], types = numbers[2];
     const int32_t framecount = numbers[3], speed = numbers[4];
 
-    bmoAnim.Load(NULL, NamedFile(names[0], name).c_str());
-    bmoAnimMask.Load(NULL, NamedFile(names[1], name).c_str());
+    LoadNamedImage(bmoAnim, names[0], name, "animation");
+    LoadNamedImage(bmoAnimMask, names[1], name, "animation");
 
     // N + 1 frames at the preview's fixed place; the frame number runs on
     // from the template's total, so a second file continues the first.

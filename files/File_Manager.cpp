@@ -8,6 +8,7 @@
 #include "files/File_Manager.h"
 
 #include "files/FindFile.h"
+#include "files/ImageNames.h"
 #include "files/SafeWrite.h"
 #include "files/TextFields.h"
 #include "model/Main.h"
@@ -239,11 +240,11 @@ ReadResult parse(std::istream& inFile, const char* name)
     // is kept in tiles/mask as written, so that saving the level again keeps
     // its images, although the image may be found beside the level.
     if (TileName[0]) {
-        bmoBlock.Load(NULL, NamedFile(TileName, name).c_str());
+        tilesFrom = LoadNamedImage(bmoBlock, TileName, name, "level");
         std::memcpy(tiles, TileName, sizeof tiles);
     }
     if (MaskName[0]) {
-        bmoMask.Load(NULL, NamedFile(MaskName, name).c_str());
+        maskFrom = LoadNamedImage(bmoMask, MaskName, name, "level");
         std::memcpy(mask, MaskName, sizeof mask);
     }
     return result;
@@ -256,7 +257,7 @@ ReadResult parse(std::istream& inFile, const char* name)
 // Formats the level into a fixed buffer and hands it to the file whenever
 // the next record might not fit.  False, with the last error set, on any
 // failure.
-static bool WriteLevel(HANDLE file)
+static bool WriteLevel(HANDLE file, const std::string& imageName, const std::string& maskName)
 {
     constexpr std::size_t BufferSize = 64 * 1024;
     constexpr std::size_t LongestRecord = 6 * 6 + 5 + 2;   // six "-32768", five blanks, CR LF
@@ -268,13 +269,11 @@ static bool WriteLevel(HANDLE file)
     char* out = start;
     DWORD wrote = 0;
 
-    const std::size_t tilesLength = strnlen(tiles, sizeof tiles);
-    const std::size_t maskLength = strnlen(mask, sizeof mask);
-    std::memcpy(out, tiles, tilesLength);
-    out += tilesLength;
+    std::memcpy(out, imageName.data(), imageName.size());
+    out += imageName.size();
     *out++ = ' ';
-    std::memcpy(out, mask, maskLength);
-    out += maskLength;
+    std::memcpy(out, maskName.data(), maskName.size());
+    out += maskName.size();
     *out++ = '\r';
     *out++ = '\n';
 
@@ -299,7 +298,13 @@ static bool WriteLevel(HANDLE file)
 // no permission, the program killed) leaves the earlier file as it was.
 std::string WriteLevelFile(const char* filename)
 {
-    return WriteFileWhole(filename, WriteLevel, NonRegularTarget::Refuse);
+    // A name that leads to its image from where the level is saved is kept
+    // as written; another is written relative to the level's folder, so
+    // that the level finds its images when it is opened again.
+    const std::string imageName = ImageNameToSave(std::string(tiles, strnlen(tiles, sizeof tiles)), tilesFrom, filename);
+    const std::string maskName = ImageNameToSave(std::string(mask, strnlen(mask, sizeof mask)), maskFrom, filename);
+    return WriteFileWhole(
+        filename, [&](HANDLE file) { return WriteLevel(file, imageName, maskName); }, NonRegularTarget::Refuse);
 }
 
 void SaveLvlFile(const char* filename)
@@ -346,8 +351,8 @@ ReadResult ReadTileSet(std::istream& in, const char* name)
     std::memcpy(tiles, names[0], sizeof tiles);
     std::memcpy(mask, names[1], sizeof mask);
     std::memcpy(obj, names[2], sizeof obj);
-    bmoBlock.Load(NULL, NamedFile(tiles, name).c_str());
-    bmoMask.Load(NULL, NamedFile(mask, name).c_str());
+    tilesFrom = LoadNamedImage(bmoBlock, tiles, name, "tile set");
+    maskFrom = LoadNamedImage(bmoMask, mask, name, "tile set");
 
     // N + 1 entries in one column; y and the frame number run on from the
     // template's totals, so a second tile set continues the first.

@@ -1,6 +1,8 @@
 // FindFile.cpp -- the one lookup behind every file the program reads by name.
 #include "files/FindFile.h"
 
+#include "drawing/bitmapobject.h"
+#include "model/Main.h"
 #include "platform/win32.h"
 
 #include <filesystem>
@@ -73,13 +75,80 @@ std::string ProgramFile(const char* name)
     return FindFile(name ? name : "", ProgramFolders());
 }
 
+// The folder beside the file that names an image, or "" for none.
+static std::string NamingFolder(const char* namingFile)
+{
+    if (!namingFile || !*namingFile)
+        return "";
+    return fs::path(namingFile).parent_path().string();
+}
+
 std::string NamedFile(const char* name, const char* namingFile)
 {
     std::vector<std::string> folders;
-    if (namingFile && *namingFile) {
-        const fs::path folder = fs::path(namingFile).parent_path();
-        if (!folder.empty())
-            folders.push_back(folder.string());
-    }
+    const std::string folder = NamingFolder(namingFile);
+    if (!folder.empty())
+        folders.push_back(folder);
     return FindFile(name ? name : "", folders);
+}
+
+// `folder` made absolute; the working folder for "".
+static std::string Absolute(const std::string& folder)
+{
+    std::error_code error;
+    const fs::path path = folder.empty() ? fs::current_path(error) : fs::absolute(folder, error);
+    return error ? folder : path.lexically_normal().string();
+}
+
+NamedFileLookup LookUpNamedFile(const char* name, const char* namingFile)
+{
+    NamedFileLookup lookup;
+    const std::string written = name ? name : "";
+    if (written.empty())
+        return lookup;
+    if (!fs::path(written).is_absolute()) {
+        lookup.searched.push_back(Absolute(""));
+        const std::string folder = NamingFolder(namingFile);
+        // A file in the working folder names its images from there: one
+        // folder, searched once.
+        const std::string beside = Absolute(folder);
+        if (beside != lookup.searched[0])
+            lookup.searched.push_back(beside);
+    }
+    const std::string found = NamedFile(written.c_str(), namingFile);
+    if (IsFile(found))
+        lookup.path = found;
+    return lookup;
+}
+
+std::string LoadNamedImage(BitMapObject& surface, const char* name, const char* namingFile, const char* kind)
+{
+    const NamedFileLookup lookup = LookUpNamedFile(name, namingFile);
+    const std::string named = std::string("named in ") + kind + " \"" + (namingFile ? namingFile : "") + "\"";
+
+    if (lookup.path.empty()) {
+        // Loading from nothing empties the surface, as a failed read does.
+        surface.Load(NULL, "");
+        std::string why = named + ", ";
+        if (lookup.searched.empty()) {
+            why += "no such file";
+        } else {
+            why += "not found in ";
+            why += "the working folder \"" + lookup.searched[0] + "\"";
+            if (lookup.searched.size() > 1)
+                why += std::string(" or beside the ") + kind + " in \"" + lookup.searched[1] + "\"";
+        }
+        ReportImageFailure(name ? name : "", why);
+        return "";
+    }
+
+    std::error_code error;
+    const fs::path path = fs::absolute(lookup.path, error);
+    const std::string absolute = error ? lookup.path : path.string();
+    surface.Load(NULL, absolute.c_str());
+    if (!surface.Holds()) {
+        ReportImageFailure(name ? name : "", named + ", read from \"" + absolute + "\": " + LastImageLoadError());
+        return "";
+    }
+    return absolute;
 }

@@ -33,3 +33,23 @@ std::string ProgramFile(const char* name);
 // A file named inside another file `namingFile` (a level, a tile set, an
 // animation); `namingFile` may be null when the names come from no file.
 std::string NamedFile(const char* name, const char* namingFile);
+
+// The same lookup, saying where it looked: `path` is the file found, or ""
+// when there is none; `searched` the folders looked in, made absolute (none
+// for an absolute name).
+struct NamedFileLookup {
+    std::string path;
+    std::vector<std::string> searched;
+};
+NamedFileLookup LookUpNamedFile(const char* name, const char* namingFile);
+
+class BitMapObject;
+
+// Loads `surface` from the image `name` that the file `namingFile` names,
+// `kind` saying what that file is ("level", "tile set", "animation").  The
+// image call is given the absolute path the lookup found, so no search of
+// the system's takes part; an image that is not found, or cannot be read,
+// is reported naming the image, the file that named it and the folders
+// looked in, and leaves the surface without a picture.  Returns the path
+// the image was read from, or "" when it was not.
+std::string LoadNamedImage(BitMapObject& surface, const char* name, const char* namingFile, const char* kind);

@@ -76,6 +76,8 @@ bool LevelChanged;
 char tiles[255];
 char mask[255];
 char obj[255];
+std::string tilesFrom;
+std::string maskFrom;
 
 HWND ReportOwner;
 bool HoldReports;
@@ -133,6 +135,8 @@ void SetStartValues()
     std::memset(tiles, 0, sizeof tiles);
     std::memset(mask, 0, sizeof mask);
     std::memset(obj, 0, sizeof obj);
+    tilesFrom.clear();
+    maskFrom.clear();
 
     ReportOwner = nullptr;
     HoldReports = false;

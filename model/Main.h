@@ -139,6 +139,8 @@ extern bool LevelChanged;    // blocks were placed, moved, erased or stamped: qu
 extern char tiles[255];      // image strip of the last tile set; first name of a saved level
 extern char mask[255];       // mask strip of the last tile set; second name of a saved level
 extern char obj[255];        // third name of the last tile set; unused
+extern std::string tilesFrom;  // the file bmoBlock was read from, for the name saved; "" if none
+extern std::string maskFrom;   // the file bmoMask was read from; "" if none
 
 //
 // Failure reporting: the one path by which a file that cannot be read or
@@ -158,6 +160,7 @@ void ReportFailure(const char* filename, const std::string& reason);
 // A file that was read, but not all of it: shown as a failure is, not counted.
 void ReportWarning(const char* filename, const std::string& reason);
 void ReportImageFailure(const char* filename);   // the reason is the image loader's last error
+void ReportImageFailure(const char* filename, const std::string& why);
 
 //
 // Whole-state operations

@@ -71,6 +71,11 @@ ReadResult ReportResult(ReadResult result)
 // was still read, so opening it did not fail.
 void ReportImageFailure(const char* filename)
 {
+    ReportImageFailure(filename, LastImageLoadError());
+}
+
+void ReportImageFailure(const char* filename, const std::string& why)
+{
     ++ImageFailureCount;
-    Report(filename, std::string("Cannot load image: ") + LastImageLoadError());
+    Report(filename, "Cannot load image: " + why);
 }

@@ -10,14 +10,18 @@
 #include "platform/qtapp.h"
 #include "platform/qtwindow.h"
 #include "platform/seam.h"
+#include "platform/settings.h"
 
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,6 +41,49 @@ void GiveKeysBack(HWND owner)
 //
 // Open and save dialogs
 //
+
+// The setting that holds the folder of the last file chosen in a file
+// dialog.  With no folder given, Windows' common dialog starts where the
+// user last chose a file, and remembers it across runs; so do these.
+static const char LastFolderSetting[] = "file-dialog-folder";
+
+// Where a dialog starts: the folder the caller gives, else the folder of
+// the last file chosen (if it is still there), else the working folder.
+static std::string StartFolder(const OPENFILENAMEA* ofn)
+{
+    if (ofn->lpstrInitialDir && *ofn->lpstrInitialDir)
+        return ofn->lpstrInitialDir;
+    const std::string last = ReadSetting(LastFolderSetting);
+    struct stat info;
+    if (!last.empty() && stat(last.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        return last;
+    char here[4096];
+    return getcwd(here, sizeof here) ? here : ".";
+}
+
+// Keeps the folder of the file chosen (an absolute path) for the next dialog.
+static void RememberFolder(const std::string& chosen)
+{
+    const std::string::size_type slash = chosen.rfind('/');
+    if (slash != std::string::npos)
+        WriteSetting(LastFolderSetting, slash == 0 ? "/" : chosen.substr(0, slash));
+}
+
+// The detail view's columns wide enough for the longest date and type the
+// folder shows; the name takes the room that is left.
+static void WidenColumns(QFileDialog& dialog)
+{
+    QTreeView* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!view)
+        return;
+    QHeaderView* header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    // Room for the name beside them.
+    dialog.resize(std::max(dialog.width(), 820), std::max(dialog.height(), 480));
+}
 
 // Qt reads a filter's patterns from the parentheses that end its text.
 static QStringList QtFilters(const std::vector<std::string>& parts)
@@ -69,6 +116,8 @@ static std::string WithDefaultExtension(const std::string& path, LPCSTR defExt)
 // old archive).
 static BOOL AnswerFileDialog(OPENFILENAMEA* ofn, bool save, const std::string& typed)
 {
+    // A name typed without a folder is taken from the working folder, so
+    // that a test's answer means the same wherever the dialog starts.
     std::string chosen = WithDefaultExtension(typed, ofn->lpstrDefExt);
     char here[4096];
     if ((chosen.empty() || chosen[0] != '/') && getcwd(here, sizeof here))
@@ -79,7 +128,10 @@ static BOOL AnswerFileDialog(OPENFILENAMEA* ofn, bool save, const std::string& t
     found.exists = stat(chosen.c_str(), &file) == 0;
     found.isFile = found.exists && !S_ISDIR(file.st_mode);
     found.folderExists = stat(folder.c_str(), &dir) == 0 && S_ISDIR(dir.st_mode);
-    return FinishFileDialog(ofn, save, chosen, found, "/");
+    const BOOL chosenOk = FinishFileDialog(ofn, save, chosen, found, "/");
+    if (chosenOk)
+        RememberFolder(chosen);
+    return chosenOk;
 }
 
 static BOOL FileDialog(OPENFILENAMEA* ofn, bool save)
@@ -88,7 +140,10 @@ static BOOL FileDialog(OPENFILENAMEA* ofn, bool save)
         return FALSE;
     EnsureQtApp();
     std::string typed;
-    switch (SeamFileDialog(ofn, save, IsOffscreen(), typed)) {
+    const std::string start = StartFolder(ofn);
+    const SeamAnswer::Kind seam = SeamFileDialog(ofn, save, IsOffscreen(), typed);
+    OpenedDialogs().back().folder = start;
+    switch (seam) {
     case SeamAnswer::Path: return AnswerFileDialog(ofn, save, typed);
     case SeamAnswer::Cancel: return FALSE;
     default: break;   // the user answers
@@ -110,14 +165,17 @@ static BOOL FileDialog(OPENFILENAMEA* ofn, bool save)
     }
     if (ofn->lpstrDefExt)
         dialog.setDefaultSuffix(QString::fromUtf8(ofn->lpstrDefExt));
-    dialog.setDirectory(ofn->lpstrInitialDir ? QString::fromUtf8(ofn->lpstrInitialDir) : QDir::currentPath());
+    dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(start)));
+    WidenColumns(dialog);
     const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     GiveKeysBack(ofn->hwndOwner);
     if (!accepted)
         return FALSE;
     // The file system's bytes for the name the dialog shows.
     QFileInfo info(dialog.selectedFiles().first());
-    return ReturnPath(ofn, QFile::encodeName(info.absoluteFilePath()).toStdString(), "/");
+    const std::string chosen = QFile::encodeName(info.absoluteFilePath()).toStdString();
+    RememberFolder(chosen);
+    return ReturnPath(ofn, chosen, "/");
 }
 
 BOOL GetOpenFileNameA(OPENFILENAMEA* lpofn) { return FileDialog(lpofn, false); }

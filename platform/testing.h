@@ -20,6 +20,7 @@ struct DialogRecord {
     std::string caption;     // message box caption
     std::vector<std::string> filter;  // description and pattern by turns
     std::string defExt;
+    std::string folder;      // a file dialog: the folder it starts in (Linux layer only)
     DWORD flags = 0;
     DWORD structSize = 0;
     DWORD maxFile = 0;

@@ -399,7 +399,8 @@ TEST_F(CommandsTest, AnImageThatCannotBeLoadedIsShownAndTheFileStillReads)
                                                           << "120 40 3 0 32 32\r\n";
         std::ofstream(Path("gone.til")) << Path("gone.bmp") << " examples/demo_tiles_mask.bmp o 2 624 36 32 32 1";
     }
-    const std::string shown = "Cannot load image \"" + Path("gone.bmp") + "\": no such file";
+    const std::string shown = "Cannot load image \"" + Path("gone.bmp") + "\": named in level \"" + Path("gone.lvl") +
+                              "\", no such file";
     Tile2 = { Block(200, 100, 1), Block(300, 100, 2) };
     const int failures = FailureCount, images = ImageFailureCount;
 
@@ -414,7 +415,8 @@ TEST_F(CommandsTest, AnImageThatCannotBeLoadedIsShownAndTheFileStillReads)
     QueueFileDialogPath(Path("gone.til"));
     Command(40025);
     ASSERT_EQ(OpenedDialogs().size(), 4u);
-    EXPECT_EQ(OpenedDialogs()[3].text, shown);
+    EXPECT_EQ(OpenedDialogs()[3].text, "Cannot load image \"" + Path("gone.bmp") + "\": named in tile set \"" +
+                                          Path("gone.til") + "\", no such file");
     EXPECT_EQ(TilePick2.size(), 3u);
 
     EXPECT_EQ(FailureCount, failures);
@@ -654,6 +656,52 @@ TEST_F(CommandsTest, AChangedLevelIsKeptBeforeItIsDiscarded)
     else
         unsetenv(variable);
 }
+
+#ifndef _WIN32
+// Windows' common dialog, given no folder, starts where the user last chose
+// a file, and remembers it across runs; the Linux dialogs do the same, with
+// the folder kept in the user's settings file.
+TEST_F(CommandsTest, TheFileDialogsStartWhereAFileWasLastChosen)
+{
+    const char* const before = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = before ? before : "";
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    const std::string here = fs::current_path().string();
+    fs::create_directories(dir / "tiles");
+    std::ofstream(dir / "tiles" / "set.til") << " ";
+
+    // Nothing chosen yet: the working folder.
+    QueueFileDialogCancel();
+    Command(40012);
+    ASSERT_EQ(OpenedDialogs().size(), 1u);
+    EXPECT_EQ(OpenedDialogs()[0].folder, here);
+
+    // A tile set chosen: the next dialog, of any kind, starts in its folder.
+    QueueFileDialogPath((dir / "tiles" / "set.til").string());
+    Command(40025);
+    QueueFileDialogCancel();
+    Command(40014);
+    ASSERT_GE(OpenedDialogs().size(), 3u);
+    EXPECT_EQ(OpenedDialogs().back().folder, (dir / "tiles").string());
+    EXPECT_EQ(Read((dir / "config" / "leveledit" / "settings").string()),
+              "file-dialog-folder=" + (dir / "tiles").string() + "\n");
+
+    // A cancel changes nothing; a remembered folder that is gone gives the
+    // working folder again.
+    QueueFileDialogCancel();
+    Command(40012);
+    EXPECT_EQ(OpenedDialogs().back().folder, (dir / "tiles").string());
+    fs::remove_all(dir / "tiles");
+    QueueFileDialogCancel();
+    Command(40012);
+    EXPECT_EQ(OpenedDialogs().back().folder, here);
+
+    if (before)
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+}
+#endif
 
 TEST_F(CommandsTest, ClearingDuringADragEndsTheDrag)
 {

@@ -70,7 +70,9 @@ TEST_F(FindFileTest, TheWorkingDirectoryFirstThenEachFolderAsWrittenThenByLastPa
 }
 
 // A level kept in its own folder with its images shows them, whoever opens
-// it from wherever; the names it holds are saved back as they were written.
+// it from wherever.  A name that leads to its image from the saved level's
+// folder is saved back as written; one found only by its last part is saved
+// as it leads there.
 TEST_F(FindFileTest, ImagesNamedInAFileAreFoundBesideItAndKeepTheirNames)
 {
     WriteStrip("tiles.bmp", 4, 4, { 0xFF0000, 0x00FF00 });
@@ -86,7 +88,8 @@ TEST_F(FindFileTest, ImagesNamedInAFileAreFoundBesideItAndKeepTheirNames)
     EXPECT_STREQ(mask, "mask.bmp");
 
     SaveLvlFile(Path("saved.lvl").c_str());
-    EXPECT_EQ(ReadFile(Path("saved.lvl")), "art/tiles.bmp mask.bmp\r\n10 20 1 0 4 4\r\n");
+    EXPECT_EQ(ReadFile(Path("saved.lvl")), "tiles.bmp mask.bmp\r\n10 20 1 0 4 4\r\n");
+    EXPECT_STREQ(tiles, "art/tiles.bmp") << "saving changes no variable";
 
     bmoBlock.Destroy();
     bmoMask.Destroy();
@@ -143,8 +146,10 @@ TEST_F(FindFileTest, StartUpFailuresAreShownTogetherInOneBox)
     const Outcome run = RunCommand("cd " + dir + " && QT_QPA_PLATFORM=offscreen LEVELEDIT_QUIT_AFTER_FRAMES=2 timeout 60 " +
                                    LE_EDITOR + " " + level);
     EXPECT_EQ(run.status, 0);
-    const std::string box = "Map/Level Editor: Cannot load image \"lost_tiles.bmp\": no such file\n"
-                            "Cannot load image \"lost_mask.bmp\": no such file";
+    const std::string where = "named in level \"" + level + "\", not found in the working folder \"" +
+                              fs::path(dir).lexically_normal().string() + "\"";
+    const std::string box = "Map/Level Editor: Cannot load image \"lost_tiles.bmp\": " + where + "\n" +
+                            "Cannot load image \"lost_mask.bmp\": " + where;
     EXPECT_NE(run.output.find(box), std::string::npos) << run.output;
 }
 

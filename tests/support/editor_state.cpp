@@ -142,6 +142,8 @@ void EditorSnapshot::Each(Visit visit)
     visit("tiles", ::tiles, &EditorSnapshot::tiles);
     visit("mask", ::mask, &EditorSnapshot::mask);
     visit("obj", ::obj, &EditorSnapshot::obj);
+    visit("tilesFrom", ::tilesFrom, &EditorSnapshot::tilesFrom);
+    visit("maskFrom", ::maskFrom, &EditorSnapshot::maskFrom);
 
     visit("ReportOwner", ::ReportOwner, &EditorSnapshot::reportOwner);
     visit("HoldReports", ::HoldReports, &EditorSnapshot::holdReports);

@@ -10,6 +10,8 @@ set -euo pipefail
 unset QT_QPA_PLATFORM   # the real X server, never the offscreen platform
 editor=$1 render=$2 out=$3/editor_window
 mkdir -p "$out"
+# The session's own state and settings, never the user's.
+export XDG_STATE_HOME="$out/state" XDG_CONFIG_HOME="$out/config"
 
 "$editor" examples/demo.lvl > "$out/editor.log" 2>&1 &
 pid=$!

@@ -14,6 +14,8 @@ unset QT_QPA_PLATFORM   # the real X server, never the offscreen platform
 editor=$1 render=$2 out=$3/start_elsewhere
 rm -rf "$out"
 mkdir -p "$out"
+# The session's own state and settings, never the user's.
+export XDG_STATE_HOME="$out/state" XDG_CONFIG_HOME="$out/config"
 root=$(pwd)
 elsewhere=$(mktemp -d)
 

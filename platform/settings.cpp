@@ -1,0 +1,95 @@
+// settings.cpp -- the Linux layer's settings file (settings.h).
+#include "platform/settings.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static std::string SettingsFolder()
+{
+    // An XDG variable that is empty or not absolute is ignored.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && config[0] == '/')
+        return std::string(config) + "/leveledit";
+    const char* home = std::getenv("HOME");
+    if (home && *home)
+        return std::string(home) + "/.config/leveledit";
+    return "";
+}
+
+std::string SettingsFile()
+{
+    const std::string folder = SettingsFolder();
+    return folder.empty() ? "" : folder + "/settings";
+}
+
+static std::map<std::string, std::string> ReadAll()
+{
+    std::map<std::string, std::string> values;
+    const std::string path = SettingsFile();
+    if (path.empty())
+        return values;
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::string::size_type equals = line.find('=');
+        if (equals != std::string::npos && equals > 0)
+            values[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return values;
+}
+
+std::string ReadSetting(const std::string& key)
+{
+    const std::map<std::string, std::string> values = ReadAll();
+    const auto it = values.find(key);
+    return it == values.end() ? "" : it->second;
+}
+
+// Makes `folder` and the folders above it that are missing.
+static bool MakeFolders(const std::string& folder)
+{
+    for (std::string::size_type slash = 1; slash != std::string::npos;) {
+        slash = folder.find('/', slash + 1);
+        const std::string part = folder.substr(0, slash);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    return true;
+}
+
+bool WriteSetting(const std::string& key, const std::string& value)
+{
+    if (key.empty() || key.find_first_of("=\n\r") != std::string::npos || value.find_first_of("\n\r") != std::string::npos)
+        return false;
+    std::map<std::string, std::string> values = ReadAll();
+    if (values[key] == value)
+        return true;
+    values[key] = value;
+
+    const std::string folder = SettingsFolder();
+    const std::string path = SettingsFile();
+    if (path.empty())
+        return false;
+    // Written beside the file and renamed over it, so that a failure never
+    // leaves half a file.
+    const std::string temporary = path + ".new";
+    bool ok = MakeFolders(folder);
+    if (ok) {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        for (const auto& entry : values)
+            out << entry.first << '=' << entry.second << '\n';
+        out.close();
+        ok = out.good() && std::rename(temporary.c_str(), path.c_str()) == 0;
+    }
+    if (!ok) {
+        std::fprintf(stderr, "Cannot write the settings \"%s\": %s\n", path.c_str(), std::strerror(errno));
+        unlink(temporary.c_str());
+    }
+    return ok;
+}
