@@ -109,10 +109,11 @@ HBITMAP__* BitmapOf(HDC hdc)
     return hdc->bitmap;
 }
 
-HDC CreateWindowDC(HWND hWnd, HBITMAP__* surface)
+HDC CreateWindowDC(HWND hWnd, HBITMAP__* surface, void (*changed)(HWND))
 {
     HDC dc = new HDC__;
     dc->bitmap = surface;
+    dc->surfaceChanged = changed;
     dc->window = hWnd;
     return dc;
 }
@@ -304,8 +305,8 @@ int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr)
         uint32_t* row = bm->pixels.data() + size_t(y) * bm->width;
         std::fill(row + left, row + right, pixel);
     }
-    if (hDC->window)
-        SurfaceChanged(hDC->window);
+    if (hDC->window && hDC->surfaceChanged)
+        hDC->surfaceChanged(hDC->window);
     return 1;
 }
 
@@ -419,8 +420,8 @@ BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, D
     if (!dst || !src || !ClipBlit(dst, src, x, y, cx, cy, x1, y1, r))
         return TRUE;   // nothing lies inside both images
     BlitRows(dst, src, r, op);
-    if (hdc->window)
-        SurfaceChanged(hdc->window);
+    if (hdc->window && hdc->surfaceChanged)
+        hdc->surfaceChanged(hdc->window);
     return TRUE;
 }
 
@@ -450,8 +451,8 @@ BOOL MaskedBitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcMask, HDC hdcIma
         if (imagePass)
             BlitRows(dst, image, ri, OrRow);
     }
-    if ((maskPass || imagePass) && hdc->window)
-        SurfaceChanged(hdc->window);
+    if ((maskPass || imagePass) && hdc->window && hdc->surfaceChanged)
+        hdc->surfaceChanged(hdc->window);
     return TRUE;
 }
 

@@ -65,6 +65,7 @@ struct HBRUSH__ : GdiObject {
 struct HDC__ {
     HBITMAP__* bitmap = nullptr;    // the selected bitmap; null or empty draws nothing
     HWND window = nullptr;          // a window's DC draws onto its client surface
+    void (*surfaceChanged)(HWND) = nullptr;   // and tells its window after each drawing
 };
 // A memory DC starts with a shared stock bitmap of 0 x 0 pixels selected, so
 // that SelectObject hands back something that can be selected again.  A
@@ -85,6 +86,8 @@ struct HICON__ {
 // gdi.cpp: the bitmap a DC draws on (null when none, or when it has no pixels).
 HBITMAP__* BitmapOf(HDC hdc);
 // gdi.cpp: a new DC drawing on a window's client surface.
-HDC CreateWindowDC(HWND hWnd, HBITMAP__* surface);
+// `changed` is called after every drawing into the surface (paint.cpp's
+// SurfaceChanged shows it on screen), so the raster core needs no window code.
+HDC CreateWindowDC(HWND hWnd, HBITMAP__* surface, void (*changed)(HWND));
 // paint.cpp: the client surface of a window changed; show it on screen.
 void SurfaceChanged(HWND hWnd);

@@ -6,7 +6,6 @@
 // Like the screen on Windows, the null window stands for "no window": its
 // device context is a memory context, it has no client area to report, and
 // there is nothing to invalidate.
-#include "platform/objects.h"
 #include "platform/seam.h"
 
 HDC GetDC(HWND)
@@ -28,9 +27,6 @@ BOOL InvalidateRect(HWND, const RECT*, BOOL)
 {
     return FALSE;
 }
-
-// Only a window's own surface tells its window of a change.
-void SurfaceChanged(HWND) {}
 
 // With no one to show it to, a message box goes through the dialogs' seam
 // as under test: a queued answer, or else its text on stderr and OK.

@@ -318,7 +318,7 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
     // Until the first frame is presented the client shows the class background.
     ResizeSurface(hWnd, clientW, clientH);
     RECT all = { 0, 0, clientW, clientH };
-    hWnd->dc = CreateWindowDC(hWnd, &hWnd->surface);
+    hWnd->dc = CreateWindowDC(hWnd, &hWnd->surface, SurfaceChanged);
     if (wc.hbrBackground)
         FillRect(hWnd->dc, &all, wc.hbrBackground);
 
