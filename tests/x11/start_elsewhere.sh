@@ -81,7 +81,9 @@ xdotool key Return
 # The overwrite prompt is a second window of the dialog's title.
 prompted() { [ "$(xdotool search --onlyvisible --name '^Save As$' 2>/dev/null | wc -l)" -ge 2 ]; }
 within 10 "no overwrite prompt" prompted
-saved() { head -c 24 "$elsewhere/mine.lvl" | grep -q '^examples/demo_tiles.bmp'; }
+# Saved away from the demo's folder, the level names its images relative to
+# its own folder, so that it finds them again.
+saved() { head -n 1 "$elsewhere/mine.lvl" | grep -q '^[^ ]*examples/demo_tiles\.bmp '; }
 # Yes, as long as the prompt shows: on a busy machine the first key may come
 # before the prompt takes the keyboard.
 answer_yes() {
