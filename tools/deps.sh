@@ -11,6 +11,8 @@ LE_PACKAGES=(
   shared-mime-info desktop-file-utils libglib2.0-bin
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix wine wine64 zip googletest
+  # the Debian package (dpkg-shlibdeps, lintian, AppStream, man, xdg-mime) and the Windows installer
+  dpkg-dev lintian appstream man-db xdg-utils nsis
 )
 
 missing=()
