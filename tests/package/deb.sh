@@ -26,6 +26,10 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "deb package: SKIPPED: installing $deb needs root (run as root or with sudo)"
   exit 0
 fi
+if dpkg-query -W -f='${Status}' leveledit 2>/dev/null | grep -q "ok installed"; then
+  echo "deb package: SKIPPED: leveledit is installed on this system already, and the test would purge it"
+  exit 0
+fi
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
 fi

@@ -7,7 +7,9 @@
 # letter beyond ASCII in its name, opened by its association (wine start,
 # as a double-click does) shows in the editor as the installed
 # levelrender.exe draws it, and Q ends it; the silent uninstall then takes
-# the files, the entry and the keys away.
+# the files, the entry and the keys away.  Last, the same install and
+# uninstall for the current user alone (/CurrentUser), which needs no
+# administrator rights and writes nothing for all users.
 #
 #   tests/wine/installer.sh SETUP.exe VERSION ARTEFACT_DIR
 set -euo pipefail
@@ -123,6 +125,31 @@ for key in "$uninstall" 'HKLM\Software\LevelEdit' "$classes\\.lvl" "$classes\\.t
            "$classes\\LevelEdit.Level" "$classes\\LevelEdit.TileSet" "$classes\\LevelEdit.Animation"; do
   haskey "$key" && fail "the key $key is left"
 done
+# 5. For the current user alone: under the user's own programs folder, with
+#    the user's Start menu and keys, and nothing for all users.
+wine "$setup" /S /CurrentUser > "$out/setup_user.log" 2>&1 || fail "the per-user installer ended with status $?"
+settle "the per-user installer"
+local_app=$(wine cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')
+user_dir=$(winepath -u "$local_app\Programs\LevelEdit" 2>/dev/null)
+user_menu=$(winepath -u "$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')\Microsoft\Windows\Start Menu\Programs" 2>/dev/null)
+[ -f "$user_dir/leveledit.exe" ] || fail "not installed for the user in $local_app\Programs\LevelEdit"
+[ -f "$user_menu/Map Level Editor.lnk" ] || fail "no Start-menu entry of the user's"
+user_uninstall='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\LevelEdit'
+[ "$(reg "$user_uninstall" DisplayVersion)" = "$version" ] || fail "no uninstall entry of the user's"
+[ "$(regdefault 'HKCU\Software\Classes\LevelEdit.Level\shell\open\command')" = "\"$local_app\Programs\LevelEdit\leveledit.exe\" \"%1\"" ] ||
+  fail "levels are not associated for the user"
+[ ! -e "$dir" ] && ! haskey "$uninstall" && ! haskey "$classes\\LevelEdit.Level" || fail "the per-user install wrote for all users"
+quiet=$(reg "$user_uninstall" QuietUninstallString)
+exe=${quiet#\"}; exe=${exe%%\"*}
+read -r -a arguments <<< "${quiet#\"$exe\"}"
+wine "$exe" "${arguments[@]}" > "$out/uninstall_user.log" 2>&1 || fail "the per-user uninstaller ended with status $?"
+settle "the per-user uninstaller"
+[ ! -e "$user_dir" ] && [ ! -e "$user_menu/Map Level Editor.lnk" ] || fail "the per-user uninstall left files"
+for key in "$user_uninstall" 'HKCU\Software\LevelEdit' 'HKCU\Software\Classes\.lvl' 'HKCU\Software\Classes\LevelEdit.Level'; do
+  haskey "$key" && fail "the key $key is left"
+done
+
 echo "wine installer: installed with /S; files, Start-menu entry, versions, associations and uninstall entry in place;"
 echo "  a level opened by its association shows as levelrender.exe draws it; Q ends it; /S uninstall leaves nothing;"
+echo "  the same for the current user alone;"
 echo "  in $((SECONDS - start)) s"
