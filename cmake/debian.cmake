@@ -17,7 +17,9 @@ foreach(size ${LE_ICON_SIZES})
   list(APPEND LE_ICONS ${CMAKE_BINARY_DIR}/icons/${size}x${size}/apps/leveledit.png)
 endforeach()
 add_custom_command(OUTPUT ${LE_ICONS}
-  COMMAND make_art --icons ${CMAKE_BINARY_DIR}/icons
+  # (In the sanitizer build, with the suppressions the tests use.)
+  COMMAND ${CMAKE_COMMAND} -E env LSAN_OPTIONS=suppressions=${LE_ROOT}/tests/lsan.supp
+          $<TARGET_FILE:make_art> --icons ${CMAKE_BINARY_DIR}/icons
   DEPENDS make_art
   COMMENT "Drawing the icon at ${LE_ICON_SIZES} pixels")
 add_custom_target(desktop_icons ALL DEPENDS ${LE_ICONS})
