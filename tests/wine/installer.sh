@@ -23,8 +23,8 @@ unset WINEPREFIX
 source "$root/tests/wine/wine_env.sh"
 export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
 session="wine installer"
-pid=""
-trap '[ -z "$pid" ] || kill $pid 2>/dev/null || true; wine_cleanup' EXIT
+# (wine_cleanup ends every program of this prefix, the editor among them.)
+trap wine_cleanup EXIT
 source "$root/tests/support/xsession.bash"
 start=$SECONDS
 wineboot -i >/dev/null 2>&1 || true
@@ -97,7 +97,6 @@ wine "$folder\\levelrender.exe" --output "$(winepath -w "$out/castle_rendered.pn
 wine start /unix "$game/castle level.lvl" > "$out/editor.log" 2>&1 || fail "wine start failed"
 wait_seconds=30
 win=$(wait_window '^Map/Level Editor$') || fail "opening the level started no editor window"
-pid=$(pgrep -f 'leveledit.exe' | head -n1 || true)
 sleep 1
 import -window "$win" "$out/opened.png"
 # The client area starts at the first row, down the left edge, that is not
@@ -110,7 +109,6 @@ within 20 'the opened level shows differently from levelrender.exe, in $diff pix
 timeout 5 xdotool windowfocus --sync "$win" 2>/dev/null || true
 xdotool key q
 wait_gone '^Map/Level Editor$' 20 || fail "Q did not end the editor"
-pid=""
 
 # 4. Uninstall silently, with the command the list of programs runs.
 quiet=$(reg "$uninstall" QuietUninstallString)
