@@ -12,6 +12,11 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 
+# The Debian package, checked and installed as a user installs it.
+rm -f build/leveledit_*.deb
+cmake --build build --target package
+bash tests/package/deb.sh build/leveledit_*_amd64.deb build/artefacts
+
 # The same tests built with clang under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and each fuzz target briefly over its corpus.
 CC=clang CXX=clang++ cmake -S . -B build-san -DCMAKE_BUILD_TYPE=RelWithDebInfo \

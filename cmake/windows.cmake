@@ -83,3 +83,6 @@ if(LE_ZIP)
     COMMENT "Packing leveledit-windows.zip")
   add_custom_target(windows_zip DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/leveledit-windows.zip)
 endif()
+
+# --- the version in each program's properties, and the installer ------------
+include(${LE_ROOT}/cmake/windows-installer.cmake)

@@ -13,6 +13,8 @@ LE_PACKAGES=(
   g++-mingw-w64-x86-64-posix wine wine64 zip googletest
   # zlib for the PNG codec, on Linux and (static) in the Windows build
   zlib1g-dev libz-mingw-w64-dev
+  # the Debian package (dpkg-shlibdeps, lintian, AppStream, man, xdg-mime) and the Windows installer
+  dpkg-dev lintian appstream man-db xdg-utils nsis
 )
 
 missing=()

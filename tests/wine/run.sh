@@ -3,10 +3,11 @@
 # runs the three kinds of Windows test under Wine, with one Wine prefix:
 #   1. the unit and headless tests, cross-built (unit.sh);
 #   2. pixel parity of levelrender.exe against the Linux levelrender (parity.sh);
-#   3. a real session with leveledit.exe under Xvfb (session.sh).
+#   3. a real session with leveledit.exe under Xvfb (session.sh);
+#   4. the installer, in a fresh prefix of its own (installer.sh).
 # First it checks that the command-line programs are console programs over
 # the system's DLLs alone (imports.sh).
-# Also builds leveledit-windows.zip.
+# Also builds leveledit-windows.zip and leveledit-<version>-setup.exe.
 #
 #   tests/wine/run.sh LINUX_BUILD_DIR [WINDOWS_BUILD_DIR]
 # The Linux build must hold levelrender and tests/parity_set.
@@ -18,7 +19,7 @@ cd "$root"
 
 t0=$SECONDS
 cmake -S . -B "$win_build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$win_build" -j"$(nproc)" --target leveledit levelrender editor_tests windows_zip
+cmake --build "$win_build" -j"$(nproc)" --target leveledit levelrender editor_tests windows_zip windows_installer
 echo "windows: built in $((SECONDS - t0)) s"
 win_build="$(realpath "$win_build")"
 
@@ -44,6 +45,12 @@ t0=$SECONDS
 xvfb-run -a -s "-screen 0 1024x768x24" \
   bash tests/wine/session.sh "$win_build/leveledit.exe" "$win_build/levelrender.exe" "$win_build/artefacts" || status=1
 echo "windows: the session took $((SECONDS - t0)) s"
+
+t0=$SECONDS
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$win_build/CMakeCache.txt")
+xvfb-run -a -s "-screen 0 1024x768x24" \
+  bash tests/wine/installer.sh "$win_build/leveledit-$version-setup.exe" "$version" "$win_build/artefacts" || status=1
+echo "windows: the installer took $((SECONDS - t0)) s"
 
 [ $status = 0 ] && echo "windows: every Windows test passed under Wine" || echo "windows: FAILED"
 exit $status

@@ -11,7 +11,10 @@
 //   examples/demo.anm + demo_anim.bmp + demo_anim_mask.bmp
 //   examples/demo.lvl
 //
-// Usage:  make_art [ROOT]     write everything under ROOT (default ".")
+// Usage:  make_art [ROOT]          write everything under ROOT (default ".")
+//         make_art --icons DIR     write the desktop icon at 16 to 256 pixels
+//                                  as DIR/NxN/apps/leveledit.png (the hicolor
+//                                  theme's layout), for the packages
 //
 // Output is deterministic: the same bytes on every run.  To see the art as
 // the editor draws it, render the demo level with levelrender.
@@ -49,15 +52,42 @@ static void writeDemoAnimation(const std::string& root)
                                                std::to_string(static_cast<int>(frames.size()) - 1) + " 100\r\n");
 }
 
+// The icon is drawn for 16 and 32 pixels; the larger sizes enlarge one of
+// the two by a whole factor, so every pixel of the art stays a sharp square.
+static Picture enlarged(const Picture& small, int factor)
+{
+    Picture big(small.w * factor, small.h * factor);
+    for (int y = 0; y < big.h; ++y)
+        for (int x = 0; x < big.w; ++x)
+            big.set(x, y, small.get(x / factor, y / factor));
+    return big;
+}
+
+static int writeIcons(const std::string& dir)
+{
+    const Picture small = drawIcon(16), large = drawIcon(32);
+    const struct {
+        int size;
+        const Picture& from;
+    } sizes[] = {{16, small}, {32, large}, {48, small}, {64, large}, {128, large}, {256, large}};
+    for (const auto& s : sizes) {
+        const std::string name = std::to_string(s.size) + "x" + std::to_string(s.size);
+        writeFile(dir + "/" + name + "/apps/leveledit.png", pngFile(enlarged(s.from, s.size / s.from.w)));
+    }
+    return writeFailed() ? 1 : 0;
+}
+
 int main(int argc, char** argv)
 {
     std::string root = ".";
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "-h" || a == "--help") {
-            std::printf("usage: make_art [ROOT]\n");
+            std::printf("usage: make_art [ROOT]\n       make_art --icons DIR\n");
             return 0;
         }
+        if (a == "--icons" && i + 1 < argc)
+            return writeIcons(argv[i + 1]);
         if (!a.empty() && a[0] == '-') {
             std::fprintf(stderr, "make_art: unknown option %s (usage: make_art [ROOT])\n", a.c_str());
             return 1;
