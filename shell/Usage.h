@@ -2,6 +2,8 @@
 // command line (--help, --version).
 #pragma once
 
+#include <string>
+
 // The version both programs carry, "1.0".
 extern const char ProgramVersion[];
 
@@ -12,3 +14,7 @@ void PrintVersion(const char* program);
 // prints the usage or the version on stdout and returns true; the program
 // then ends with status 0.  Any other first argument is a level to open.
 bool AnswerEditorOption(int argc, char** argv);
+
+// The editor's answer to `argument` when it is "--help" or "--version";
+// "" for any other argument.
+std::string EditorOptionText(const std::string& argument);

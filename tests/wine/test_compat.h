@@ -36,7 +36,7 @@ inline int symlink(const char*, const char*) { errno = ENOSYS; return -1; }
 inline int fork() { errno = ENOSYS; return -1; }
 inline int setuid(int) { return -1; }
 inline int setgid(int) { return -1; }
-inline int setenv(const char* name, const char* value, int) { return _putenv_s(name, value); }
+// setenv comes with platform/win32.h below.
 inline int unsetenv(const char* name) { return _putenv_s(name, ""); }
 
 // The real API first, then our test encoders' own names for the BMP
