@@ -15,17 +15,14 @@ void PrintVersion(const char* program)
     std::printf("%s %s\n", program, ProgramVersion);
 }
 
-bool AnswerEditorOption(const std::vector<std::string>& args)
+std::string EditorOptionText(const std::string& argument)
 {
-    if (args.size() < 2)
-        return false;
-    if (args[1] == "--version") {
-        PrintVersion("leveledit");
-        return true;
-    }
-    if (args[1] != "--help")
-        return false;
-    std::printf(
+    if (argument == "--version")
+        return std::string("leveledit ") + ProgramVersion + "\n";
+    if (argument != "--help")
+        return "";
+    char text[2048];
+    std::snprintf(text, sizeof text,
         "Usage: leveledit [LEVEL.lvl]\n"
         "\n"
         "Map/Level Editor %s: builds 2-D game levels from rectangular tiles.\n"
@@ -36,10 +33,11 @@ bool AnswerEditorOption(const std::vector<std::string>& args)
         "  --version    show the version and exit\n"
         "\n"
         "In the window: Q quits and C clears the level, both without asking;\n"
+        "a level changed since it was saved is first kept in a recovery file.\n"
         "Escape or the right button drops the piece held at the pointer.\n"
         "Images named in a level, tile set or animation are read from the current\n"
         "folder, or else from the folder of the file that names them.\n"
         "To draw a level into a PNG picture without a window, use levelrender.\n",
         ProgramVersion);
-    return true;
+    return text;
 }

@@ -68,11 +68,13 @@ HWND CreateMainWindow(HINSTANCE hInstance, bool visible)
     wcx.hbrBackground = reinterpret_cast<HBRUSH>(uintptr_t(COLOR_WINDOW + 1));
     wcx.lpszMenuName = nullptr;
     wcx.lpszClassName = "Map Editor";
-    // The class cursor and small icon come later (LoadClassCursorAndIcon):
-    // the first frame does not need them, and a window that is never shown
-    // (the renderer's) needs neither.
+    // The small icon is the class's from the start: Windows draws a title
+    // bar with the icon the class had when the window was made, and changes
+    // it only when the bar is next drawn.  The class cursor comes later
+    // (LoadClassCursor): the first frame does not need it.  A window that
+    // is never shown (the renderer's) needs neither.
     wcx.hCursor = nullptr;
-    wcx.hIconSm = nullptr;
+    wcx.hIconSm = visible ? LoadProgramIcon() : nullptr;
 
     // The menu exists before the window: WM_CREATE checks one of its items.
     SetProgramResources(ProgramResources, ProgramResourceCount);
@@ -87,24 +89,57 @@ HWND CreateMainWindow(HINSTANCE hInstance, bool visible)
                            nullptr, menu, nullptr, nullptr);
 }
 
-void LoadClassCursorAndIcon(HWND hWnd)
+HICON LoadProgramIcon()
 {
-    // Without them the window keeps the system's arrow and icon; say which
-    // file is missing, as for every image.
+    // Without it the window keeps the system's icon; say which file is
+    // missing, as for every image.
+    const std::string iconName = ProgramFile("res/RadIraz.ico");
+    HICON icon = static_cast<HICON>(LoadImageA(nullptr, iconName.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
+    if (!icon)
+        ReportImageFailure(iconName.c_str());
+    return icon;
+}
+
+void LoadClassCursor(HWND hWnd)
+{
+    // Without it the window keeps the system's arrow.
     const std::string arrow = ProgramFile("res/harrow.cur");
     HCURSOR cursor = LoadCursorFromFileA(arrow.c_str());
     if (!cursor)
         ReportImageFailure(arrow.c_str());
     else
         DestroyCursor(reinterpret_cast<HCURSOR>(SetClassLongPtrA(hWnd, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(cursor))));
-
-    const std::string iconName = ProgramFile("res/RadIraz.ico");
-    HICON icon = static_cast<HICON>(LoadImageA(nullptr, iconName.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
-    if (!icon)
-        ReportImageFailure(iconName.c_str());
-    else
-        DestroyIcon(reinterpret_cast<HICON>(SetClassLongPtrA(hWnd, GCLP_HICONSM, reinterpret_cast<LONG_PTR>(icon))));
 }
+
+#ifdef _WIN32
+// The answer to --help or --version of the Windows editor, a program
+// without a console of its own: written to the console it was started from,
+// or to where its output was sent; with neither, shown in a message box.
+static void ShowOptionAnswer(const std::string& text)
+{
+    HANDLE out = INVALID_HANDLE_VALUE;
+    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+        out = GetStdHandle(STD_OUTPUT_HANDLE);
+        if (out == nullptr || out == INVALID_HANDLE_VALUE || GetFileType(out) == FILE_TYPE_UNKNOWN)
+            out = CreateFileA("CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    } else {
+        out = GetStdHandle(STD_OUTPUT_HANDLE);
+        if (out != nullptr && out != INVALID_HANDLE_VALUE && GetFileType(out) == FILE_TYPE_UNKNOWN)
+            out = INVALID_HANDLE_VALUE;
+    }
+    DWORD wrote = 0;
+    if (out == nullptr || out == INVALID_HANDLE_VALUE ||
+        !WriteFile(out, text.data(), DWORD(text.size()), &wrote, nullptr) || wrote != text.size())
+        MessageBoxA(nullptr, text.c_str(), "Map/Level Editor", MB_OK | MB_ICONINFORMATION);
+}
+#else
+// On Linux the editor is started from a terminal or a file manager, which
+// takes its output either way.
+static void ShowOptionAnswer(const std::string& text)
+{
+    std::fputs(text.c_str(), stdout);
+}
+#endif
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nShowCmd)
 {
@@ -114,8 +149,11 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
 
     // --help and --version are answered before any window opens, so they
     // need no display.
-    if (AnswerEditorOption(CommandArgs()))
+    std::vector<std::string> Args = CommandArgs();
+    if (Args.size() >= 2 && !EditorOptionText(Args[1]).empty()) {
+        ShowOptionAnswer(EditorOptionText(Args[1]));
         return 0;
+    }
 
     // What fails at start-up (an image of the program's or of the level, a
     // level that cannot be read) goes to stderr at once, and is shown to the
@@ -130,8 +168,6 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
     // The caller's show mode is ignored: the editor always opens normally.
     ShowWindow(hWnd, SW_SHOWNORMAL);
     UpdateWindow(hWnd);
-
-    std::vector<std::string> Args = CommandArgs();
 
     Game_Init(hWnd);
 
@@ -165,7 +201,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
         // The drain after the first frame has presented it: what start-up
         // left for later, then what it could not read.
         if (frames > 0 && HoldReports) {
-            LoadClassCursorAndIcon(hWnd);
+            LoadClassCursor(hWnd);
             HoldReports = false;
             ShowHeldReports(hWnd);
         }

@@ -21,7 +21,11 @@ HCURSOR MoveCursor();
 // the class or the window cannot be created.
 HWND CreateMainWindow(HINSTANCE hInstance, bool visible);
 
-// Reads the class cursor "res/harrow.cur" and the small icon
-// "res/RadIraz.ico" and gives them to the main window's class.  The editor
-// does this once its first frame is shown, which then comes sooner.
-void LoadClassCursorAndIcon(HWND hWnd);
+// The small icon "res/RadIraz.ico", which the visible main window's class
+// holds from the start; null (reported) when it cannot be read.
+HICON LoadProgramIcon();
+
+// Reads the class cursor "res/harrow.cur" and gives it to the main window's
+// class.  The editor does this once its first frame is shown, which then
+// comes sooner.
+void LoadClassCursor(HWND hWnd);

@@ -108,8 +108,8 @@ TEST_F(ImageNames, AnImageIsReadOnlyFromWhereTheLookupFoundIt)
     EXPECT_EQ(bmoBlock.GetWidth(), 0) << "the image was read from the program's folder";
     EXPECT_EQ(ImageFailureCount, 2) << "the image and the mask are both reported";
     EXPECT_EQ(failure, "Cannot load image \"" + probe + "\": named in level \"" + level +
-                           "\", not found in the working folder \"" + fs::path(Path("work")).lexically_normal().string() +
-                           "\" or beside the level in \"" + fs::path(dir).lexically_normal().string() + "\"");
+                           "\", not found in the working folder \"" + fs::absolute(Path("work")).lexically_normal().string() +
+                           "\" or beside the level in \"" + fs::absolute(dir).lexically_normal().string() + "\"");
 }
 
 } // namespace

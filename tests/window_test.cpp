@@ -101,6 +101,19 @@ TEST_F(WindowTest, CreationMarksNormalAndReportsTheClientSize)
     DestroyWindow(hWnd);
 }
 
+#ifdef _WIN32
+// Windows draws the title bar with the icon the class had when the window
+// was made: the program's icon must be there from the start, not set after
+// the first frame.
+TEST_F(WindowTest, TheShownWindowHasTheProgramsIconFromTheStart)
+{
+    HWND hWnd = CreateMainWindow(GetModuleHandleA(nullptr), true);
+    ASSERT_NE(hWnd, nullptr);
+    EXPECT_NE(GetClassLongPtrA(hWnd, GCLP_HICONSM), 0);
+    DestroyWindow(hWnd);
+}
+#endif
+
 // Until the first frame is presented the client shows the class
 // background: the system's window colour, white.
 TEST_F(WindowTest, TheClientShowsTheClassBackgroundUntilTheFirstPresent)

@@ -4,7 +4,8 @@
 # the demo tile set through the real common dialog, place blocks, drag one,
 # erase one, save through the save dialog, clear with C, open the saved file
 # again, compare it, show About, and quit with Q, which must end the program
-# with status 0.  Screenshots of the steps are kept.
+# with status 0.  First, --help and --version answer without a window.
+# Screenshots of the steps are kept.
 #
 #   tests/wine/session.sh LEVELEDIT_EXE LEVELRENDER_EXE ARTEFACT_DIR
 set -euo pipefail
@@ -16,6 +17,17 @@ mkdir -p "$out"
 cd "$root"
 wine_graphics x11
 start=$SECONDS
+
+# 0. --help and --version answer on the output they were sent to, and open
+#    no window (a message box would hold the program: "timeout" ends it).
+for option in --help --version; do
+  answer=$(timeout 60 wine "$editor" "$option" 2>/dev/null | tr -d '\r' || true)
+  case "$option" in
+    --help) expected="Usage: leveledit [LEVEL.lvl]" ;;
+    *) expected="leveledit " ;;
+  esac
+  [ "${answer#"$expected"}" != "$answer" ] || { echo "wine session: leveledit.exe $option answered: $answer"; exit 1; }
+done
 
 wine "$editor" > "$out/editor.log" 2>&1 &
 pid=$!

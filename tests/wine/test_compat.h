@@ -36,6 +36,7 @@ inline int symlink(const char*, const char*) { errno = ENOSYS; return -1; }
 inline int fork() { errno = ENOSYS; return -1; }
 inline int setuid(int) { return -1; }
 inline int setgid(int) { return -1; }
+// setenv comes with platform/win32.h below.
 inline int unsetenv(const char* name) { return _putenv_s(name, ""); }
 
 // The real API first, then our test encoders' own names for the BMP
