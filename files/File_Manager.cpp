@@ -133,30 +133,40 @@ static ReadResult ReadBlocks(TextScanner& in, const char* name, long long size)
     return result;
 }
 
-ReadResult parse(std::istream& inFile, const char* name)
+ReadResult ReadLevelBlocks(std::istream& inFile, const char* name, LevelImageNames& images)
 {
     long long size = BytesLeft(inFile);
     TextScanner in(inFile, true);
 
     // Line 1: the two names; any further words on it are ignored.  A name
     // the reader cannot take rejects the whole file.
-    char TileName[NameSize] = "";
-    char MaskName[NameSize] = "";
+    char (&TileName)[NameSize] = images.tiles;
+    char (&MaskName)[NameSize] = images.mask;
     TextScanner::Result header = in.ReadWord(TileName, true);
     int field = 1;
     if (header == TextScanner::Ok) {
         header = in.ReadWord(MaskName, true);
         field = 2;
     }
-    if (header != TextScanner::Ok && header != TextScanner::End)
+    if (header != TextScanner::Ok && header != TextScanner::End) {
+        images = LevelImageNames();   // the file is rejected whole: no image either
         return ReadFailed(name, "Cannot read level: " +
                                     FieldProblem(in, header, field, field == 1 ? "TileName" : "MaskName"));
+    }
     in.SkipLine();
     in.StopCountingLines();   // no report names a line past the first
     if (size >= 0)
         size -= in.Offset();
 
-    const ReadResult result = ReadBlocks(in, name, size);
+    return ReadBlocks(in, name, size);
+}
+
+ReadResult parse(std::istream& inFile, const char* name)
+{
+    LevelImageNames images;
+    const ReadResult result = ReadLevelBlocks(inFile, name, images);
+    const char* TileName = images.tiles;
+    const char* MaskName = images.mask;
 
     // The images.  An empty name leaves its surface as it is; a name read
     // is kept in tiles/mask as written, so that saving the level again keeps
