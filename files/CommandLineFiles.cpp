@@ -65,7 +65,7 @@ ReadResult ReadCommandLineFile(const char* filename, const char* kind, const Str
 std::string WriteCommandLineFile(const std::string& filename, const std::string& bytes)
 {
     if (filename != StandardStream)
-        return WriteFileWhole(filename.c_str(), bytes, NonRegularTarget::WriteInPlace);
+        return WriteFileWhole(filename.c_str(), bytes, NonRegularTarget::WriteInPlace, Durability::Cached);
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);
 #endif

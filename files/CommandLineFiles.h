@@ -32,7 +32,8 @@ std::string InputName(const std::string& filename);
 ReadResult ReadCommandLineFile(const char* filename, const char* kind, const StreamReader& read);
 
 // Writes `bytes` to `filename` for a command-line program: "-" is standard
-// output, a name is written whole or not at all (WriteFileWhole), and an
+// output, a name is written whole or not at all (WriteFileWhole) but left to
+// the system to put on the disk, as any build step's output is, and an
 // existing device or pipe is written in place as the shell's ">" would.
 // Returns "" on success, else the reason in words.
 std::string WriteCommandLineFile(const std::string& filename, const std::string& bytes);
