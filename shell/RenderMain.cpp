@@ -27,6 +27,9 @@
 #else
 #include <unistd.h>
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 // The help is also the manual page's text: its sections are the man page's.
 static void Usage(FILE* out)
@@ -355,6 +358,14 @@ int main(int argc, char** argv)
     // A picture past the file-size limit is a failed write (exit status 2),
     // not a killed process.
     std::signal(SIGXFSZ, SIG_IGN);
+#endif
+#ifdef __GLIBC__
+    // Every picture needs the same few large buffers (its rows, their
+    // filtered and compressed forms).  Kept in the heap once freed, they
+    // serve the next picture of a batch, where by default each would be
+    // mapped afresh and every page of it faulted in and cleared again.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
 #endif
     RenderRequest request;
     const int done = ReadArguments(argc, argv, request);
