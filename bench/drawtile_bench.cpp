@@ -8,6 +8,7 @@
 #include "memcpy_bound.h"
 
 #include <chrono>
+#include <string>
 
 namespace {
 
@@ -57,6 +58,7 @@ void RunTiles(benchmark::State& state, Draw draw)
     double perPass = ns / double(state.iterations());
     state.counters["ns_per_pixel"] = perPass / double(pixels);
     state.counters["ratio_to_memcpy"] = perPass / MemcpyNanoseconds(pixels * 4);
+    state.SetLabel(std::string("blit loops: ") + BlitVectorUnit());
     bmoMap.Destroy();
 }
 

@@ -9,6 +9,9 @@
 // first frame; the empty window only as it quits.  Both pay for it, so the
 // difference is what the editor does besides: its menu bar, images, level,
 // back buffer and frame.
+//
+// Each run also gives the process's peak resident memory (the child's
+// maximum resident set size from wait4), compared the same way.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,13 +21,19 @@
 #include <vector>
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 extern char** environ;
 
-// Wall time of one run of a program, in milliseconds; negative on failure.
+// One run of a program: its wall time and its peak resident memory.
+struct Run {
+    double ms = -1;        // negative on failure
+    double peakMb = 0;     // maximum resident set size, in MB
+};
+
 // `platform` is a Qt platform name, or empty for the display's own.
-static double RunMs(const std::string& program, const std::string& argument, const std::string& platform)
+static Run RunProgram(const std::string& program, const std::string& argument, const std::string& platform)
 {
     if (platform.empty())
         unsetenv("QT_QPA_PLATFORM");
@@ -33,14 +42,20 @@ static double RunMs(const std::string& program, const std::string& argument, con
     setenv("LEVELEDIT_QUIT_AFTER_FRAMES", "1", 1);   // the editor ends once its first frame is shown
     char* argv[] = { const_cast<char*>(program.c_str()),
                      argument.empty() ? nullptr : const_cast<char*>(argument.c_str()), nullptr };
+    Run run;
     auto start = std::chrono::steady_clock::now();
     pid_t pid;
     if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
-        return -1;
+        return run;
     int status = 0;
-    waitpid(pid, &status, 0);
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
+    struct rusage usage = {};
+    wait4(pid, &status, 0, &usage);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        run.ms = ms;
+        run.peakMb = double(usage.ru_maxrss) / 1024.0;   // ru_maxrss is in KB
+    }
+    return run;
 }
 
 static double Median(std::vector<double> v)
@@ -57,20 +72,25 @@ static void StartUp(benchmark::State& state, const std::string& platform)
         state.SkipWithError("no X display: run under xvfb-run -a");
         return;
     }
-    std::vector<double> editor, empty;
+    std::vector<double> editor, empty, editorPeak, emptyPeak;
     for (auto _ : state) {
-        double e = RunMs(LE_EDITOR, "examples/demo.lvl", platform);
-        double b = RunMs(LE_EMPTY_WINDOW, "", platform);
-        if (e < 0 || b < 0) {
+        const Run e = RunProgram(LE_EDITOR, "examples/demo.lvl", platform);
+        const Run b = RunProgram(LE_EMPTY_WINDOW, "", platform);
+        if (e.ms < 0 || b.ms < 0) {
             state.SkipWithError("could not run the editor or the baseline (run from the repository root)");
             return;
         }
-        editor.push_back(e);
-        empty.push_back(b);
+        editor.push_back(e.ms);
+        empty.push_back(b.ms);
+        editorPeak.push_back(e.peakMb);
+        emptyPeak.push_back(b.peakMb);
     }
     state.counters["editor_ms"] = Median(editor);
     state.counters["empty_window_ms"] = Median(empty);
     state.counters["ratio_to_empty_window"] = Median(editor) / Median(empty);
+    state.counters["editor_peak_MB"] = Median(editorPeak);
+    state.counters["empty_window_peak_MB"] = Median(emptyPeak);
+    state.counters["peak_ratio_to_empty_window"] = Median(editorPeak) / Median(emptyPeak);
 }
 
 static void BM_StartUp_Offscreen(benchmark::State& state) { StartUp(state, "offscreen"); }

@@ -3,6 +3,8 @@
 
 #include "model/Main.h"
 
+#include <utility>
+
 BitMapObject::BitMapObject()
     : hdcMemory(nullptr), hdcMemory2(nullptr), hbmNewBitMap(nullptr), hbmOldBitMap(nullptr),
       hbmMask(nullptr), iWidth(0), iHeight(0)
@@ -44,6 +46,15 @@ void BitMapObject::Create(HDC hdcCompatible, int width, int height)
     hbmOldBitMap = static_cast<HBITMAP>(SelectObject(hdcMemory, hbmNewBitMap));
     iWidth = width;
     iHeight = height;
+}
+
+void BitMapObject::Swap(BitMapObject& other)
+{
+    std::swap(hdcMemory, other.hdcMemory);
+    std::swap(hbmNewBitMap, other.hbmNewBitMap);
+    std::swap(hbmOldBitMap, other.hbmOldBitMap);
+    std::swap(iWidth, other.iWidth);
+    std::swap(iHeight, other.iHeight);
 }
 
 void BitMapObject::Destroy()

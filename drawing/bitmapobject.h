@@ -22,6 +22,10 @@ public:
     void Create(HDC hdcCompatible, int width, int height);
     // Releases the bitmap and the context; harmless on an empty surface.
     void Destroy();
+    // Exchanges what two surfaces hold, without copying a pixel: a program
+    // that keeps images it has read apart (levelrender) lends one to a
+    // process-wide surface and takes it back.
+    void Swap(BitMapObject& other);
 
     operator HDC() const { return hdcMemory; }
     int GetWidth() const { return iWidth; }

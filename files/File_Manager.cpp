@@ -204,7 +204,7 @@ static std::string DescribeStop(std::istream& inFile, std::streampos streamStart
            "\" where a number from -32768 to 32767 belongs";
 }
 
-ReadResult parse(std::istream& inFile, const char* name)
+ReadResult ReadLevelBlocks(std::istream& inFile, const char* name, LevelImageNames& images)
 {
     const std::streampos streamStart = inFile.tellg();
     inFile.clear();
@@ -213,17 +213,19 @@ ReadResult parse(std::istream& inFile, const char* name)
 
     // Line 1: the two names; any further words on it are ignored.  A name
     // the reader cannot take rejects the whole file.
-    char TileName[NameSize] = "";
-    char MaskName[NameSize] = "";
+    char (&TileName)[NameSize] = images.tiles;
+    char (&MaskName)[NameSize] = images.mask;
     TextScanner::Result header = in.ReadWord(TileName, true);
     int field = 1;
     if (header == TextScanner::Ok) {
         header = in.ReadWord(MaskName, true);
         field = 2;
     }
-    if (header != TextScanner::Ok && header != TextScanner::End)
+    if (header != TextScanner::Ok && header != TextScanner::End) {
+        images = LevelImageNames();   // the file is rejected whole: no image either
         return ReadFailed(name, "Cannot read level: " +
                                     FieldProblem(in, header, field, field == 1 ? "image" : "mask"));
+    }
     in.SkipLine();
     in.StopCountingLines();   // no report names a line past the first
     if (size >= 0)
@@ -235,6 +237,15 @@ ReadResult parse(std::istream& inFile, const char* name)
     if (result.Ok() && stop.field >= 0)
         result.warning = "Stopped reading level: " + DescribeStop(inFile, streamStart, recordsAt, stop) +
                          "; the blocks before it were kept and the rest of the file was not read";
+    return result;
+}
+
+ReadResult parse(std::istream& inFile, const char* name)
+{
+    LevelImageNames images;
+    const ReadResult result = ReadLevelBlocks(inFile, name, images);
+    const char* TileName = images.tiles;
+    const char* MaskName = images.mask;
 
     // The images.  An empty name leaves its surface as it is; a name read
     // is kept in tiles/mask as written, so that saving the level again keeps

@@ -3,6 +3,8 @@
 
 #include "model/Report.h"
 
+#include "files/TextFields.h"
+
 #include <istream>
 #include <string>
 
@@ -25,6 +27,18 @@ ReadResult LoadLvlFile(const char* filename);
 // as a whole and nothing changes.  A read that stops early for want of
 // memory, or on a read error, fails too but keeps the blocks it read.
 ReadResult parse(std::istream& inFile, const char* name);
+
+// The two image names on a level's first line, as written; "" for a name
+// the line leaves out.
+struct LevelImageNames {
+    char tiles[NameSize] = "";
+    char mask[NameSize] = "";
+};
+
+// parse() without the images: appends the blocks to Tile2 and gives back
+// the names, for a caller that loads the images itself (levelrender, which
+// reads an image once however many levels name it).
+ReadResult ReadLevelBlocks(std::istream& inFile, const char* name, LevelImageNames& images);
 
 // Opens a tile-set file, reads it with ReadTileSet() and reports a failure.
 ReadResult LoadTileFile(const char* filename);

@@ -79,7 +79,8 @@ static std::string WriteInPlace(const std::string& target, const FileFiller& fil
     return ok ? std::string() : LastErrorText();
 }
 
-std::string WriteFileWhole(const char* filename, const FileFiller& fill, NonRegularTarget nonRegular)
+std::string WriteFileWhole(const char* filename, const FileFiller& fill, NonRegularTarget nonRegular,
+                           Durability durability)
 {
     if (!filename || !*filename)
         return "no file name given";
@@ -108,13 +109,15 @@ std::string WriteFileWhole(const char* filename, const FileFiller& fill, NonRegu
 
     // The data is on the disk before the move, so that a full disk shows
     // here and not later, after the old file is gone.
-    bool ok = fill(file) && FlushFileBuffers(file);
+    const bool onDisk = durability == Durability::OnDisk;
+    bool ok = fill(file) && (!onDisk || FlushFileBuffers(file));
     DWORD error = GetLastError();
     if (!CloseHandle(file) && ok) {
         ok = false;
         error = GetLastError();
     }
-    if (ok && !MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (ok && !MoveFileExA(temporary.c_str(), target.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | (onDisk ? MOVEFILE_WRITE_THROUGH : 0))) {
         ok = false;
         error = GetLastError();
     }
@@ -125,7 +128,8 @@ std::string WriteFileWhole(const char* filename, const FileFiller& fill, NonRegu
     return LastErrorText();
 }
 
-std::string WriteFileWhole(const char* filename, const std::string& bytes, NonRegularTarget nonRegular)
+std::string WriteFileWhole(const char* filename, const std::string& bytes, NonRegularTarget nonRegular,
+                           Durability durability)
 {
     const FileFiller fill = [&bytes](HANDLE file) {
         // WriteFile takes at most 4 GiB less one byte at a time.
@@ -142,5 +146,5 @@ std::string WriteFileWhole(const char* filename, const std::string& bytes, NonRe
         }
         return true;
     };
-    return WriteFileWhole(filename, fill, nonRegular);
+    return WriteFileWhole(filename, fill, nonRegular, durability);
 }

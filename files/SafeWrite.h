@@ -13,6 +13,15 @@ enum class NonRegularTarget {
     WriteInPlace,   // written as the shell's ">" would, e.g. a picture to /dev/null
 };
 
+// Whether a write waits until its data is on the disk before it replaces
+// the target.  Either way the target is replaced whole or not at all, by a
+// failed write or a killed program; only a crash of the whole system may
+// lose a write that did not wait.
+enum class Durability {
+    OnDisk,    // a level: the user's work, and a full disk shows before the old file is gone
+    Cached,    // a picture from levelrender: cheap to make again, and a batch writes thousands
+};
+
 // Fills an open file; false, with the last error set, on a failed write.
 using FileFiller = std::function<bool(HANDLE file)>;
 
@@ -23,7 +32,9 @@ using FileFiller = std::function<bool(HANDLE file)>;
 // any failure the temporary is removed and the target is as it was.
 // Returns "" on success, else the reason in words ("No space left on
 // device", "not a regular file", ...).
-std::string WriteFileWhole(const char* filename, const FileFiller& fill, NonRegularTarget nonRegular);
+std::string WriteFileWhole(const char* filename, const FileFiller& fill, NonRegularTarget nonRegular,
+                           Durability durability = Durability::OnDisk);
 
 // The same for bytes already in memory.
-std::string WriteFileWhole(const char* filename, const std::string& bytes, NonRegularTarget nonRegular);
+std::string WriteFileWhole(const char* filename, const std::string& bytes, NonRegularTarget nonRegular,
+                           Durability durability = Durability::OnDisk);

@@ -70,6 +70,9 @@ BOOL GetIconShape(HICON hIcon, IconShape* shape);
 // over the destination where both sources cover it alike.  A null or empty
 // source skips its pass.
 BOOL MaskedBitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcMask, HDC hdcImage, int x1, int y1);
+// The vector unit the masked blit's loops run on: "avx512f", "avx2", or
+// "default" for the 128-bit unit every x86-64 has (or another processor).
+LPCSTR BlitVectorUnit();
 // Why the last LoadImageA (or LoadCursorFromFileA) gave null, in words
 // ("no such file", "truncated pixel data", ...); "" after a success.
 LPCSTR LastImageLoadError();

@@ -33,22 +33,34 @@
 #endif
 
 #if defined(__linux__) && !defined(PIXELS_ON_HEAP_ONLY)
+constexpr size_t PAGE = size_t(4) << 10;
 constexpr size_t HUGE_PAGE = size_t(2) << 20;
 constexpr size_t HUGE_BLOCK_MIN = size_t(256) << 10;   // below this, the heap
 
-static size_t HugeBlockSize(size_t bytes)
+// What a block takes from the system: whole 4 KB pages, never rounded up to
+// a huge page, which would hold memory that no pixel uses.
+static size_t MappedSize(size_t bytes)
 {
-    return (bytes + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+    return (bytes + PAGE - 1) & ~(PAGE - 1);
 }
 
 void* AllocatePixels(size_t bytes)
 {
     if (bytes < HUGE_BLOCK_MIN)
         return ::operator new(bytes);
-    // Map one huge page more than needed, then unmap the ends so that what
-    // stays starts on a huge-page boundary: only whole, aligned huge pages
-    // can be backed by one.
-    const size_t size = HugeBlockSize(bytes);
+    const size_t size = MappedSize(bytes);
+    if (size < HUGE_PAGE) {
+        // No huge page fits inside: plain pages, straight from the system,
+        // so that a freed surface goes back to it at once.
+        void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            throw std::bad_alloc();
+        return mapped;
+    }
+    // Map one huge page more than needed, then unmap the ends so that the
+    // block starts on a huge-page boundary: every whole 2 MB of it can then
+    // be backed by one huge page (one fault instead of 512), and only the
+    // tail, in 4 KB pages, is less.
     void* mapped = mmap(nullptr, size + HUGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
         throw std::bad_alloc();
@@ -68,7 +80,7 @@ void FreePixels(void* block, size_t bytes)
     if (bytes < HUGE_BLOCK_MIN)
         ::operator delete(block);
     else
-        munmap(block, HugeBlockSize(bytes));
+        munmap(block, MappedSize(bytes));
 }
 #else
 void* AllocatePixels(size_t bytes) { return ::operator new(bytes); }
@@ -347,22 +359,45 @@ static bool ClipBlit(const HBITMAP__* dst, const HBITMAP__* src, int x, int y, i
 }
 
 // The row loops: plain, with no aliasing between the rows, so that the
-// compiler turns them into vector code.
+// compiler turns them into vector code.  The program is built for any x86-64,
+// whose vector unit is 128 bits wide; the loops that combine pixels are
+// also built for AVX2 and AVX-512, and the loader picks the widest the
+// machine has when the program starts (GCC's function multi-versioning).
+// Copying is memcpy's, which already does the same.
+#if defined(__linux__) && defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define WIDEST_VECTOR_UNIT __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define WIDEST_VECTOR_UNIT
+#endif
+
+LPCSTR BlitVectorUnit()
+{
+#if defined(__linux__) && defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    // The same order as the clones above: the first the processor has.
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f"))
+        return "avx512f";
+    if (__builtin_cpu_supports("avx2"))
+        return "avx2";
+#endif
+    return "default";
+}
+
 static void CopyRow(uint32_t* __restrict d, const uint32_t* __restrict s, int n)
 {
     std::memcpy(d, s, size_t(n) * 4);
 }
-static void AndRow(uint32_t* __restrict d, const uint32_t* __restrict s, int n)
+WIDEST_VECTOR_UNIT static void AndRow(uint32_t* __restrict d, const uint32_t* __restrict s, int n)
 {
     for (int i = 0; i < n; i++)
         d[i] &= s[i];
 }
-static void OrRow(uint32_t* __restrict d, const uint32_t* __restrict s, int n)
+WIDEST_VECTOR_UNIT static void OrRow(uint32_t* __restrict d, const uint32_t* __restrict s, int n)
 {
     for (int i = 0; i < n; i++)
         d[i] |= s[i];
 }
-static void MaskRow(uint32_t* __restrict d, const uint32_t* __restrict m, const uint32_t* __restrict s, int n)
+WIDEST_VECTOR_UNIT static void MaskRow(uint32_t* __restrict d, const uint32_t* __restrict m, const uint32_t* __restrict s, int n)
 {
     for (int i = 0; i < n; i++)
         d[i] = (d[i] & m[i]) | s[i];

@@ -54,27 +54,45 @@ int Paeth(int a, int b, int c)
 {
     const int p = a + b - c;
     const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc)
-        return a;
-    return pb <= pc ? b : c;
+    // Selects, not branches, so that the row loop stays vector code.
+    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
 }
 
 void FilterRow(int filter, const unsigned char* row, const unsigned char* prior, size_t size, size_t bpp,
                unsigned char* out)
 {
-    for (size_t i = 0; i < size; i++) {
-        const int a = i >= bpp ? row[i - bpp] : 0;
+    // The first pixel has no left neighbour (a = c = 0).  After it, one
+    // plain loop per filter, with no test per byte, which the compiler
+    // turns into vector code: every picture written pays for five of them.
+    const size_t head = std::min(bpp, size);
+    for (size_t i = 0; i < head; i++) {
         const int b = prior[i];
-        const int c = i >= bpp ? prior[i - bpp] : 0;
-        int predicted = 0;
-        switch (filter) {
-        case 1: predicted = a; break;
-        case 2: predicted = b; break;
-        case 3: predicted = (a + b) / 2; break;
-        case 4: predicted = Paeth(a, b, c); break;
-        default: break;
-        }
+        const int predicted = filter == 2 || filter == 4 ? b : filter == 3 ? b / 2 : 0;
         out[i] = static_cast<unsigned char>(row[i] - predicted);
+    }
+    const unsigned char* left = row;            // row[i - bpp]
+    const unsigned char* upperLeft = prior;     // prior[i - bpp]
+    switch (filter) {
+    case 1:
+        for (size_t i = head; i < size; i++)
+            out[i] = static_cast<unsigned char>(row[i] - left[i - bpp]);
+        break;
+    case 2:
+        for (size_t i = head; i < size; i++)
+            out[i] = static_cast<unsigned char>(row[i] - prior[i]);
+        break;
+    case 3:
+        for (size_t i = head; i < size; i++)
+            out[i] = static_cast<unsigned char>(row[i] - ((left[i - bpp] + prior[i]) >> 1));
+        break;
+    case 4:
+        for (size_t i = head; i < size; i++)
+            out[i] = static_cast<unsigned char>(row[i] - Paeth(left[i - bpp], prior[i], upperLeft[i - bpp]));
+        break;
+    default:
+        for (size_t i = head; i < size; i++)
+            out[i] = row[i];
+        break;
     }
 }
 
@@ -83,8 +101,10 @@ void FilterRow(int filter, const unsigned char* row, const unsigned char* prior,
 size_t FilterCost(const unsigned char* bytes, size_t size)
 {
     size_t sum = 0;
-    for (size_t i = 0; i < size; i++)
-        sum += bytes[i] < 128 ? bytes[i] : 256 - bytes[i];
+    for (size_t i = 0; i < size; i++) {
+        const int v = static_cast<signed char>(bytes[i]);
+        sum += static_cast<unsigned>(v < 0 ? -v : v);
+    }
     return sum;
 }
 

@@ -31,11 +31,12 @@ struct GdiObject {
 constexpr long long MAX_BITMAP_PIXELS = 64ll * 1024 * 1024;
 
 // Storage for pixels (gdi.cpp).  A block of 256 KB or more (a window
-// surface, a back buffer, a large picture) comes straight from the system,
-// in whole 2 MB pages where it keeps them: the first write to a fresh page
-// costs a fault, and in 4 KB pages a back buffer and a window surface cost
-// hundreds each, which was most of what start-up spent on them.  Smaller
-// blocks come from the ordinary heap.
+// surface, a back buffer, a large picture) comes straight from the system
+// and goes back to it when freed; every whole 2 MB of a block that large
+// may be one huge page (one fault where 4 KB pages cost 512).  A block is
+// never rounded up to whole huge pages: that held memory no pixel used (a
+// 455 x 255 picture took 2 MB for its 464 KB).  Smaller blocks come from
+// the ordinary heap.
 void* AllocatePixels(size_t bytes);
 void FreePixels(void* block, size_t bytes);
 

@@ -1,101 +1,370 @@
 // RenderMain.cpp -- levelrender: draws the frame the editor shows after
 // start-up with a level, without a window on screen, and writes it as a PNG.
-// For thumbnails and build pipelines.
+// For thumbnails and build pipelines: it reads pipes and standard input, and
+// draws many levels in one run.
 #include "drawing/Frame.h"
+#include "files/CommandLineFiles.h"
 #include "files/File_Manager.h"
-#include "files/SafeWrite.h"
+#include "files/FindFile.h"
 #include "model/Main.h"
 #include "resources/resource.h"
 #include "shell/Usage.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
+#ifdef _WIN32
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
+// The help is also the manual page's text: its sections are the man page's.
 static void Usage(FILE* out)
 {
     std::fprintf(out,
         "Usage: levelrender [--tiles TILESET.til] [--output PICTURE.png] LEVEL.lvl\n"
+        "       levelrender [--tiles TILESET.til] --output-dir FOLDER LEVEL.lvl...\n"
         "\n"
-        "Draws the frame the Map/Level Editor shows after starting with LEVEL.lvl\n"
-        "and writes it as a PNG picture. Image names inside the files are read\n"
-        "as the editor reads them: from the current folder, or else from the\n"
-        "folder of the file that names them.\n"
+        "NAME\n"
+        "  levelrender - draw Map/Level Editor levels as PNG pictures\n"
         "\n"
-        "  -t, --tiles FILE    also read a tile set, as Objects > Load Object does,\n"
-        "                      so that its palette shows beside the canvas\n"
-        "  -o, --output FILE   where to write the picture (default: LEVEL with .png)\n"
-        "      --strict        fail (exit status 1) on a level read only in part\n"
-        "  -h, --help          show this help\n"
-        "      --version       show the version\n"
+        "DESCRIPTION\n"
+        "  Draws the frame the Map/Level Editor shows after starting with LEVEL.lvl\n"
+        "  and writes it as a PNG picture. Image names inside the files are read\n"
+        "  as the editor reads them: from the current folder, or else from the\n"
+        "  folder of the file that names them. No window is opened and no display\n"
+        "  is needed.\n"
         "\n"
-        "A level with a record that cannot be read is drawn with the blocks before\n"
-        "it, and a warning on stderr names the line and the field.\n"
+        "  Any file may be a pipe, such as the shell's <(command), and \"-\" reads\n"
+        "  the level or the tile set from standard input; like cat, the program\n"
+        "  waits for whatever writes to the pipe.\n"
         "\n"
-        "Exit status: 0 when the picture was written, 1 for a bad command line\n"
-        "or a file that could not be read (or, with --strict, read in part),\n"
-        "2 when the picture could not be written.\n");
+        "  Given several levels, it draws each in turn as it would draw it alone,\n"
+        "  reading the tile set and every image once. A level that cannot be read\n"
+        "  is reported and the others are still drawn. With more than 20 levels,\n"
+        "  or more than 2 seconds of work, a progress line shows on a terminal.\n"
+        "  The name of every picture written is printed on standard output.\n"
+        "\n"
+        "  A level with a record that cannot be read is drawn with the blocks\n"
+        "  before it, and a warning on stderr names the line and the field.\n"
+        "\n"
+        "OPTIONS\n"
+        "  -t, --tiles FILE       also read a tile set, as Objects > Load Object does,\n"
+        "                         so that its palette shows beside the canvas\n"
+        "  -o, --output FILE      where to write the picture of a single level\n"
+        "                         (default: LEVEL with .png); \"-\" writes it to\n"
+        "                         standard output\n"
+        "  -d, --output-dir DIR   write the picture of each level into DIR, named\n"
+        "                         after the level: DIR/NAME.png for NAME.lvl;\n"
+        "                         DIR is made if need be (default: beside each\n"
+        "                         level)\n"
+        "      --strict           fail (exit status 1) on a level read only in part\n"
+        "  -h, --help             show this help\n"
+        "      --version          show the version\n"
+        "\n"
+        "EXIT STATUS\n"
+        "  0  every picture was written\n"
+        "  1  a bad command line, or a level, tile set or image that could not be\n"
+        "     read, or with --strict a level read only in part (the other levels\n"
+        "     are still drawn)\n"
+        "  2  a picture that could not be written (this wins over 1)\n"
+        "\n"
+        "EXAMPLES\n"
+        "  levelrender --tiles demo.til demo.lvl\n"
+        "      writes demo.png\n"
+        "  levelrender --tiles demo.til --output-dir thumbs *.lvl\n"
+        "      draws every level of the folder into thumbs/\n"
+        "  gunzip -c level.lvl.gz | levelrender --output - - > level.png\n"
+        "      reads the level from a pipe and writes the picture to one\n");
 }
 
-static std::string DefaultOutput(const std::string& level)
-{
-    size_t slash = level.find_last_of('/');
-    size_t dot = level.find_last_of('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-        return level.substr(0, dot) + ".png";
-    return level + ".png";
-}
+//
+// The command line
+//
 
 // What the command line asks for.
 struct RenderRequest {
-    std::string level, tileSet, output;
-    bool strict = false;   // a level read in part fails the render
+    std::vector<std::string> levels;
+    std::string tileSet, output, outputDir;
+    bool strict = false;   // a level read only in part fails like one not read
 };
+
+// The file name with its folder and its last extension taken away.
+static std::string BaseName(const std::string& path)
+{
+    const size_t slash = path.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0)
+        name.erase(dot);
+    return name;
+}
+
+// Where the picture of `level` goes.
+static std::string OutputFor(const RenderRequest& request, const std::string& level)
+{
+    if (!request.output.empty())
+        return request.output;
+    const std::string name = level == StandardStream ? "stdin" : BaseName(level);
+    if (!request.outputDir.empty())
+        return request.outputDir + "/" + name + ".png";
+    // Beside the level: its own name with .png for its extension.
+    const size_t slash = level.find_last_of("/\\");
+    return (slash == std::string::npos ? std::string() : level.substr(0, slash + 1)) + name + ".png";
+}
+
+// Checks what the options cannot say alone.  Returns "" when the request
+// makes sense, else the complaint.
+static std::string CheckRequest(const RenderRequest& request)
+{
+    if (request.levels.size() > 1 && !request.output.empty())
+        return "--output names one picture; give several levels --output-dir";
+    if (!request.output.empty() && !request.outputDir.empty())
+        return "give either --output or --output-dir";
+    int standardInputs = request.tileSet == StandardStream;
+    for (const std::string& level : request.levels)
+        standardInputs += level == StandardStream;
+    if (standardInputs > 1)
+        return "standard input (-) can be read only once";
+    if (request.levels.size() == 1 && request.levels[0] == StandardStream && request.output.empty() &&
+        request.outputDir.empty())
+        return "a level read from standard input needs --output or --output-dir";
+    return "";
+}
 
 // Reads the command line into `request`.  Returns -1 to go on drawing, or
 // the exit status when there is nothing to draw (help, version, an error).
 static int ReadArguments(int argc, char** argv, RenderRequest& request)
 {
+    bool optionsEnd = false;
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
-        if (arg == "-h" || arg == "--help") {
-            Usage(stdout);
-            return 0;
-        }
-        if (arg == "--version") {
-            PrintVersion("levelrender");
-            return 0;
-        }
-        if (arg == "--strict") {
-            request.strict = true;
+        if (optionsEnd || arg == "-" || arg.empty() || arg[0] != '-') {
+            request.levels.push_back(arg);
             continue;
         }
-        if (arg == "-t" || arg == "--tiles" || arg == "-o" || arg == "--output") {
+        if (arg == "--") {
+            optionsEnd = true;
+        } else if (arg == "-h" || arg == "--help") {
+            Usage(stdout);
+            return 0;
+        } else if (arg == "--version") {
+            PrintVersion("levelrender");
+            return 0;
+        } else if (arg == "--strict") {
+            request.strict = true;
+        } else if (arg == "-t" || arg == "--tiles" || arg == "-o" || arg == "--output" || arg == "-d" ||
+                   arg == "--output-dir") {
             if (i + 1 >= argc) {
                 std::fprintf(stderr, "levelrender: %s needs a file name\n", arg.c_str());
                 return 1;
             }
-            (arg == "-t" || arg == "--tiles" ? request.tileSet : request.output) = argv[++i];
-        } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
-            std::fprintf(stderr, "levelrender: unknown option %s (see --help)\n", arg.c_str());
-            return 1;
-        } else if (request.level.empty()) {
-            request.level = arg;
+            std::string& value = arg == "-t" || arg == "--tiles"    ? request.tileSet
+                                 : arg == "-o" || arg == "--output" ? request.output
+                                                                    : request.outputDir;
+            value = argv[++i];
         } else {
-            std::fprintf(stderr, "levelrender: only one level can be drawn at a time\n");
+            std::fprintf(stderr, "levelrender: unknown option %s (see --help)\n", arg.c_str());
             return 1;
         }
     }
-    if (request.level.empty()) {
+    if (request.levels.empty()) {
         Usage(stderr);
         return 1;
     }
-    if (request.output.empty())
-        request.output = DefaultOutput(request.level);
+    const std::string complaint = CheckRequest(request);
+    if (!complaint.empty()) {
+        std::fprintf(stderr, "levelrender: %s\n", complaint.c_str());
+        return 1;
+    }
     return -1;
 }
+
+//
+// Images read once
+//
+
+// Every image a level names, read the first time it is named and kept for
+// the levels after it.  A kept image is lent to bmoBlock or bmoMask while a
+// level is drawn.
+class ImageShelf {
+public:
+    // The image `name` that the level `namedBy` names, read now if it is
+    // new (looked up as every named image is); null if it could not be
+    // loaded (reported when it was read).  `path` is where it was looked for.
+    BitMapObject* Get(const char* name, const std::string& namedBy, std::string& path)
+    {
+        const NamedFileLookup lookup = LookUpNamedFile(name, namedBy.c_str());
+        path = lookup.path.empty() ? std::string(name) : lookup.path;
+        // An image not found is keyed by its name and the folder it was
+        // looked for from, so that it is reported once for that folder.
+        const std::string key = lookup.path.empty() ? path + "\n" + namedBy : path;
+        auto found = images.find(key);
+        if (found == images.end()) {
+            auto image = std::make_unique<BitMapObject>();
+            if (LoadNamedImage(*image, name, namedBy.c_str(), "level").empty())
+                image.reset();
+            found = images.emplace(key, std::move(image)).first;
+        }
+        return found->second.get();
+    }
+
+private:
+    std::map<std::string, std::unique_ptr<BitMapObject>> images;
+};
+
+// Lends the images `level` names to bmoBlock and bmoMask for as long as it
+// lives, as reading the level alone would have loaded them.
+class LevelImages {
+public:
+    // With `lend` false the images are only checked: a tile set read after
+    // the level would have replaced them.
+    LevelImages(ImageShelf& shelf, const LevelImageNames& names, const std::string& level, bool lend)
+    {
+        const std::string namedBy = InputName(level);
+        Take(shelf, names.tiles, namedBy, lend ? &bmoBlock : nullptr, 0);
+        Take(shelf, names.mask, namedBy, lend ? &bmoMask : nullptr, 1);
+    }
+    ~LevelImages()
+    {
+        for (int i = 0; i < 2; ++i)
+            if (lent[i])
+                lent[i]->Swap(*taken[i]);
+    }
+    LevelImages(const LevelImages&) = delete;
+    LevelImages& operator=(const LevelImages&) = delete;
+
+    // The name of an image that could not be loaded, or "".
+    const std::string& Missing() const { return missing; }
+
+private:
+    void Take(ImageShelf& shelf, const char* name, const std::string& namedBy, BitMapObject* surface, int i)
+    {
+        if (!name[0])
+            return;   // the surface stays as the level found it
+        std::string path;
+        BitMapObject* image = shelf.Get(name, namedBy, path);
+        if (!image) {
+            missing = path;
+            return;
+        }
+        if (surface) {
+            surface->Swap(*image);
+            lent[i] = surface;
+            taken[i] = image;
+        }
+    }
+
+    BitMapObject* lent[2] = { nullptr, nullptr };    // the surface lent to
+    BitMapObject* taken[2] = { nullptr, nullptr };   // the shelf's surface it came from
+    std::string missing;
+};
+
+//
+// Drawing
+//
+
+// What drawing one level came to; the worst of all levels is the exit status.
+enum LevelStatus { Drawn = 0, NotRead = 1, NotWritten = 2 };
+
+// Returns the level state to what a fresh start has before its level is
+// read: no blocks, the template block zero, the back buffer filled gray.
+// The tile set, the canvas and the tool buttons are the same for every
+// level and stay.
+static void ResetLevel()
+{
+    ClearMap();
+    Tile = Sprite{};
+    FillRect(bmoMap, &rcTemp, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+}
+
+// Draws one level into `output`, exactly as a run for it alone would.
+static LevelStatus RenderLevel(const std::string& level, const std::string& output, ImageShelf& shelf,
+                               bool withTileSet, bool strict)
+{
+    ResetLevel();
+    LevelImageNames names;
+    const ReadResult read = ReadCommandLineFile(level.c_str(), "level", [&](std::istream& in, const char* name) {
+        return ReadLevelBlocks(in, name, names);
+    });
+    // A picture missing an image the level names would be wrong, so an
+    // image that could not be loaded fails the level too.
+    LevelImages images(shelf, names, level, !withTileSet);
+    if (!images.Missing().empty())
+        std::fprintf(stderr, "levelrender: level \"%s\" not drawn: its image \"%s\" could not be loaded\n",
+                     InputName(level).c_str(), images.Missing().c_str());
+    // A level read in part has given its warning on stderr; it fails only
+    // with --strict.
+    if (!read.Ok() || !images.Missing().empty() || (strict && !read.warning.empty()))
+        return NotRead;
+
+    Game_Main(nullptr);
+
+    // An existing device or pipe as the output is written in place, as the
+    // shell's ">" would (so /dev/full reports a full disk).
+    std::string png, why;
+    if (!EncodePng(bmoMap, &png))
+        why = LastPngError();
+    else
+        why = WriteCommandLineFile(output, png);
+    if (!why.empty()) {
+        std::fprintf(stderr, "levelrender: cannot write the picture \"%s\": %s\n", output.c_str(), why.c_str());
+        return NotWritten;
+    }
+    if (output != StandardStream)
+        std::printf("%s\n", output.c_str());
+    return Drawn;
+}
+
+// "12 of 1000 levels" on a terminal, for a batch that takes a while.  The
+// line ends in a carriage return, so that whatever is printed next writes
+// over it.
+class Progress {
+public:
+    explicit Progress(size_t total)
+        : total(total), start(Clock::now()), terminal(isatty(fileno(stderr)) != 0)
+    {
+    }
+    // Called after each level.
+    void Done(size_t done)
+    {
+        if (!terminal || done == total)
+            return;
+        const Clock::time_point now = Clock::now();
+        const bool worthShowing = total > 20 || now - start > std::chrono::seconds(2);
+        if (!worthShowing || now - shown < std::chrono::milliseconds(100))
+            return;
+        shown = now;
+        width = std::fprintf(stderr, "levelrender: %zu of %zu levels\r", done, total);
+    }
+    // Clears the line before anything else is written.
+    void Clear()
+    {
+        if (width > 0)
+            std::fprintf(stderr, "%*s\r", width, "");
+        width = 0;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    size_t total;
+    Clock::time_point start, shown;
+    bool terminal;
+    int width = 0;
+};
 
 int main(int argc, char** argv)
 {
@@ -104,13 +373,18 @@ int main(int argc, char** argv)
     // not a killed process.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
+#ifdef __GLIBC__
+    // Every picture needs the same few large buffers (its rows, their
+    // filtered and compressed forms).  Kept in the heap once freed, they
+    // serve the next picture of a batch, where by default each would be
+    // mapped afresh and every page of it faulted in and cleared again.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+#endif
     RenderRequest request;
     const int done = ReadArguments(argc, argv, request);
     if (done >= 0)
         return done;
-    const std::string& level = request.level;
-    const std::string& tileSet = request.tileSet;
-    const std::string& output = request.output;
 
     // No window: the frame is drawn at the client size the editor's window
     // would have, into the back buffer alone, in the tile-set mode its
@@ -119,33 +393,39 @@ int main(int argc, char** argv)
     ObjSetSel = ID_TILESETS_NORMAL;
     Game_Init(nullptr);
 
-    // As in the editor: the level is read at start-up, a tile set after it.
-    // A picture missing an image the files name would be wrong, so an image
-    // that could not be loaded fails the render too.
-    // A level read in part has given its warning on stderr; it fails only
-    // with --strict.
-    const ReadResult levelRead = LoadLvlFile(level.c_str());
-    bool read = levelRead.Ok() && !(request.strict && !levelRead.warning.empty());
-    if (!tileSet.empty())
-        read = LoadTileFile(tileSet.c_str()).Ok() && read;
-    if (!read || ImageFailureCount > 0)
+    // The tile set is read once for all levels.  Nothing in it depends on a
+    // level, and it replaces the level's images, just as when the editor
+    // reads it after its level.
+    if (!request.tileSet.empty() && !ReadCommandLineFile(request.tileSet.c_str(), "tile set", ReadTileSet).Ok())
+        return 1;
+    // Without its canvas, its tool buttons or its tiles no level can be drawn.
+    if (ImageFailureCount > 0)
         return 1;
 
-    Game_Main(nullptr);
-
-    // An existing device or pipe as the output is written in place, as the
-    // shell's ">" would (so /dev/full reports a full disk).
-    int status = 0;
-    std::string png, why;
-    if (!EncodePng(bmoMap, &png))
-        why = LastPngError();
-    else
-        why = WriteFileWhole(output.c_str(), png, NonRegularTarget::WriteInPlace);
-    if (!why.empty()) {
-        std::fprintf(stderr, "levelrender: cannot write the picture \"%s\": %s\n", output.c_str(), why.c_str());
-        status = 2;
-    } else {
-        std::printf("%s\n", output.c_str());
+    // The output folder is made if need be, as a build step expects.
+    if (!request.outputDir.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(request.outputDir, error);
+        if (error) {
+            std::fprintf(stderr, "levelrender: cannot make the folder \"%s\": %s\n", request.outputDir.c_str(),
+                         error.message().c_str());
+            return NotWritten;
+        }
     }
+
+    ImageShelf shelf;
+    Progress progress(request.levels.size());
+    int status = Drawn;
+    for (size_t i = 0; i < request.levels.size(); ++i) {
+        const std::string& level = request.levels[i];
+        progress.Clear();
+        const LevelStatus drawn =
+            RenderLevel(level, OutputFor(request, level), shelf, !request.tileSet.empty(), request.strict);
+        if (drawn > status)
+            status = drawn;
+        std::fflush(stdout);
+        progress.Done(i + 1);
+    }
+    progress.Clear();
     return status;
 }

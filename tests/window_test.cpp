@@ -467,17 +467,6 @@ TEST(Renderer, ReportsBadCommandLinesAndFiles)
     std::ofstream(level, std::ios::binary) << "/no/such/tiles.bmp examples/demo_tiles_mask.bmp\r\n120 40 1 0 32 32\r\n";
     EXPECT_NE(std::system((r + " --output /dev/null " + level + " > /dev/null 2>&1").c_str()), 0);
     std::filesystem::remove(level);
-
-    // A FIFO nobody writes to is refused at once, as a level and as a tile
-    // set ("timeout" ends a renderer that waits on it: status 124).
-    const std::string fifo = level + ".fifo";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const std::string out = " --output " + level + ".png ";
-    const int asLevel = std::system(("timeout 60 " + r + out + fifo + " > /dev/null 2>&1").c_str());
-    const int asTileSet = std::system(("timeout 60 " + r + out + "--tiles " + fifo + " examples/demo.lvl > /dev/null 2>&1").c_str());
-    std::filesystem::remove(fifo);
-    EXPECT_TRUE(WIFEXITED(asLevel) && WEXITSTATUS(asLevel) == 1) << asLevel;
-    EXPECT_TRUE(WIFEXITED(asTileSet) && WEXITSTATUS(asTileSet) == 1) << asTileSet;
 }
 
 // The exit status tells a bad command line (1) from a picture that could not

@@ -15,6 +15,8 @@ LE_PACKAGES=(
   zlib1g-dev libz-mingw-w64-dev
   # the Debian package (dpkg-shlibdeps, lintian, AppStream, man, xdg-mime) and the Windows installer
   dpkg-dev lintian appstream man-db xdg-utils nsis
+  # the render benchmark: Tiled's tmxrasterizer as a baseline, GNU time for peak memory
+  tiled time
 )
 
 missing=()

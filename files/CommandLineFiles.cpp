@@ -1,0 +1,77 @@
+// CommandLineFiles.cpp -- standard input and output, pipes and devices for
+// the command-line programs.
+#include "files/CommandLineFiles.h"
+
+#include "files/SafeWrite.h"
+#include "files/TextFields.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+std::string InputName(const std::string& filename)
+{
+    return filename == StandardStream ? "standard input" : filename;
+}
+
+// True for a name that exists and is neither a regular file nor a folder:
+// a FIFO, a device or a socket.  Looking does not open it, so never waits.
+static bool IsStream(const char* filename)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(filename, error);
+    if (error || !std::filesystem::exists(status))
+        return false;
+    return !std::filesystem::is_regular_file(status) && !std::filesystem::is_directory(status);
+}
+
+// Opens a FIFO or a device.  Opening a FIFO waits until a writer opens it;
+// a socket cannot be opened and fails with the system's reason.
+static ReadResult OpenStream(std::ifstream& file, const char* filename, const char* kind)
+{
+    errno = 0;
+    file.open(filename, std::ios::in | std::ios::binary);
+    if (!file.is_open())
+        return ReadFailed(filename, std::string("Cannot open ") + kind + ": " +
+                                        (errno ? std::strerror(errno) : "the file could not be opened"));
+    return ReadOk(filename);
+}
+
+ReadResult ReadCommandLineFile(const char* filename, const char* kind, const StreamReader& read)
+{
+    if (filename && std::strcmp(filename, StandardStream) == 0) {
+#ifdef _WIN32
+        // A level holds CR LF: the reader must see the bytes as they are.
+        _setmode(_fileno(stdin), _O_BINARY);
+#endif
+        const std::string name = InputName(filename);
+        return ReportResult(read(std::cin, name.c_str()));
+    }
+    std::ifstream file;
+    const ReadResult opened = filename && IsStream(filename) ? OpenStream(file, filename, kind)
+                                                             : OpenForReading(file, filename, kind);
+    if (!opened.Ok())
+        return ReportResult(opened);
+    return ReportResult(read(file, filename));
+}
+
+std::string WriteCommandLineFile(const std::string& filename, const std::string& bytes)
+{
+    if (filename != StandardStream)
+        return WriteFileWhole(filename.c_str(), bytes, NonRegularTarget::WriteInPlace, Durability::Cached);
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    errno = 0;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+    if (std::fflush(stdout) != 0 || !written || std::ferror(stdout))
+        return errno ? std::strerror(errno) : "the standard output could not be written";
+    return "";
+}
