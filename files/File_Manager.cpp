@@ -225,7 +225,7 @@ ReadResult parse(std::istream& inFile, const char* name)
         return ReadFailed(name, "Cannot read level: " +
                                     FieldProblem(in, header, field, field == 1 ? "image" : "mask"));
     in.SkipLine();
-    in.StopCountingLines();   // no report names a line past the first
+    in.StopCountingLines();   // costly per chunk; DescribeStop counts afresh when a record stops early
     if (size >= 0)
         size -= in.Offset();
 
