@@ -227,7 +227,7 @@ ReadResult ReadLevelBlocks(std::istream& inFile, const char* name, LevelImageNam
                                     FieldProblem(in, header, field, field == 1 ? "image" : "mask"));
     }
     in.SkipLine();
-    in.StopCountingLines();   // no report names a line past the first
+    in.StopCountingLines();   // costly per chunk; DescribeStop counts afresh when a record stops early
     if (size >= 0)
         size -= in.Offset();
 

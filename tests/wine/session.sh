@@ -192,4 +192,18 @@ kill -0 $pid 2>/dev/null && fail "the editor did not quit on Q the second time"
 trap wine_cleanup EXIT
 wait $pid || fail "the editor ended with status $? the second time"
 
-echo "wine session: menu, tile set through the common dialog, blocks placed, dragged, erased, saved, cleared, reopened, About, Q, a level named on the command line: passed in $((SECONDS - start)) s"
+# 12. --help with no output to write to answers in a message box, and the
+#     program ends once the box is closed.
+wine "$editor" --help >&- 2>/dev/null &
+pid=$!
+trap 'kill $pid 2>/dev/null || true; wine_cleanup' EXIT
+box=$(wait_window '^Map/Level Editor$') || fail "--help with no output showed no message box"
+import -window "$box" "$out/10_help_box.png"
+xdotool windowfocus --sync "$box" 2>/dev/null || true
+xdotool key Return
+for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && fail "--help did not end once its box was closed"
+trap wine_cleanup EXIT
+wait $pid || fail "--help ended with status $?"
+
+echo "wine session: --help and --version, menu, tile set through the common dialog, blocks placed, dragged, erased, saved, cleared, reopened, About, Q, a level named on the command line: passed in $((SECONDS - start)) s"

@@ -81,9 +81,13 @@ xdotool key Return
 # The overwrite prompt is a second window of the dialog's title.
 prompted() { [ "$(xdotool search --onlyvisible --name '^Save As$' 2>/dev/null | wc -l)" -ge 2 ]; }
 within 10 "no overwrite prompt" prompted
-# Saved away from the demo's folder, the level names its images relative to
-# its own folder, so that it finds them again.
-saved() { head -n 1 "$elsewhere/mine.lvl" | grep -q '^[^ ]*examples/demo_tiles\.bmp '; }
+# The saved level names the demo's tile image by a path that leads to it
+# from the level's own folder.
+saved() {
+  local image
+  image=$(head -n1 "$elsewhere/mine.lvl" | cut -d' ' -f1)
+  [ "$(cd "$elsewhere" && realpath -e "$image" 2>/dev/null)" = "$(realpath "$root/examples/demo_tiles.bmp")" ]
+}
 # Yes, as long as the prompt shows: on a busy machine the first key may come
 # before the prompt takes the keyboard.
 answer_yes() {
