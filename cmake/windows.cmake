@@ -16,12 +16,18 @@ file(GLOB LE_CORE_SOURCES CONFIGURE_DEPENDS
   ${LE_ROOT}/platform/win/*.cpp)
 # The dialog test seam's queue and records are the same as on Linux.
 list(APPEND LE_CORE_SOURCES ${LE_ROOT}/platform/seam.cpp)
+# The PNG and BMP codec is the same as on Linux, over the static zlib of
+# libz-mingw-w64-dev, so that no programme needs a zlib DLL beside it.
+list(APPEND LE_CORE_SOURCES ${LE_ROOT}/platform/imagecodec.cpp)
+find_library(LE_ZLIB_STATIC NAMES libz.a REQUIRED)
+find_path(LE_ZLIB_INCLUDE zlib.h REQUIRED)
 list(FILTER LE_CORE_SOURCES EXCLUDE REGEX ".*/shell/RenderMain\\.cpp$")
 
 add_library(editor_core STATIC ${LE_CORE_SOURCES})
 target_include_directories(editor_core PUBLIC ${LE_ROOT})
 target_compile_options(editor_core PRIVATE ${LE_WIN_WARNINGS})
-target_link_libraries(editor_core PUBLIC comdlg32 comctl32 shell32 gdi32 user32)
+target_link_libraries(editor_core PUBLIC comdlg32 comctl32 shell32 gdi32 user32 ${LE_ZLIB_STATIC})
+target_include_directories(editor_core PRIVATE ${LE_ZLIB_INCLUDE})
 
 # --- the resource script, generated on the build machine from resources/ ---
 # A small host program prints the script from the same data the Linux

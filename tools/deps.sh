@@ -11,6 +11,8 @@ LE_PACKAGES=(
   shared-mime-info desktop-file-utils libglib2.0-bin
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix wine wine64 zip googletest
+  # zlib for the PNG codec, on Linux and (static) in the Windows build
+  zlib1g-dev libz-mingw-w64-dev
 )
 
 missing=()
