@@ -176,10 +176,11 @@ ReadResult parse(std::istream& inFile, const char* name)
 // Writing a level
 //
 
-// Formats the level into a fixed buffer and hands it to the file whenever
+// Formats a level into a fixed buffer and hands it to the file whenever
 // the next record might not fit.  False, with the last error set, on any
-// failure.
-static bool WriteLevel(HANDLE file)
+// failure.  Each name is at most NameMaxLength bytes.
+static bool WriteLevel(HANDLE file, const std::string& image, const std::string& maskName,
+                       const std::vector<Sprite>& blocks)
 {
     constexpr std::size_t BufferSize = 64 * 1024;
     constexpr std::size_t LongestRecord = 6 * 6 + 5 + 2;   // six "-32768", five blanks, CR LF
@@ -191,17 +192,15 @@ static bool WriteLevel(HANDLE file)
     char* out = start;
     DWORD wrote = 0;
 
-    const std::size_t tilesLength = strnlen(tiles, sizeof tiles);
-    const std::size_t maskLength = strnlen(mask, sizeof mask);
-    std::memcpy(out, tiles, tilesLength);
-    out += tilesLength;
+    std::memcpy(out, image.data(), image.size());
+    out += image.size();
     *out++ = ' ';
-    std::memcpy(out, mask, maskLength);
-    out += maskLength;
+    std::memcpy(out, maskName.data(), maskName.size());
+    out += maskName.size();
     *out++ = '\r';
     *out++ = '\n';
 
-    for (const Sprite& block : Tile2) {
+    for (const Sprite& block : blocks) {
         if (static_cast<std::size_t>(limit - out) < LongestRecord) {
             if (!WriteFile(file, start, static_cast<DWORD>(out - start), &wrote, nullptr))
                 return false;
@@ -220,13 +219,23 @@ static bool WriteLevel(HANDLE file)
 // The level is written to a new file beside the target and moved over it
 // only once it is complete and on disk, so a failure at any point (no room,
 // no permission, the program killed) leaves the earlier file as it was.
+std::string WriteLevelFile(const char* filename, const std::string& image, const std::string& maskName,
+                           const std::vector<Sprite>& blocks)
+{
+    if (image.size() > NameMaxLength || maskName.size() > NameMaxLength)
+        return "an image name is longer than " + std::to_string(NameMaxLength) + " characters";
+    return WriteFileWhole(
+        filename, [&](HANDLE file) { return WriteLevel(file, image, maskName, blocks); }, NonRegularTarget::Refuse);
+}
+
 void SaveLvlFile(const char* filename)
 {
     if (!filename || !*filename) {
         ReportFailure("", "Cannot save level: no file name given");
         return;
     }
-    const std::string why = WriteFileWhole(filename, WriteLevel, NonRegularTarget::Refuse);
+    const std::string why = WriteLevelFile(filename, std::string(tiles, strnlen(tiles, sizeof tiles)),
+                                           std::string(mask, strnlen(mask, sizeof mask)), Tile2);
     if (!why.empty())
         ReportFailure(filename, "Cannot save level: " + why);
 }

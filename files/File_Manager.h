@@ -4,12 +4,23 @@
 #include "model/Report.h"
 
 #include <istream>
+#include <string>
+#include <vector>
+
+struct Sprite;
 
 // Writes Tile2 as a level file: the header "tiles mask", then one line
 // "x y type PowerUpType width height" per block, every line ending CR LF.
 // The file is replaced atomically; a failure is reported and leaves any
 // earlier file as it was.
 void SaveLvlFile(const char* filename);
+
+// Writes `blocks` as a level file under the header names `image` and
+// `maskName` (each at most 254 bytes, no white space), as SaveLvlFile
+// writes Tile2.  Returns "" on success, else the reason in words; a failed
+// write leaves any earlier file as it was.
+std::string WriteLevelFile(const char* filename, const std::string& image, const std::string& maskName,
+                           const std::vector<Sprite>& blocks);
 
 // Opens a level file, reads it with parse() and reports a failure.
 ReadResult LoadLvlFile(const char* filename);
