@@ -353,20 +353,36 @@ std::string WriteTmx(const TiledExportInput& level, const MapLayout& m)
 // the map on the opening line, array elements indented seven past their key.
 //
 
+// A JSON string as Tiled writes it: "/" escaped, and everything past ASCII
+// as \u escapes of UTF-16 (lower-case hex).  `s` is valid UTF-8.
 std::string JsonString(const std::string& s)
 {
     std::string out = "\"";
-    for (char c : s) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\u%04x", u);
-            out += hex;
-        } else {
-            out += c;
+    auto unit = [&](unsigned u) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\u%04x", u);
+        out += hex;
+    };
+    for (size_t i = 0; i < s.size();) {
+        const long cp = NextCodePoint(s, i);
+        switch (cp) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '/': out += "\\/"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (cp >= 0x20 && cp < 0x80) {
+                out += char(cp);
+            } else if (cp < 0x10000) {
+                unit(unsigned(cp));
+            } else {
+                unit(unsigned(0xD800 + ((cp - 0x10000) >> 10)));
+                unit(unsigned(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+            }
         }
     }
     return out + "\"";
