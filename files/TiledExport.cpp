@@ -219,7 +219,9 @@ bool Layout(const TiledExportInput& level, const std::string& base, MapLayout& m
         s.tileCount = s.columns * (m.pictureHeight / s.height);
         next += s.tileCount;
     }
-    if (std::find(m.blank.begin(), m.blank.end(), true) != m.blank.end())
+    // The blank tileset also carries the level's names when no other
+    // tileset does (a level without blocks), so that they come back.
+    if (m.sizes.empty() || std::find(m.blank.begin(), m.blank.end(), true) != m.blank.end())
         m.blankGid = next;
     for (size_t i = 0; i < n; i++)
         m.gids[i] = m.blank[i] ? m.blankGid : m.sizes[size_t(sizeOf[i])].firstGid + level.blocks[i].type - 1;
