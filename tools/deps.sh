@@ -13,6 +13,8 @@ LE_PACKAGES=(
   g++-mingw-w64-x86-64-posix wine wine64 zip googletest
   # zlib for the PNG codec, on Linux and (static) in the Windows build
   zlib1g-dev libz-mingw-w64-dev
+  # Tiled judges the maps levelconvert writes (tiled --export-map, tmxrasterizer)
+  tiled
 )
 
 missing=()
