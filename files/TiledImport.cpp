@@ -474,10 +474,15 @@ void SplitLevelPath(const std::string& levelPath, std::string& folder, std::stri
     const size_t dot = stem.find_last_of('.');
     if (dot != std::string::npos && dot > 0)
         stem.erase(dot);
-    // A header name is one word.
-    for (char& c : stem)
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+}
+
+// A header name is one word: blanks become underscores.
+std::string OneWord(std::string name)
+{
+    for (char& c : name)
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f')
             c = '_';
+    return name;
 }
 
 struct Output {
@@ -503,7 +508,7 @@ void Bake(const std::vector<Placement>& placements, const std::string& levelPath
             while (s < sizes.size() && !(sizes[s].width == p.width && sizes[s].height == p.height))
                 ++s;
             if (s == sizes.size())
-                sizes.push_back({ p.width, p.height });
+                sizes.push_back({ p.width, p.height, 0, {} });
             sizes[s].keys.push_back(key);
             found = sizeOf.emplace(key, s).first;
         }
@@ -557,8 +562,8 @@ void Bake(const std::vector<Placement>& placements, const std::string& levelPath
     SplitLevelPath(levelPath, folder, stem);
     if (placements.empty())
         return;   // an empty level: the header of two empty names
-    out.imageName = stem + "_tiles.bmp";
-    out.maskName = stem + "_tiles_mask.bmp";
+    out.imageName = OneWord(stem) + "_tiles.bmp";
+    out.maskName = OneWord(stem) + "_tiles_mask.bmp";
     if (out.maskName.size() > static_cast<size_t>(NameMaxLength))
         throw Refusal{ "the level's name is too long for the image names in its header (254 characters)" };
     if (width > 0) {
