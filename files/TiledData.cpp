@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -219,6 +220,13 @@ std::string JoinPath(const std::string& folder, const std::string& name)
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& why)
 {
+    // Only a regular file: a map naming /dev/zero or a FIFO as its tileset
+    // must not read for ever.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        why = std::filesystem::exists(path, error) ? "not a regular file" : "no such file";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         why = std::strerror(errno);

@@ -83,6 +83,9 @@ int64_t Whole(double v, const std::string& who, const char* what)
 {
     if (v != std::floor(v))
         throw Refusal{ who + ": " + what + " " + Shown(v) + " is not whole pixels; " + SnapHint };
+    // Far past 16 bits, and small enough that sums of them cannot overflow.
+    if (std::fabs(v) > 1e12)
+        throw Refusal{ who + ": " + what + " " + Shown(v) + " is outside the 16 bits of a level (-32768 to 32767)" };
     return static_cast<int64_t>(v);
 }
 
@@ -474,10 +477,15 @@ void SplitLevelPath(const std::string& levelPath, std::string& folder, std::stri
     const size_t dot = stem.find_last_of('.');
     if (dot != std::string::npos && dot > 0)
         stem.erase(dot);
-    // A header name is one word.
-    for (char& c : stem)
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+}
+
+// A header name is one word: blanks become underscores.
+std::string OneWord(std::string name)
+{
+    for (char& c : name)
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f')
             c = '_';
+    return name;
 }
 
 struct Output {
@@ -496,6 +504,9 @@ void Bake(const std::vector<Placement>& placements, const std::string& levelPath
     std::vector<Size> sizes;
     std::map<FrameKey, size_t> sizeOf;   // which entry of `sizes`
     for (const Placement& p : placements) {
+        if (p.width < 1 || p.height < 1)
+            throw Refusal{ p.who + ": a tile of " + std::to_string(p.width) + " x " + std::to_string(p.height) +
+                           " pixels cannot be drawn" };
         const FrameKey key{ p.tileset, p.tileId, p.flips, p.turns };
         auto found = sizeOf.find(key);
         if (found == sizeOf.end()) {
@@ -503,7 +514,7 @@ void Bake(const std::vector<Placement>& placements, const std::string& levelPath
             while (s < sizes.size() && !(sizes[s].width == p.width && sizes[s].height == p.height))
                 ++s;
             if (s == sizes.size())
-                sizes.push_back({ p.width, p.height });
+                sizes.push_back({ p.width, p.height, 0, {} });
             sizes[s].keys.push_back(key);
             found = sizeOf.emplace(key, s).first;
         }
@@ -526,6 +537,11 @@ void Bake(const std::vector<Placement>& placements, const std::string& levelPath
             throw Refusal{ "the tiles the map uses make a strip " + std::to_string(end) +
                            " pixels wide, wider than the 32,767 a level can address; use fewer distinct tiles" };
     }
+
+    // The level's images are read as bitmaps, which hold at most 64 M pixels.
+    if (end * height > 64ll * 1024 * 1024)
+        throw Refusal{ "the tiles the map uses make a strip of " + std::to_string(end) + " x " +
+                       std::to_string(height) + " pixels, more than the 64 M pixels an image of a level can hold" };
 
     Baker baker;
     const int width = static_cast<int>(end), rows = static_cast<int>(height);
@@ -557,8 +573,8 @@ void Bake(const std::vector<Placement>& placements, const std::string& levelPath
     SplitLevelPath(levelPath, folder, stem);
     if (placements.empty())
         return;   // an empty level: the header of two empty names
-    out.imageName = stem + "_tiles.bmp";
-    out.maskName = stem + "_tiles_mask.bmp";
+    out.imageName = OneWord(stem) + "_tiles.bmp";
+    out.maskName = OneWord(stem) + "_tiles_mask.bmp";
     if (out.maskName.size() > static_cast<size_t>(NameMaxLength))
         throw Refusal{ "the level's name is too long for the image names in its header (254 characters)" };
     if (width > 0) {
@@ -626,6 +642,9 @@ ImportResult ImportMap(const std::string& mapPath, const std::string& levelPath)
     try {
         if (map.orientation != "orthogonal")
             throw Refusal{ "the map is " + map.orientation + "; a level is drawn orthogonally" };
+        if (map.tileWidth < 1 || map.tileHeight < 1 || map.tileWidth > 32767 || map.tileHeight > 32767)
+            throw Refusal{ "the map's grid of " + std::to_string(map.tileWidth) + " x " +
+                           std::to_string(map.tileHeight) + " pixels is not one a level can hold (1 to 32767)" };
         Walker walker{ map, {}, {} };
         walker.Layers(map.layers, 0, 0);
         result.warnings = walker.warnings;

@@ -185,6 +185,13 @@ void ReadCells(const json& owner, const std::string& encoding, const std::string
         throw JsonError{ why };
 }
 
+// Chunks lie within 32 bits of cells, so that their pixels fit 64.
+void CheckChunkPosition(int64_t cell)
+{
+    if (cell < INT32_MIN || cell > INT32_MAX)
+        throw JsonError{ "a chunk at cell " + std::to_string(cell) + " lies too far out" };
+}
+
 void ReadObject(const json& o, TiledObject& object)
 {
     object.id = Integer(o, "id");
@@ -234,7 +241,9 @@ void ReadLayers(const json& parent, std::vector<TiledLayer>& layers)
                     for (const json& c : List(l, "chunks")) {
                         TiledChunk chunk;
                         chunk.x = Integer(c, "x");
+                        CheckChunkPosition(chunk.x);
                         chunk.y = Integer(c, "y");
+                        CheckChunkPosition(chunk.y);
                         chunk.width = Integer(c, "width");
                         chunk.height = Integer(c, "height");
                         ReadCells(c, encoding, compression, chunk);

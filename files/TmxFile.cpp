@@ -152,6 +152,13 @@ void ReadCells(const XmlElement& data, const std::string& encoding, const std::s
 
 void ReadLayers(const XmlElement& parent, std::vector<TiledLayer>& layers);
 
+// Chunks lie within 32 bits of cells, so that their pixels fit 64.
+void CheckChunkPosition(const XmlElement& chunk, int64_t cell)
+{
+    if (cell < INT32_MIN || cell > INT32_MAX)
+        Fail(chunk, "a chunk at cell " + std::to_string(cell) + " lies too far out");
+}
+
 void ReadLayerCommon(const XmlElement& e, TiledLayer& layer)
 {
     layer.id = Integer(e, "id");
@@ -177,7 +184,9 @@ void ReadTileLayer(const XmlElement& e, TiledLayer& layer)
             chunks = true;
             TiledChunk chunk;
             chunk.x = Integer(c, "x");
+            CheckChunkPosition(c, chunk.x);
             chunk.y = Integer(c, "y");
+            CheckChunkPosition(c, chunk.y);
             chunk.width = Integer(c, "width");
             chunk.height = Integer(c, "height");
             ReadCells(c, encoding, compression, chunk, c);

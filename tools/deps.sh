@@ -13,8 +13,9 @@ LE_PACKAGES=(
   g++-mingw-w64-x86-64-posix wine wine64 zip googletest
   # zlib for the PNG codec, on Linux and (static) in the Windows build
   zlib1g-dev libz-mingw-w64-dev
-  # Tiled judges the maps levelconvert writes (tiled --export-map, tmxrasterizer)
-  tiled
+  # Tiled's maps: XML through expat, JSON through nlohmann's header; Tiled
+  # itself judges the exchange in the tests
+  libexpat1-dev nlohmann-json3-dev tiled
 )
 
 missing=()
