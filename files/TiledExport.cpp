@@ -645,14 +645,12 @@ TiledExportResult ExportTiledMap(const TiledExportInput& level, const std::strin
     TiledExportResult result;
     // Tiled refuses a file holding bytes that are not UTF-8, and XML cannot
     // hold most control characters: such a name cannot travel.
-    const std::pair<const char*, const std::string*> names[] = {
-        {"image name", &level.imageName}, {"mask name", &level.maskName}, {"map name", &mapName}};
+    const std::pair<std::string, const std::string*> names[] = {
+        {"the level's image name", &level.imageName}, {"the level's mask name", &level.maskName},
+        {"the map's name", &mapName}};
     for (const auto& name : names)
         if (!IsCarriable(*name.second)) {
-            result.error = std::string("the level's ") + name.first + " \"" + Escaped(*name.second) +
-                           "\" is not UTF-8 text that a Tiled map can hold";
-            if (name.second == &mapName)
-                result.error = "the map's name \"" + Escaped(mapName) + "\" is not UTF-8 text that a Tiled map can hold";
+            result.error = name.first + " \"" + Escaped(*name.second) + "\" is not UTF-8 text that a Tiled map can hold";
             return result;
         }
     const size_t dot = mapName.find_last_of('.');
