@@ -73,7 +73,8 @@ bool IsCarriable(const std::string& s)
 std::string Escaped(const std::string& s)
 {
     std::string out;
-    for (unsigned char c : s) {
+    for (char byte : s) {
+        const unsigned char c = static_cast<unsigned char>(byte);
         if (c >= 0x20 && c < 0x7F && c != '\\') {
             out += char(c);
         } else {
