@@ -295,14 +295,14 @@ struct Walker {
                            std::to_string(tileHeight) + "; a level shows tiles at their own size" };
 
         // The object's point is the tile's alignment point, which a rotation
-        // turns about.
+        // turns about; the tileset's tile offset turns with the tile.
         const std::string& a = tileset.objectAlignment;
         const int ax = a.find("left") != std::string::npos ? 0 : a.find("right") != std::string::npos ? 2
                      : (a.empty() || a == "unspecified") ? 0 : 1;
         const int ay = a.compare(0, 3, "top") == 0 ? 0 : a.compare(0, 6, "bottom") == 0 ? 2
                      : (a.empty() || a == "unspecified") ? 2 : 1;
         // Twice the offsets, so that a centre stays whole until the end.
-        int64_t left2 = -ax * p.width, top2 = -ay * p.height;
+        int64_t left2 = -ax * p.width + 2 * tileset.tileOffsetX, top2 = -ay * p.height + 2 * tileset.tileOffsetY;
         int64_t right2 = left2 + 2 * p.width, bottom2 = top2 + 2 * p.height;
         for (int t = 0; t < p.turns; ++t) {   // (x, y) -> (-y, x), clockwise on screen
             const int64_t l = -bottom2, r = -top2;
@@ -313,8 +313,8 @@ struct Walker {
         }
         if (left2 % 2 != 0 || top2 % 2 != 0)
             throw Refusal{ who + ": its aligned position is not whole pixels; " + SnapHint };
-        p.x = dx + ox + left2 / 2 + tileset.tileOffsetX;
-        p.y = dy + oy + top2 / 2 + tileset.tileOffsetY;
+        p.x = dx + ox + left2 / 2;
+        p.y = dy + oy + top2 / 2;
 
         if (const TiledProperty* power = FindProperty(object.properties, "PowerUpType"))
             if (!ParseInteger(power->value, p.powerUp) || power->type == "bool")
