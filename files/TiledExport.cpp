@@ -7,6 +7,7 @@
 #include "files/TiledExport.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <map>
 #include <utility>
@@ -390,170 +391,233 @@ std::string JsonString(const std::string& s)
     return out + "\"";
 }
 
-// A JSON object's members, already formatted, in the order written.
-struct JsonObject {
-    std::vector<std::pair<std::string, std::string>> members;
-    void Add(const std::string& key, const std::string& value) { members.emplace_back(key, value); }
+// The pieces of Tiled's JSON layout, written straight into one string (a
+// map of 100,000 blocks is some 50 MB of text).  An object's braces stand at
+// column `indent` and its members one further in; the map's first member
+// shares the opening line.  Array elements stand seven columns past their
+// key and are separated by ", " and a line end.
+struct JsonObjectWriter {
+    std::string& out;
+    int indent;
+    bool top;
+    bool first = true;
+
+    JsonObjectWriter(std::string& o, int column, bool isMap = false) : out(o), indent(column), top(isMap)
+    {
+        out += top ? "{ " : "{\n";
+    }
+    // Starts member `key`; the caller appends its value.
+    std::string& Key(const char* key)
+    {
+        if (!first)
+            out += ",\n";
+        if (!first || !top)
+            out.append(size_t(indent + 1), ' ');
+        first = false;
+        out += '"';
+        out += key;
+        out += "\":";
+        return out;
+    }
+    void End()
+    {
+        out += '\n';
+        out.append(size_t(indent), ' ');
+        out += '}';
+    }
 };
 
-// An object written at column `indent` (its braces), members one further in.
-std::string JsonObjectText(const JsonObject& o, int indent, bool top = false)
-{
-    const std::string pad(size_t(indent + 1), ' ');
-    std::string out = top ? "{ " : "{\n";
-    for (size_t i = 0; i < o.members.size(); i++) {
-        if (i > 0)
-            out += ",\n";
-        if (i > 0 || !top)
-            out += pad;
-        out += "\"" + o.members[i].first + "\":" + o.members[i].second;
-    }
-    out += "\n" + std::string(size_t(indent), ' ') + "}";
-    return out;
-}
+struct JsonArrayWriter {
+    std::string& out;
+    int indent;
+    size_t left;   // elements still to come
 
-// An array of objects whose key stands at column `keyIndent`.
-std::string JsonArrayText(const std::vector<JsonObject>& items, int keyIndent)
-{
-    if (items.empty())
-        return "[]";
-    const int indent = keyIndent + 7;
-    std::string out = "[\n";
-    for (size_t i = 0; i < items.size(); i++) {
-        if (i > 0)
+    // An array of `count` objects whose key stands at column `keyIndent`.
+    JsonArrayWriter(std::string& o, int keyIndent, size_t count) : out(o), indent(keyIndent + 7), left(count)
+    {
+        out += count ? "[\n" : "[]";
+    }
+    // Starts the next element: an object at column Column().
+    void Next(bool firstElement)
+    {
+        if (!firstElement)
             out += ", \n";
-        out += std::string(size_t(indent), ' ') + JsonObjectText(items[i], indent);
+        out.append(size_t(indent), ' ');
     }
-    return out + "]";
+    int Column() const { return indent; }
+    void End()
+    {
+        if (left)
+            out += ']';
+    }
+};
+
+// An array of properties (name, type, value already formatted).
+void JsonProperties(std::string& out, int keyIndent, const std::vector<std::array<std::string, 3>>& properties)
+{
+    JsonArrayWriter array(out, keyIndent, properties.size());
+    for (size_t i = 0; i < properties.size(); i++) {
+        array.Next(i == 0);
+        JsonObjectWriter p(out, array.Column());
+        p.Key("name") += JsonString(properties[i][0]);
+        p.Key("type") += JsonString(properties[i][1]);
+        p.Key("value") += properties[i][2];
+        p.End();
+    }
+    array.End();
 }
 
-JsonObject JsonProperty(const std::string& name, const std::string& type, const std::string& value)
+std::vector<std::array<std::string, 3>> LevelProperties(const TiledExportInput& level, bool blank)
 {
-    JsonObject p;
-    p.Add("name", JsonString(name));
-    p.Add("type", JsonString(type));
-    p.Add("value", value);
-    return p;
-}
-
-std::vector<JsonObject> JsonLevelProperties(const TiledExportInput& level, bool blank)
-{
-    std::vector<JsonObject> p;
+    std::vector<std::array<std::string, 3>> p;
     if (blank)
-        p.push_back(JsonProperty("LevelBlank", "bool", "true"));
-    p.push_back(JsonProperty("LevelImage", "string", JsonString(level.imageName)));
-    p.push_back(JsonProperty("LevelMask", "string", JsonString(level.maskName)));
+        p.push_back({"LevelBlank", "bool", "true"});
+    p.push_back({"LevelImage", "string", JsonString(level.imageName)});
+    p.push_back({"LevelMask", "string", JsonString(level.maskName)});
     return p;
+}
+
+void JsonCanvasLayer(std::string& out, int column, const TiledExportInput& level, const MapLayout& m)
+{
+    JsonObjectWriter canvas(out, column);
+    canvas.Key("id") += "1";
+    canvas.Key("image") += JsonString(m.canvasName);
+    canvas.Key("locked") += "true";
+    canvas.Key("name") += "\"canvas\"";
+    canvas.Key("offsetx") += Num(level.canvasX);
+    canvas.Key("offsety") += Num(level.canvasY);
+    canvas.Key("opacity") += "1";
+    canvas.Key("type") += "\"imagelayer\"";
+    canvas.Key("visible") += "true";
+    canvas.Key("x") += "0";
+    canvas.Key("y") += "0";
+    canvas.End();
+}
+
+void JsonBlocksLayer(std::string& out, int column, const TiledExportInput& level, const MapLayout& m)
+{
+    JsonObjectWriter layer(out, column);
+    layer.Key("draworder") += "\"index\"";
+    layer.Key("id") += "2";
+    layer.Key("name") += "\"blocks\"";
+    layer.Key("objects");
+    JsonArrayWriter objects(out, column + 1, level.blocks.size());
+    std::vector<std::array<std::string, 3>> properties;
+    for (size_t i = 0; i < level.blocks.size(); i++) {
+        const LevelBlock& b = level.blocks[i];
+        objects.Next(i == 0);
+        JsonObjectWriter o(out, objects.Column());
+        o.Key("gid") += Num(m.gids[i]);
+        o.Key("height") += Num(b.height);
+        o.Key("id") += Num(static_cast<long long>(i) + 1);
+        o.Key("name") += "\"\"";
+        properties.clear();
+        if (m.blank[i] && b.height == 0)
+            properties.push_back({"BlockHeight", "int", "0"});
+        if (m.blank[i] && b.width == 0)
+            properties.push_back({"BlockWidth", "int", "0"});
+        properties.push_back({"PowerUpType", "int", Num(b.PowerUpType)});
+        if (m.blank[i])
+            properties.push_back({"type", "int", Num(b.type)});
+        o.Key("properties");
+        JsonProperties(out, objects.Column() + 1, properties);
+        o.Key("rotation") += "0";
+        o.Key("type") += "\"\"";
+        o.Key("visible") += "true";
+        o.Key("width") += Num(b.width);
+        o.Key("x") += Num(b.x);
+        o.Key("y") += Num(static_cast<long long>(b.y) + b.height);
+        o.End();
+    }
+    objects.End();
+    layer.Key("opacity") += "1";
+    layer.Key("type") += "\"objectgroup\"";
+    layer.Key("visible") += "true";
+    layer.Key("x") += "0";
+    layer.Key("y") += "0";
+    layer.End();
+}
+
+void JsonTilesets(std::string& out, int keyIndent, const TiledExportInput& level, const MapLayout& m)
+{
+    JsonArrayWriter tilesets(out, keyIndent, m.sizes.size() + (m.blankGid ? 1 : 0));
+    bool first = true;
+    for (const TilesetSize& s : m.sizes) {
+        tilesets.Next(first);
+        first = false;
+        JsonObjectWriter t(out, tilesets.Column());
+        t.Key("columns") += Num(s.columns);
+        t.Key("firstgid") += Num(s.firstGid);
+        t.Key("image") += JsonString(m.tilesName);
+        t.Key("imageheight") += Num(m.pictureHeight);
+        t.Key("imagewidth") += Num(m.pictureWidth);
+        t.Key("margin") += "0";
+        t.Key("name") += JsonString("tiles " + Num(s.width) + "x" + Num(s.height));
+        t.Key("properties");
+        JsonProperties(out, tilesets.Column() + 1, LevelProperties(level, false));
+        t.Key("spacing") += "0";
+        t.Key("tilecount") += Num(s.tileCount);
+        t.Key("tileheight") += Num(s.height);
+        t.Key("tilewidth") += Num(s.width);
+        t.End();
+    }
+    if (m.blankGid) {
+        tilesets.Next(first);
+        JsonObjectWriter t(out, tilesets.Column());
+        t.Key("columns") += "0";
+        t.Key("firstgid") += Num(m.blankGid);
+        t.Key("margin") += "0";
+        t.Key("name") += "\"blank\"";
+        t.Key("properties");
+        JsonProperties(out, tilesets.Column() + 1, LevelProperties(level, true));
+        t.Key("spacing") += "0";
+        t.Key("tilecount") += "1";
+        t.Key("tileheight") += "1";
+        t.Key("tiles");
+        JsonArrayWriter tiles(out, tilesets.Column() + 1, 1);
+        tiles.Next(true);
+        JsonObjectWriter tile(out, tiles.Column());
+        tile.Key("id") += "0";
+        tile.Key("image") += JsonString(m.blankName);
+        tile.Key("imageheight") += "1";
+        tile.Key("imagewidth") += "1";
+        tile.End();
+        tiles.End();
+        t.Key("tilewidth") += "1";
+        t.End();
+    }
+    tilesets.End();
 }
 
 std::string WriteJson(const TiledExportInput& level, const MapLayout& m)
 {
-    // Indents: the map's members at 1, layers and tilesets at 8 (members 9),
-    // objects at 16 (members 17), their properties at 24 (members 25).
-    JsonObject canvas;
-    canvas.Add("id", "1");
-    canvas.Add("image", JsonString(m.canvasName));
-    canvas.Add("locked", "true");
-    canvas.Add("name", "\"canvas\"");
-    canvas.Add("offsetx", Num(level.canvasX));
-    canvas.Add("offsety", Num(level.canvasY));
-    canvas.Add("opacity", "1");
-    canvas.Add("type", "\"imagelayer\"");
-    canvas.Add("visible", "true");
-    canvas.Add("x", "0");
-    canvas.Add("y", "0");
-
-    std::vector<JsonObject> objects;
-    objects.reserve(level.blocks.size());
-    for (size_t i = 0; i < level.blocks.size(); i++) {
-        const LevelBlock& b = level.blocks[i];
-        std::vector<JsonObject> properties;
-        if (m.blank[i] && b.height == 0)
-            properties.push_back(JsonProperty("BlockHeight", "int", "0"));
-        if (m.blank[i] && b.width == 0)
-            properties.push_back(JsonProperty("BlockWidth", "int", "0"));
-        properties.push_back(JsonProperty("PowerUpType", "int", Num(b.PowerUpType)));
-        if (m.blank[i])
-            properties.push_back(JsonProperty("type", "int", Num(b.type)));
-        JsonObject o;
-        o.Add("gid", Num(m.gids[i]));
-        o.Add("height", Num(b.height));
-        o.Add("id", Num(static_cast<long long>(i) + 1));
-        o.Add("name", "\"\"");
-        o.Add("properties", JsonArrayText(properties, 17));
-        o.Add("rotation", "0");
-        o.Add("type", "\"\"");
-        o.Add("visible", "true");
-        o.Add("width", Num(b.width));
-        o.Add("x", Num(b.x));
-        o.Add("y", Num(static_cast<long long>(b.y) + b.height));
-        objects.push_back(std::move(o));
-    }
-    JsonObject blocks;
-    blocks.Add("draworder", "\"index\"");
-    blocks.Add("id", "2");
-    blocks.Add("name", "\"blocks\"");
-    blocks.Add("objects", JsonArrayText(objects, 9));
-    blocks.Add("opacity", "1");
-    blocks.Add("type", "\"objectgroup\"");
-    blocks.Add("visible", "true");
-    blocks.Add("x", "0");
-    blocks.Add("y", "0");
-
-    std::vector<JsonObject> tilesets;
-    for (const TilesetSize& s : m.sizes) {
-        JsonObject t;
-        t.Add("columns", Num(s.columns));
-        t.Add("firstgid", Num(s.firstGid));
-        t.Add("image", JsonString(m.tilesName));
-        t.Add("imageheight", Num(m.pictureHeight));
-        t.Add("imagewidth", Num(m.pictureWidth));
-        t.Add("margin", "0");
-        t.Add("name", JsonString("tiles " + Num(s.width) + "x" + Num(s.height)));
-        t.Add("properties", JsonArrayText(JsonLevelProperties(level, false), 9));
-        t.Add("spacing", "0");
-        t.Add("tilecount", Num(s.tileCount));
-        t.Add("tileheight", Num(s.height));
-        t.Add("tilewidth", Num(s.width));
-        tilesets.push_back(std::move(t));
-    }
-    if (m.blankGid) {
-        JsonObject tile;
-        tile.Add("id", "0");
-        tile.Add("image", JsonString(m.blankName));
-        tile.Add("imageheight", "1");
-        tile.Add("imagewidth", "1");
-        JsonObject t;
-        t.Add("columns", "0");
-        t.Add("firstgid", Num(m.blankGid));
-        t.Add("margin", "0");
-        t.Add("name", "\"blank\"");
-        t.Add("properties", JsonArrayText(JsonLevelProperties(level, true), 9));
-        t.Add("spacing", "0");
-        t.Add("tilecount", "1");
-        t.Add("tileheight", "1");
-        t.Add("tiles", JsonArrayText({tile}, 9));
-        t.Add("tilewidth", "1");
-        tilesets.push_back(std::move(t));
-    }
-
-    JsonObject map;
-    map.Add("compressionlevel", "-1");
-    map.Add("height", Num(m.heightTiles));
-    map.Add("infinite", "false");
-    map.Add("layers", JsonArrayText({canvas, blocks}, 1));
-    map.Add("nextlayerid", "3");
-    map.Add("nextobjectid", Num(static_cast<long long>(level.blocks.size()) + 1));
-    map.Add("orientation", "\"orthogonal\"");
-    map.Add("renderorder", "\"right-down\"");
-    map.Add("tiledversion", "\"1.8.2\"");
-    map.Add("tileheight", Num(m.gridHeight));
-    map.Add("tilesets", JsonArrayText(tilesets, 1));
-    map.Add("tilewidth", Num(m.gridWidth));
-    map.Add("type", "\"map\"");
-    map.Add("version", "\"1.8\"");
-    map.Add("width", Num(m.widthTiles));
-    return JsonObjectText(map, 0, true);
+    std::string out;
+    out.reserve(2000 + 2000 * m.sizes.size() + 560 * level.blocks.size());
+    JsonObjectWriter map(out, 0, true);
+    map.Key("compressionlevel") += "-1";
+    map.Key("height") += Num(m.heightTiles);
+    map.Key("infinite") += "false";
+    map.Key("layers");
+    JsonArrayWriter layers(out, 1, 2);
+    layers.Next(true);
+    JsonCanvasLayer(out, layers.Column(), level, m);
+    layers.Next(false);
+    JsonBlocksLayer(out, layers.Column(), level, m);
+    layers.End();
+    map.Key("nextlayerid") += "3";
+    map.Key("nextobjectid") += Num(static_cast<long long>(level.blocks.size()) + 1);
+    map.Key("orientation") += "\"orthogonal\"";
+    map.Key("renderorder") += "\"right-down\"";
+    map.Key("tiledversion") += "\"1.8.2\"";
+    map.Key("tileheight") += Num(m.gridHeight);
+    map.Key("tilesets");
+    JsonTilesets(out, 1, level, m);
+    map.Key("tilewidth") += Num(m.gridWidth);
+    map.Key("type") += "\"map\"";
+    map.Key("version") += "\"1.8\"";
+    map.Key("width") += Num(m.widthTiles);
+    map.End();
+    return out;
 }
 
 } // namespace
@@ -581,14 +645,12 @@ TiledExportResult ExportTiledMap(const TiledExportInput& level, const std::strin
     TiledExportResult result;
     // Tiled refuses a file holding bytes that are not UTF-8, and XML cannot
     // hold most control characters: such a name cannot travel.
-    const std::pair<const char*, const std::string*> names[] = {
-        {"image name", &level.imageName}, {"mask name", &level.maskName}, {"map name", &mapName}};
+    const std::pair<std::string, const std::string*> names[] = {
+        {"the level's image name", &level.imageName}, {"the level's mask name", &level.maskName},
+        {"the map's name", &mapName}};
     for (const auto& name : names)
         if (!IsCarriable(*name.second)) {
-            result.error = std::string("the level's ") + name.first + " \"" + Escaped(*name.second) +
-                           "\" is not UTF-8 text that a Tiled map can hold";
-            if (name.second == &mapName)
-                result.error = "the map's name \"" + Escaped(mapName) + "\" is not UTF-8 text that a Tiled map can hold";
+            result.error = name.first + " \"" + Escaped(*name.second) + "\" is not UTF-8 text that a Tiled map can hold";
             return result;
         }
     const size_t dot = mapName.find_last_of('.');

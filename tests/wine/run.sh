@@ -3,11 +3,12 @@
 # runs the three kinds of Windows test under Wine, with one Wine prefix:
 #   1. the unit and headless tests, cross-built (unit.sh);
 #   2. pixel parity of levelrender.exe against the Linux levelrender (parity.sh);
-#   3. a real session with leveledit.exe under Xvfb (session.sh).
+#   3. a real session with leveledit.exe under Xvfb (session.sh);
+#   4. levelconvert.exe writes the bytes the Linux levelconvert writes (convert_parity.sh).
 # Also builds leveledit-windows.zip.
 #
 #   tests/wine/run.sh LINUX_BUILD_DIR [WINDOWS_BUILD_DIR]
-# The Linux build must hold levelrender and tests/parity_set.
+# The Linux build must hold levelrender, levelconvert and tests/parity_set.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 linux_build="$(realpath "$1")"
@@ -16,7 +17,7 @@ cd "$root"
 
 t0=$SECONDS
 cmake -S . -B "$win_build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$win_build" -j"$(nproc)" --target leveledit levelrender editor_tests windows_zip
+cmake --build "$win_build" -j"$(nproc)" --target leveledit levelrender levelconvert editor_tests windows_zip
 echo "windows: built in $((SECONDS - t0)) s"
 win_build="$(realpath "$win_build")"
 
@@ -40,6 +41,10 @@ t0=$SECONDS
 xvfb-run -a -s "-screen 0 1024x768x24" \
   bash tests/wine/session.sh "$win_build/leveledit.exe" "$win_build/levelrender.exe" "$win_build/artefacts" || status=1
 echo "windows: the session took $((SECONDS - t0)) s"
+
+t0=$SECONDS
+bash tests/wine/convert_parity.sh "$linux_build/levelconvert" "$win_build/levelconvert.exe" "$win_build/convert" || status=1
+echo "windows: levelconvert parity took $((SECONDS - t0)) s"
 
 [ $status = 0 ] && echo "windows: every Windows test passed under Wine" || echo "windows: FAILED"
 exit $status
