@@ -10,7 +10,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 const TiledProperty* FindProperty(const TiledProperties& properties, const std::string& name)
 {
@@ -232,13 +231,20 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& why
         why = std::strerror(errno);
         return false;
     }
-    std::ostringstream all;
-    all << in.rdbuf();
-    if (in.bad()) {
+    // One read into a string of the file's size: a map of 50 MB is not
+    // copied as a stream buffer grows.
+    const auto size = std::filesystem::file_size(path, error);
+    try {
+        bytes.assign(error ? 0 : static_cast<std::size_t>(size), '\0');
+    } catch (const std::bad_alloc&) {
+        why = "out of memory";
+        return false;
+    }
+    in.read(&bytes[0], static_cast<std::streamsize>(bytes.size()));
+    if (in.gcount() != static_cast<std::streamsize>(bytes.size())) {
         why = "read error";
         return false;
     }
-    bytes = all.str();
     return true;
 }
 

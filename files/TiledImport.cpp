@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -52,7 +53,10 @@ struct Placement {
     int64_t powerUp = 0;
     bool blank = false;        // a tile of our export's `blank` tileset
     int64_t blankFrame = 0;    // its frame number (the object's `type`)
-    std::string who;           // for messages
+    // What it came from, named in messages only when one is written.
+    const TiledLayer* layer = nullptr;
+    const TiledObject* object = nullptr;   // null for a cell of a tile layer
+    int64_t column = 0, row = 0;
 };
 
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
@@ -67,6 +71,18 @@ std::string ObjectName(const TiledObject& object)
     return "object " + std::to_string(object.id) + " " + Quoted(object.name);
 }
 
+// What a placement came from, for messages.
+std::string Who(const Placement& p)
+{
+    if (p.object)
+        return ObjectName(*p.object);
+    return LayerName(*p.layer) + ", cell " + std::to_string(p.column) + ", " + std::to_string(p.row);
+}
+
+// Messages name their subject only when they are written: building the
+// name for every block would cost more than the rest of the import.
+using Namer = std::function<std::string()>;
+
 // A number as Tiled shows it: whole numbers without a fraction.
 std::string Shown(double v)
 {
@@ -79,21 +95,21 @@ std::string Shown(double v)
 
 const char* const SnapHint = "snap it to pixels (View > Snapping > Snap to Pixels) and save again";
 
-int64_t Whole(double v, const std::string& who, const char* what)
+int64_t Whole(double v, const Namer& who, const char* what)
 {
     if (v != std::floor(v))
-        throw Refusal{ who + ": " + what + " " + Shown(v) + " is not whole pixels; " + SnapHint };
+        throw Refusal{ who() + ": " + what + " " + Shown(v) + " is not whole pixels; " + SnapHint };
     // Far past 16 bits, and small enough that sums of them cannot overflow.
     if (std::fabs(v) > 1e12)
-        throw Refusal{ who + ": " + what + " " + Shown(v) + " is outside the 16 bits of a level (-32768 to 32767)" };
+        throw Refusal{ who() + ": " + what + " " + Shown(v) + " is outside the 16 bits of a level (-32768 to 32767)" };
     return static_cast<int64_t>(v);
 }
 
 // A value that must fit a 16-bit field of the level.
-void Check16(int64_t v, const std::string& who, const char* what)
+void Check16(int64_t v, const Placement& p, const char* what)
 {
     if (v < -32768 || v > 32767)
-        throw Refusal{ who + ": " + what + " " + std::to_string(v) +
+        throw Refusal{ Who(p) + ": " + what + " " + std::to_string(v) +
                        " is outside the 16 bits of a level (-32768 to 32767)" };
 }
 
@@ -161,13 +177,13 @@ struct Walker {
     std::vector<std::string> warnings;
 
     // Where a gid's tile comes from; refuses a gid no tileset holds.
-    void Resolve(uint32_t gid, const std::string& who, Placement& p)
+    void Resolve(uint32_t gid, Placement& p)
     {
         const uint32_t plain = gid & ~GidFlags;
         p.flips = gid & (GidFlipH | GidFlipV | GidFlipD);
         p.tileset = TilesetOf(map, plain);
         if (!p.tileset || plain == 0)
-            throw Refusal{ who + ": gid " + std::to_string(plain) + " belongs to no tileset" };
+            throw Refusal{ Who(p) + ": gid " + std::to_string(plain) + " belongs to no tileset" };
         p.tileId = plain - p.tileset->firstGid;
     }
 
@@ -194,8 +210,9 @@ struct Walker {
                 continue;
             }
             CheckShown(layer);
-            const int64_t x = dx + Whole(layer.offsetX, LayerName(layer), "offset x");
-            const int64_t y = dy + Whole(layer.offsetY, LayerName(layer), "offset y");
+            const Namer name = [&] { return LayerName(layer); };
+            const int64_t x = dx + Whole(layer.offsetX, name, "offset x");
+            const int64_t y = dy + Whole(layer.offsetY, name, "offset y");
             if (layer.kind == TiledLayer::Group)
                 Layers(layer.layers, x, y);
             else if (layer.kind == TiledLayer::Tiles)
@@ -226,11 +243,13 @@ struct Walker {
         });
         for (const Cell& cell : cells) {
             Placement p;
-            p.who = LayerName(layer) + ", cell " + std::to_string(cell.column) + ", " + std::to_string(cell.row);
-            Resolve(cell.gid, p.who, p);
+            p.layer = &layer;
+            p.column = cell.column;
+            p.row = cell.row;
+            Resolve(cell.gid, p);
             TileSize(*p.tileset, p.tileId, p.width, p.height);
             if ((p.flips & GidFlipD) && p.width != p.height)
-                throw Refusal{ p.who + ": turns a tile of " + std::to_string(p.width) + " x " +
+                throw Refusal{ Who(p) + ": turns a tile of " + std::to_string(p.width) + " x " +
                                std::to_string(p.height) + ", which is not square" };
             // Tiled draws a cell's tile from the cell's bottom-left corner.
             p.x = dx + cell.column * map.tileWidth + p.tileset->tileOffsetX;
@@ -250,25 +269,26 @@ struct Walker {
             std::stable_sort(objects.begin(), objects.end(),
                              [](const TiledObject* a, const TiledObject* b) { return a->y < b->y; });
         for (const TiledObject* object : objects)
-            Object(*object, dx, dy);
+            Object(layer, *object, dx, dy);
     }
 
-    void Object(const TiledObject& object, int64_t dx, int64_t dy)
+    void Object(const TiledLayer& layer, const TiledObject& object, int64_t dx, int64_t dy)
     {
-        const std::string who = ObjectName(object);
+        const Namer who = [&] { return ObjectName(object); };
         if (!object.templateFile.empty())
-            throw Refusal{ who + " is an instance of the template " + Quoted(object.templateFile) +
+            throw Refusal{ who() + " is an instance of the template " + Quoted(object.templateFile) +
                            "; detach templates first: tiled --export-map --detach-templates MAP.tmx OUT.tmx" };
         if (!object.visible)
-            throw Refusal{ who + " is hidden; a level shows every block: show it or delete it" };
+            throw Refusal{ who() + " is hidden; a level shows every block: show it or delete it" };
         if (!object.shape.empty() || !object.hasGid) {
             const std::string shape = object.shape.empty() ? "rectangle" : object.shape;
-            throw Refusal{ who + " is " + (shape == "ellipse" ? "an " : "a ") + shape +
+            throw Refusal{ who() + " is " + (shape == "ellipse" ? "an " : "a ") + shape +
                            "; a level holds only tiles (tile objects and tile layers)" };
         }
         Placement p;
-        p.who = who;
-        Resolve(object.gid, who, p);
+        p.layer = &layer;
+        p.object = &object;
+        Resolve(object.gid, p);
         const TiledTileset& tileset = *p.tileset;
         p.blank = IsOurBlank(tileset);
 
@@ -277,7 +297,7 @@ struct Walker {
         if (degrees < 0)
             degrees += 360;
         if (std::fmod(degrees, 90.0) != 0)
-            throw Refusal{ who + ": rotated by " + Shown(object.rotation) +
+            throw Refusal{ who() + ": rotated by " + Shown(object.rotation) +
                            " degrees; a level can turn a tile only by a multiple of 90" };
         p.turns = static_cast<int>(degrees / 90);
 
@@ -287,22 +307,22 @@ struct Walker {
         p.width = Whole(object.width, who, "width");
         p.height = Whole(object.height, who, "height");
         if ((p.turns % 2 == 1 || (p.flips & GidFlipD)) && p.width != p.height)
-            throw Refusal{ who + ": turns a tile of " + std::to_string(p.width) + " x " +
+            throw Refusal{ who() + ": turns a tile of " + std::to_string(p.width) + " x " +
                            std::to_string(p.height) + ", which is not square" };
         if (!p.blank && (p.width != tileWidth || p.height != tileHeight))
-            throw Refusal{ who + ": " + std::to_string(p.width) + " x " + std::to_string(p.height) +
+            throw Refusal{ who() + ": " + std::to_string(p.width) + " x " + std::to_string(p.height) +
                            " is scaled from its tile's " + std::to_string(tileWidth) + " x " +
                            std::to_string(tileHeight) + "; a level shows tiles at their own size" };
 
         // The object's point is the tile's alignment point, which a rotation
-        // turns about.
+        // turns about; the tileset's tile offset turns with the tile.
         const std::string& a = tileset.objectAlignment;
         const int ax = a.find("left") != std::string::npos ? 0 : a.find("right") != std::string::npos ? 2
                      : (a.empty() || a == "unspecified") ? 0 : 1;
         const int ay = a.compare(0, 3, "top") == 0 ? 0 : a.compare(0, 6, "bottom") == 0 ? 2
                      : (a.empty() || a == "unspecified") ? 2 : 1;
         // Twice the offsets, so that a centre stays whole until the end.
-        int64_t left2 = -ax * p.width, top2 = -ay * p.height;
+        int64_t left2 = -ax * p.width + 2 * tileset.tileOffsetX, top2 = -ay * p.height + 2 * tileset.tileOffsetY;
         int64_t right2 = left2 + 2 * p.width, bottom2 = top2 + 2 * p.height;
         for (int t = 0; t < p.turns; ++t) {   // (x, y) -> (-y, x), clockwise on screen
             const int64_t l = -bottom2, r = -top2;
@@ -312,17 +332,17 @@ struct Walker {
             right2 = r;
         }
         if (left2 % 2 != 0 || top2 % 2 != 0)
-            throw Refusal{ who + ": its aligned position is not whole pixels; " + SnapHint };
-        p.x = dx + ox + left2 / 2 + tileset.tileOffsetX;
-        p.y = dy + oy + top2 / 2 + tileset.tileOffsetY;
+            throw Refusal{ who() + ": its aligned position is not whole pixels; " + SnapHint };
+        p.x = dx + ox + left2 / 2;
+        p.y = dy + oy + top2 / 2;
 
         if (const TiledProperty* power = FindProperty(object.properties, "PowerUpType"))
             if (!ParseInteger(power->value, p.powerUp) || power->type == "bool")
-                throw Refusal{ who + ": PowerUpType " + Quoted(power->value) + " is not an integer" };
+                throw Refusal{ who() + ": PowerUpType " + Quoted(power->value) + " is not an integer" };
         if (p.blank) {
             const TiledProperty* type = FindProperty(object.properties, "type");
             if (!type || !ParseInteger(type->value, p.blankFrame))
-                throw Refusal{ who + ": a blank block without a whole-number `type` property" };
+                throw Refusal{ who() + ": a blank block without a whole-number `type` property" };
         }
         placements.push_back(p);
     }
@@ -404,7 +424,7 @@ struct Baker {
         const RgbaImage* image = nullptr;
         int64_t sx = 0, sy = 0;
         if (!tileset.image.empty()) {
-            image = &Image(JoinPath(tileset.folder, tileset.image), p.who);
+            image = &Image(JoinPath(tileset.folder, tileset.image), Who(p));
             // Tiled cuts the image it finds, whatever size the file states.
             const int64_t step = tw + tileset.spacing;
             const int64_t columns = step > 0 ? (image->width - 2 * tileset.margin + tileset.spacing) / step : 0;
@@ -412,21 +432,21 @@ struct Baker {
                                      ? (image->height - 2 * tileset.margin + tileset.spacing) / (th + tileset.spacing)
                                      : 0;
             if (columns <= 0 || p.tileId >= columns * rows)
-                throw Refusal{ p.who + ": tile " + std::to_string(p.tileId) + " lies outside the image of tileset " +
+                throw Refusal{ Who(p) + ": tile " + std::to_string(p.tileId) + " lies outside the image of tileset " +
                                Quoted(tileset.name) };
             sx = tileset.margin + p.tileId % columns * step;
             sy = tileset.margin + p.tileId / columns * (th + tileset.spacing);
         } else {
             const TiledTile* tile = CollectionTile(tileset, p.tileId);
             if (!tile)
-                throw Refusal{ p.who + ": tileset " + Quoted(tileset.name) + " has no tile " +
+                throw Refusal{ Who(p) + ": tileset " + Quoted(tileset.name) + " has no tile " +
                                std::to_string(p.tileId) };
-            image = &Image(JoinPath(tileset.folder, tile->image), p.who);
+            image = &Image(JoinPath(tileset.folder, tile->image), Who(p));
             tw = image->width;
             th = image->height;
         }
         if (tw <= 0 || th <= 0 || sx + tw > image->width || sy + th > image->height)
-            throw Refusal{ p.who + ": tile " + std::to_string(p.tileId) + " of tileset " + Quoted(tileset.name) +
+            throw Refusal{ Who(p) + ": tile " + std::to_string(p.tileId) + " of tileset " + Quoted(tileset.name) +
                            " lies outside its image" };
 
         uint32_t key = 0xFFFFFFFFu;   // no colour is transparent
@@ -505,7 +525,7 @@ void Bake(const std::vector<Placement>& placements, const std::string& levelPath
     std::map<FrameKey, size_t> sizeOf;   // which entry of `sizes`
     for (const Placement& p : placements) {
         if (p.width < 1 || p.height < 1)
-            throw Refusal{ p.who + ": a tile of " + std::to_string(p.width) + " x " + std::to_string(p.height) +
+            throw Refusal{ Who(p) + ": a tile of " + std::to_string(p.width) + " x " + std::to_string(p.height) +
                            " pixels cannot be drawn" };
         const FrameKey key{ p.tileset, p.tileId, p.flips, p.turns };
         auto found = sizeOf.find(key);
@@ -555,7 +575,7 @@ void Bake(const std::vector<Placement>& placements, const std::string& levelPath
         drawn[key] = true;
         const std::vector<uint32_t> pixels = baker.Frame(p);
         if (pixels.size() != static_cast<size_t>(p.width * p.height))
-            throw Refusal{ p.who + ": the image of tile " + std::to_string(p.tileId) + " of tileset " +
+            throw Refusal{ Who(p) + ": the image of tile " + std::to_string(p.tileId) + " of tileset " +
                            Quoted(p.tileset->name) + " is not the size its tileset gives" };
         const int64_t left = (frameOf[key] - 1) * p.width;
         for (int64_t y = 0; y < p.height; ++y)
@@ -623,7 +643,7 @@ bool FromOurExport(const std::vector<Placement>& placements, const TiledMap& map
     for (const Placement& p : placements) {
         Sprite block{};
         const int64_t frame = p.blank ? p.blankFrame : p.tileId + 1;
-        Check16(frame, p.who, "frame");
+        Check16(frame, p, "frame");
         block.type = static_cast<short>(frame);
         out.blocks.push_back(block);
     }
@@ -649,11 +669,11 @@ ImportResult ImportMap(const std::string& mapPath, const std::string& levelPath)
         walker.Layers(map.layers, 0, 0);
         result.warnings = walker.warnings;
         for (const Placement& p : walker.placements) {
-            Check16(p.x, p.who, "x");
-            Check16(p.y, p.who, "y");
-            Check16(p.width, p.who, "width");
-            Check16(p.height, p.who, "height");
-            Check16(p.powerUp, p.who, "PowerUpType");
+            Check16(p.x, p, "x");
+            Check16(p.y, p, "y");
+            Check16(p.width, p, "width");
+            Check16(p.height, p, "height");
+            Check16(p.powerUp, p, "PowerUpType");
         }
         if (!FromOurExport(walker.placements, map, out))
             Bake(walker.placements, levelPath, out);

@@ -21,8 +21,6 @@ struct JsonError {
 // the parser and the value's destruction a little stack.
 constexpr int MaxDepth = 64;
 
-struct TooDeep {};
-
 // What a value is called in messages: "layer 3 \"walls\"".
 std::string Where(const json& value, const char* kind)
 {
@@ -259,6 +257,7 @@ void ReadLayers(const json& parent, std::vector<TiledLayer>& layers)
             } else if (type == "objectgroup") {
                 layer.kind = TiledLayer::Objects;
                 layer.drawOrder = Text(l, "draworder", "topdown");
+                layer.objects.reserve(List(l, "objects").size());
                 for (const json& o : List(l, "objects")) {
                     layer.objects.emplace_back();
                     try {
@@ -319,18 +318,42 @@ void ReadMap(const json& root, const std::string& path, TiledMap& map)
     ReadLayers(root, map.layers);
 }
 
+// The deepest nesting of [ and { in the text, strings skipped; it stops
+// counting once past `limit`.  Checked before parsing, because a parse
+// callback would make nlohmann's parser slow on long lists of objects.
+int NestingDepth(const char* data, std::size_t size, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < size; ++i) {
+        const char c = data[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return depth;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return depth;
+}
+
 // Parses the text, refusing documents nested deeper than MaxDepth.
 bool Parse(const char* data, std::size_t size, const std::string& path, json& root, std::string& why)
 {
-    try {
-        root = json::parse(data, data + size, [](int depth, json::parse_event_t, json&) {
-            if (depth > MaxDepth)
-                throw TooDeep();
-            return true;
-        });
-        return true;
-    } catch (const TooDeep&) {
+    if (NestingDepth(data, size, MaxDepth) > MaxDepth) {
         why = path + ": values nested more than " + std::to_string(MaxDepth) + " deep";
+        return false;
+    }
+    try {
+        root = json::parse(data, data + size);
+        return true;
     } catch (const json::exception& error) {
         why = path + ": not JSON: " + error.what();
     } catch (const std::bad_alloc&) {

@@ -240,6 +240,7 @@ void ReadLayers(const XmlElement& parent, std::vector<TiledLayer>& layers)
             layer.kind = TiledLayer::Objects;
             ReadLayerCommon(e, layer);
             layer.drawOrder = Text(e, "draworder", "topdown");
+            layer.objects.reserve(e.children.size());
             for (const XmlElement& o : e.children)
                 if (o.name == "object") {
                     layer.objects.emplace_back();

@@ -232,17 +232,51 @@ std::string DataElement(const std::vector<uint32_t>& cells, int columns, const s
 }
 
 // The whole scene as a TMX.  `form` is the tile layer format; `infinite`
-// stores the layer as chunks; `externalTileset` keeps "small" in small.tsx.
-std::string SceneTmx(const fs::path& folder, const std::string& form, bool infinite, bool externalTileset)
+// stores the layer as chunks; `externalTileset` keeps "small" in small.tsx
+// (or, with `jsonTileset`, in small.json as Tiled exports it); `extras`
+// adds an image collection, a tile offset and the render order left-up.
+std::string SceneTmx(const fs::path& folder, const std::string& form, bool infinite, bool externalTileset,
+                     bool jsonTileset = false, bool extras = false)
 {
     std::string small;
-    if (externalTileset) {
+    std::string smallBody = SmallTilesetBody;
+    if (extras)
+        smallBody += "  <tileoffset x=\"2\" y=\"-3\"/>\n";
+    if (jsonTileset) {
         Spit(folder / "small.tsx", std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                                "<tileset version=\"1.8\" tiledversion=\"1.8.2\" ") +
-                                       SmallTilesetBody + "</tileset>\n");
+                                       smallBody + "</tileset>\n");
+        EXPECT_EQ(Run("cd " + Sh(folder) + " && " + TiledEnvironment() +
+                      "tiled --export-tileset json small.tsx small.json"),
+                  0);
+        small = " <tileset firstgid=\"5\" source=\"small.json\"/>\n";
+    } else if (externalTileset) {
+        Spit(folder / "small.tsx", std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                               "<tileset version=\"1.8\" tiledversion=\"1.8.2\" ") +
+                                       smallBody + "</tileset>\n");
         small = " <tileset firstgid=\"5\" source=\"small.tsx\"/>\n";
     } else {
-        small = std::string(" <tileset firstgid=\"5\" ") + SmallTilesetBody + " </tileset>\n";
+        small = " <tileset firstgid=\"5\" " + smallBody + " </tileset>\n";
+    }
+    std::string collectionObjects;
+    if (extras) {
+        // Two tiles of their own sizes, each from a picture of its own.
+        int w = 0, h = 0;
+        std::vector<uint32_t> first = TilesetPixels(1, 1, 24, 24, 0, 0, w, h, 0);
+        WritePng(folder / "c0.png", first, w, h);
+        std::vector<uint32_t> second = TilesetPixels(1, 1, 40, 20, 0, 0, w, h, 0);
+        WritePng(folder / "c1.png", second, w, h);
+        small += " <tileset firstgid=\"8\" name=\"pictures\" tilewidth=\"40\" tileheight=\"24\" tilecount=\"2\" "
+                 "columns=\"0\">\n  <grid orientation=\"orthogonal\" width=\"1\" height=\"1\"/>\n"
+                 "  <tile id=\"0\">\n   <image width=\"24\" height=\"24\" source=\"c0.png\"/>\n  </tile>\n"
+                 "  <tile id=\"1\">\n   <image width=\"40\" height=\"20\" source=\"c1.png\"/>\n  </tile>\n"
+                 " </tileset>\n";
+        collectionObjects =
+            "   <object id=\"9\" name=\"picture\" gid=\"8\" x=\"150\" y=\"270\" width=\"24\" height=\"24\"/>\n"
+            "   <object id=\"10\" name=\"wide picture\" gid=\"2147483657\" x=\"170\" y=\"262\" width=\"40\" "
+            "height=\"20\"/>\n"
+            "   <object id=\"11\" name=\"turned picture\" gid=\"8\" x=\"240\" y=\"250\" width=\"24\" "
+            "height=\"24\" rotation=\"90\"/>\n";
     }
     std::string layer;
     const std::vector<uint32_t> cells = GroundCells();
@@ -269,9 +303,9 @@ std::string SceneTmx(const fs::path& folder, const std::string& form, bool infin
     }
     return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                        "<map version=\"1.8\" tiledversion=\"1.8.2\" orientation=\"orthogonal\" "
-                       "renderorder=\"right-down\" width=\"18\" height=\"9\" tilewidth=\"32\" tileheight=\"32\" "
-                       "infinite=\"") +
-           (infinite ? "1" : "0") + "\" nextlayerid=\"6\" nextobjectid=\"9\">\n" + GroundTileset + small +
+                       "renderorder=\"") + (extras ? "left-up" : "right-down") +
+           "\" width=\"18\" height=\"9\" tilewidth=\"32\" tileheight=\"32\" infinite=\"" +
+           (infinite ? "1" : "0") + "\" nextlayerid=\"6\" nextobjectid=\"12\">\n" + GroundTileset + small +
            " <layer id=\"1\" name=\"ground\" width=\"18\" height=\"9\">\n" + layer +
            " </layer>\n"
            " <group id=\"2\" name=\"stuff\" offsetx=\"4\" offsety=\"-2\">\n"
@@ -294,7 +328,8 @@ std::string SceneTmx(const fs::path& folder, const std::string& form, bool infin
            "  </objectgroup>\n"
            "  <objectgroup id=\"4\" name=\"ordered\" draworder=\"index\" offsetx=\"-8\">\n"
            "   <object id=\"7\" name=\"first\" gid=\"4\" x=\"450\" y=\"240\" width=\"32\" height=\"32\"/>\n"
-           "   <object id=\"8\" name=\"over\" gid=\"1073741829\" x=\"460\" y=\"200\" width=\"16\" height=\"16\"/>\n"
+           "   <object id=\"8\" name=\"over\" gid=\"1073741829\" x=\"460\" y=\"200\" width=\"16\" height=\"16\"/>\n" +
+           collectionObjects +
            "  </objectgroup>\n"
            " </group>\n"
            " <layer id=\"5\" name=\"small cells\" width=\"18\" height=\"9\" offsetx=\"6\" offsety=\"3\">\n" +
@@ -382,6 +417,7 @@ TEST(TiledImport, ConversionsDrawWhatTiledDraws)
         bool infinite;
         bool externalTileset;
         const char* saveAs;   // "tmx" or "json": what Tiled saves it as
+        bool jsonTileset = false, extras = false;
     };
     const Row rows[] = {
         { "csv", "csv", false, false, "tmx" },
@@ -395,12 +431,15 @@ TEST(TiledImport, ConversionsDrawWhatTiledDraws)
         { "json zlib, external tsx", "zlib", false, true, "json" },
         { "json gzip", "gzip", false, false, "json" },
         { "json infinite chunks", "csv", true, false, "json" },
+        { "image collection, tile offset, left-up", "zlib", false, false, "tmx", false, true },
+        { "json tileset from tmx", "csv", false, true, "tmx", true, false },
+        { "json: image collection, json tileset", "csv", false, true, "json", true, true },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const fs::path folder = ScratchFolder(std::string("conversion-") + row.name);
         WriteTilesetImages(folder);
-        Spit(folder / "written.tmx", SceneTmx(folder, row.form, row.infinite, row.externalTileset));
+        Spit(folder / "written.tmx", SceneTmx(folder, row.form, row.infinite, row.externalTileset, row.jsonTileset, row.extras));
         const fs::path map = folder / (std::string("map.") + row.saveAs);
         TiledSave(folder / "written.tmx", map);
         const fs::path level = folder / "level.lvl";
