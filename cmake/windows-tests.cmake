@@ -25,5 +25,3 @@ target_compile_definitions(editor_tests PRIVATE LE_SOURCE_DIR="${LE_ROOT}"
   LE_RENDERER="$<TARGET_FILE:levelrender>" LE_EDITOR="$<TARGET_FILE:leveledit>")
 target_link_libraries(editor_tests PRIVATE editor_core gtest gtest_main)
 add_dependencies(editor_tests levelrender leveledit)
-# The exchange with Tiled (export and import) is tested here too.
-target_link_libraries(editor_tests PRIVATE tiled_exchange)
