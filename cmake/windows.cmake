@@ -21,7 +21,9 @@ list(APPEND LE_CORE_SOURCES ${LE_ROOT}/platform/seam.cpp)
 list(APPEND LE_CORE_SOURCES ${LE_ROOT}/platform/imagecodec.cpp)
 find_library(LE_ZLIB_STATIC NAMES libz.a REQUIRED)
 find_path(LE_ZLIB_INCLUDE zlib.h REQUIRED)
-list(FILTER LE_CORE_SOURCES EXCLUDE REGEX ".*/shell/RenderMain\\.cpp$")
+list(FILTER LE_CORE_SOURCES EXCLUDE REGEX ".*/shell/(RenderMain|ConvertMain)\\.cpp$")
+# The exchange with Tiled is a library of its own (below).
+list(FILTER LE_CORE_SOURCES EXCLUDE REGEX ".*/files/(Tiled[^/]*|TmxFile)\\.cpp$")
 
 add_library(editor_core STATIC ${LE_CORE_SOURCES})
 target_include_directories(editor_core PUBLIC ${LE_ROOT})
@@ -59,6 +61,21 @@ add_executable(levelrender ${LE_ROOT}/shell/RenderMain.cpp ${LE_RC})
 target_compile_options(levelrender PRIVATE ${LE_WIN_WARNINGS})
 target_link_libraries(levelrender PRIVATE editor_core)
 
+# --- levelconvert: levels to and from Tiled's maps; a console program -------
+# nlohmann's JSON is header-only; the cross compiler is given a folder that
+# holds only nlohmann/, not the whole of the host's /usr/include.
+set(LE_JSON_INCLUDE ${CMAKE_BINARY_DIR}/json-include)
+file(MAKE_DIRECTORY ${LE_JSON_INCLUDE})
+file(CREATE_LINK /usr/include/nlohmann ${LE_JSON_INCLUDE}/nlohmann SYMBOLIC)
+file(GLOB LE_TILED_SOURCES CONFIGURE_DEPENDS ${LE_ROOT}/files/Tiled*.cpp ${LE_ROOT}/files/TmxFile.cpp)
+add_library(tiled_exchange STATIC ${LE_TILED_SOURCES})
+target_compile_options(tiled_exchange PRIVATE ${LE_WIN_WARNINGS})
+target_include_directories(tiled_exchange PRIVATE ${LE_JSON_INCLUDE} ${LE_ZLIB_INCLUDE})
+target_link_libraries(tiled_exchange PUBLIC editor_core)
+add_executable(levelconvert ${LE_ROOT}/shell/ConvertMain.cpp ${LE_RC})
+target_compile_options(levelconvert PRIVATE ${LE_WIN_WARNINGS})
+target_link_libraries(levelconvert PRIVATE tiled_exchange)
+
 # --- tests, run under Wine by tests/wine/run.sh --------------------------------
 if(LEVELEDIT_TESTS)
   include(${LE_ROOT}/cmake/windows-tests.cmake OPTIONAL)
@@ -71,7 +88,8 @@ if(LE_ZIP)
   add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/leveledit-windows.zip
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_CURRENT_BINARY_DIR}/package
     COMMAND ${CMAKE_COMMAND} -E make_directory ${LE_PACKAGE}
-    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:leveledit> $<TARGET_FILE:levelrender> ${LE_PACKAGE}
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:leveledit> $<TARGET_FILE:levelrender> $<TARGET_FILE:levelconvert>
+            ${LE_PACKAGE}
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${LE_ROOT}/images ${LE_PACKAGE}/images
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${LE_ROOT}/res ${LE_PACKAGE}/res
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${LE_ROOT}/examples ${LE_PACKAGE}/examples
@@ -79,7 +97,7 @@ if(LE_ZIP)
     COMMAND ${CMAKE_COMMAND} -E rm -f ${CMAKE_CURRENT_BINARY_DIR}/leveledit-windows.zip
     COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_CURRENT_BINARY_DIR}/package
             ${LE_ZIP} -q -r -X ${CMAKE_CURRENT_BINARY_DIR}/leveledit-windows.zip leveledit
-    DEPENDS leveledit levelrender ${LE_ROOT}/docs/README-windows.txt
+    DEPENDS leveledit levelrender levelconvert ${LE_ROOT}/docs/README-windows.txt
     COMMENT "Packing leveledit-windows.zip")
   add_custom_target(windows_zip DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/leveledit-windows.zip)
 endif()

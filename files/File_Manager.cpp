@@ -265,10 +265,11 @@ ReadResult parse(std::istream& inFile, const char* name)
 // Writing a level
 //
 
-// Formats the level into a fixed buffer and hands it to the file whenever
+// Formats a level into a fixed buffer and hands it to the file whenever
 // the next record might not fit.  False, with the last error set, on any
-// failure.
-static bool WriteLevel(HANDLE file, const std::string& imageName, const std::string& maskName)
+// failure.  Each name is at most NameMaxLength bytes.
+static bool WriteLevel(HANDLE file, const std::string& image, const std::string& maskName,
+                       const std::vector<Sprite>& blocks)
 {
     constexpr std::size_t BufferSize = 64 * 1024;
     constexpr std::size_t LongestRecord = 6 * 6 + 5 + 2;   // six "-32768", five blanks, CR LF
@@ -280,15 +281,15 @@ static bool WriteLevel(HANDLE file, const std::string& imageName, const std::str
     char* out = start;
     DWORD wrote = 0;
 
-    std::memcpy(out, imageName.data(), imageName.size());
-    out += imageName.size();
+    std::memcpy(out, image.data(), image.size());
+    out += image.size();
     *out++ = ' ';
     std::memcpy(out, maskName.data(), maskName.size());
     out += maskName.size();
     *out++ = '\r';
     *out++ = '\n';
 
-    for (const Sprite& block : Tile2) {
+    for (const Sprite& block : blocks) {
         if (static_cast<std::size_t>(limit - out) < LongestRecord) {
             if (!WriteFile(file, start, static_cast<DWORD>(out - start), &wrote, nullptr))
                 return false;
@@ -307,6 +308,15 @@ static bool WriteLevel(HANDLE file, const std::string& imageName, const std::str
 // The level is written to a new file beside the target and moved over it
 // only once it is complete and on disk, so a failure at any point (no room,
 // no permission, the program killed) leaves the earlier file as it was.
+std::string WriteLevelFile(const char* filename, const std::string& image, const std::string& maskName,
+                           const std::vector<Sprite>& blocks)
+{
+    if (image.size() > NameMaxLength || maskName.size() > NameMaxLength)
+        return "an image name is longer than " + std::to_string(NameMaxLength) + " characters";
+    return WriteFileWhole(
+        filename, [&](HANDLE file) { return WriteLevel(file, image, maskName, blocks); }, NonRegularTarget::Refuse);
+}
+
 std::string WriteLevelFile(const char* filename)
 {
     // A name that leads to its image from where the level is saved is kept
@@ -314,8 +324,7 @@ std::string WriteLevelFile(const char* filename)
     // that the level finds its images when it is opened again.
     const std::string imageName = ImageNameToSave(std::string(tiles, strnlen(tiles, sizeof tiles)), tilesFrom, filename);
     const std::string maskName = ImageNameToSave(std::string(mask, strnlen(mask, sizeof mask)), maskFrom, filename);
-    return WriteFileWhole(
-        filename, [&](HANDLE file) { return WriteLevel(file, imageName, maskName); }, NonRegularTarget::Refuse);
+    return WriteLevelFile(filename, imageName, maskName, Tile2);
 }
 
 void SaveLvlFile(const char* filename)

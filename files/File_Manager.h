@@ -7,6 +7,9 @@
 
 #include <istream>
 #include <string>
+#include <vector>
+
+struct Sprite;
 
 // Writes Tile2 as a level file: the header "tiles mask", then one line
 // "x y type PowerUpType width height" per block, every line ending CR LF.
@@ -14,8 +17,15 @@
 // earlier file as it was.
 void SaveLvlFile(const char* filename);
 
-// Writes the level as SaveLvlFile does, reporting nothing: "" on success,
-// else the reason.  Changes no variable.
+// Writes `blocks` as a level file under the header names `image` and
+// `maskName` (each at most 254 bytes, no white space), as SaveLvlFile
+// writes Tile2.  Returns "" on success, else the reason in words; a failed
+// write leaves any earlier file as it was.
+std::string WriteLevelFile(const char* filename, const std::string& image, const std::string& maskName,
+                           const std::vector<Sprite>& blocks);
+// Writes the level as SaveLvlFile does (Tile2, the image names by the save
+// rule of files/ImageNames.h), reporting nothing: "" on success, else the
+// reason.  Changes no variable.
 std::string WriteLevelFile(const char* filename);
 
 // Opens a level file, reads it with parse() and reports a failure.

@@ -40,7 +40,8 @@ void PutChunk(std::string& out, const char* type, const char* data, size_t size)
     const size_t start = out.size();
     out.append(type, 4);
     out.append(data, size);
-    const uint32_t crc = crc32(0, reinterpret_cast<const Bytef*>(out.data() + start), uInt(size + 4));
+    const Bytef* body = reinterpret_cast<const Bytef*>(out.data() + start);
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, body, uInt(size + 4)));
     PutBig32(out, crc);
 }
 

@@ -13,7 +13,7 @@ cmake --install "$build" --prefix "$prefix" > /dev/null
 entry="$prefix/share/applications/leveledit.desktop"
 data="$prefix/share/leveledit"
 
-for f in "$prefix/bin/leveledit" "$prefix/bin/levelrender" "$entry" \
+for f in "$prefix/bin/leveledit" "$prefix/bin/levelrender" "$prefix/bin/levelconvert" "$entry" \
          "$prefix/share/icons/hicolor/32x32/apps/leveledit.png" \
          "$data/images/MapArea.bmp" "$data/images/MapAreaMask.bmp" "$data/images/Edit.bmp" \
          "$data/images/EditMask.bmp" "$data/res/harrow.cur" "$data/res/hmove.cur" \

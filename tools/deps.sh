@@ -16,7 +16,10 @@ LE_PACKAGES=(
   # the Debian package (dpkg-shlibdeps, lintian, AppStream, man, xdg-mime) and the Windows installer
   dpkg-dev lintian appstream man-db xdg-utils nsis
   # the render benchmark: Tiled's tmxrasterizer as a baseline, GNU time for peak memory
-  tiled time
+  time
+  # Tiled's maps: XML through expat, JSON through nlohmann's header; Tiled
+  # itself judges the exchange in the tests
+  libexpat1-dev nlohmann-json3-dev tiled
 )
 
 missing=()

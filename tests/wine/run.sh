@@ -4,13 +4,14 @@
 #   1. the unit and headless tests, cross-built (unit.sh);
 #   2. pixel parity of levelrender.exe against the Linux levelrender (parity.sh);
 #   3. a real session with leveledit.exe under Xvfb (session.sh);
-#   4. the installer, in a fresh prefix of its own (installer.sh).
+#   4. the installer, in a fresh prefix of its own (installer.sh);
+#   5. levelconvert.exe writes the bytes the Linux levelconvert writes (convert_parity.sh).
 # First it checks that the command-line programs are console programs over
 # the system's DLLs alone (imports.sh).
 # Also builds leveledit-windows.zip and leveledit-<version>-setup.exe.
 #
 #   tests/wine/run.sh LINUX_BUILD_DIR [WINDOWS_BUILD_DIR]
-# The Linux build must hold levelrender and tests/parity_set.
+# The Linux build must hold levelrender, levelconvert and tests/parity_set.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 linux_build="$(realpath "$1")"
@@ -19,7 +20,7 @@ cd "$root"
 
 t0=$SECONDS
 cmake -S . -B "$win_build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$win_build" -j"$(nproc)" --target leveledit levelrender editor_tests windows_zip windows_installer
+cmake --build "$win_build" -j"$(nproc)" --target leveledit levelrender levelconvert editor_tests windows_zip windows_installer
 echo "windows: built in $((SECONDS - t0)) s"
 win_build="$(realpath "$win_build")"
 
@@ -30,7 +31,7 @@ wineboot -i >/dev/null 2>&1 || true
 echo "windows: Wine prefix made in $((SECONDS - t0)) s"
 
 status=0
-bash tests/wine/imports.sh "$win_build/levelrender.exe" || status=1
+bash tests/wine/imports.sh "$win_build/levelrender.exe" "$win_build/levelconvert.exe" || status=1
 
 t0=$SECONDS
 bash tests/wine/unit.sh "$win_build/editor_tests.exe" || status=1
@@ -51,6 +52,10 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$win_build/CMakeCache.tx
 xvfb-run -a -s "-screen 0 1024x768x24" \
   bash tests/wine/installer.sh "$win_build/leveledit-$version-setup.exe" "$version" "$win_build/artefacts" || status=1
 echo "windows: the installer took $((SECONDS - t0)) s"
+
+t0=$SECONDS
+bash tests/wine/convert_parity.sh "$linux_build/levelconvert" "$win_build/levelconvert.exe" "$win_build/convert" || status=1
+echo "windows: levelconvert parity took $((SECONDS - t0)) s"
 
 [ $status = 0 ] && echo "windows: every Windows test passed under Wine" || echo "windows: FAILED"
 exit $status

@@ -1,0 +1,274 @@
+// TiledData.cpp -- what the TMX and JSON readers share: tile layer data in
+// its encodings, file names, and the checks that keep a hostile map small.
+#include "files/TiledMap.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+const TiledProperty* FindProperty(const TiledProperties& properties, const std::string& name)
+{
+    for (const TiledProperty& property : properties)
+        if (property.name == name)
+            return &property;
+    return nullptr;
+}
+
+bool CellCount(int64_t width, int64_t height, std::size_t present, double bytesPerCell, std::size_t& count,
+               std::string& why)
+{
+    if (width < 0 || height < 0) {
+        why = "a negative size " + std::to_string(width) + " x " + std::to_string(height);
+        return false;
+    }
+    // Both sides fit 32 bits here, so the product fits 64.
+    const double most = static_cast<double>(present) / bytesPerCell + 1;
+    if (width > INT32_MAX || height > INT32_MAX || static_cast<double>(width) * static_cast<double>(height) > most) {
+        why = "a size of " + std::to_string(width) + " x " + std::to_string(height) +
+              " cells, more than its data holds";
+        return false;
+    }
+    count = static_cast<std::size_t>(width * height);
+    return true;
+}
+
+// --- base64 and compression ------------------------------------------------------
+
+static int Base64Value(unsigned char c)
+{
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+}
+
+// White space is skipped (Tiled indents the text of a <data> element); the
+// text ends at the first '='.
+static bool DecodeBase64(const std::string& text, std::string& bytes, std::string& why)
+{
+    bytes.clear();
+    bytes.reserve(text.size() / 4 * 3);
+    uint32_t bits = 0;
+    int held = 0;
+    for (unsigned char c : text) {
+        if (c == '=')
+            break;
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+            continue;
+        const int value = Base64Value(c);
+        if (value < 0) {
+            why = "the tile data is not base64 (a '" + std::string(1, static_cast<char>(c)) + "')";
+            return false;
+        }
+        bits = bits << 6 | static_cast<uint32_t>(value);
+        held += 6;
+        if (held >= 8) {
+            held -= 8;
+            bytes.push_back(static_cast<char>(bits >> held & 0xFF));
+        }
+    }
+    return true;
+}
+
+// Inflates `in` into exactly `size` bytes; more or less is an error, so a
+// bomb stops at the layer's own size.
+static bool Inflate(const std::string& in, bool gzip, std::size_t size, std::string& out, std::string& why)
+{
+    out.assign(size + 1, '\0');   // one byte over, to see data past the end
+    z_stream stream;
+    std::memset(&stream, 0, sizeof stream);
+    if (inflateInit2(&stream, gzip ? 15 + 16 : 15) != Z_OK) {
+        why = "cannot start zlib";
+        return false;
+    }
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
+    std::size_t inLeft = in.size(), outLeft = out.size();
+    int status = Z_OK;
+    // zlib counts in 32-bit units; a huge layer goes in steps.
+    while (status == Z_OK) {
+        stream.avail_in = static_cast<uInt>(std::min<std::size_t>(inLeft, 1u << 30));
+        stream.avail_out = static_cast<uInt>(std::min<std::size_t>(outLeft, 1u << 30));
+        const uInt givenIn = stream.avail_in, givenOut = stream.avail_out;
+        status = inflate(&stream, Z_NO_FLUSH);
+        inLeft -= givenIn - stream.avail_in;
+        outLeft -= givenOut - stream.avail_out;
+        if (status == Z_OK && (outLeft == 0 || (givenIn == stream.avail_in && givenOut == stream.avail_out)))
+            break;
+    }
+    const std::size_t produced = out.size() - outLeft;
+    inflateEnd(&stream);
+    if (status != Z_STREAM_END) {
+        if (outLeft == 0)
+            why = "the tile data holds more than the layer's " + std::to_string(size / 4) + " cells";
+        else if (status == Z_OK || status == Z_BUF_ERROR)
+            why = std::string("the ") + (gzip ? "gzip" : "zlib") + " tile data is cut short";
+        else
+            why = std::string("the ") + (gzip ? "gzip" : "zlib") + " tile data is damaged" +
+                  (stream.msg ? std::string(" (") + stream.msg + ")" : std::string());
+        return false;
+    }
+    if (produced != size) {
+        why = "the tile data holds " + std::to_string(produced / 4) + " cells where the layer has " +
+              std::to_string(size / 4);
+        return false;
+    }
+    out.resize(size);
+    return true;
+}
+
+static bool DecodeCsv(const std::string& text, std::size_t count, std::vector<uint32_t>& gids, std::string& why)
+{
+    gids.clear();
+    gids.reserve(count);
+    const char* p = text.data();
+    const char* end = p + text.size();
+    auto skipBlank = [&] {
+        while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'))
+            ++p;
+    };
+    skipBlank();
+    while (p < end) {
+        uint64_t value = 0;
+        const char* digits = p;
+        while (p < end && *p >= '0' && *p <= '9' && value <= UINT32_MAX)
+            value = value * 10 + static_cast<uint64_t>(*p++ - '0');
+        if (p == digits || value > UINT32_MAX) {
+            why = p == digits ? "the CSV tile data holds something other than a number"
+                              : "the CSV tile data holds a number over 32 bits";
+            return false;
+        }
+        if (gids.size() == count) {
+            why = "the CSV tile data holds more than the layer's " + std::to_string(count) + " cells";
+            return false;
+        }
+        gids.push_back(static_cast<uint32_t>(value));
+        skipBlank();
+        if (p < end && *p == ',') {
+            ++p;
+            skipBlank();
+        }
+    }
+    if (gids.size() != count) {
+        why = "the CSV tile data holds " + std::to_string(gids.size()) + " cells where the layer has " +
+              std::to_string(count);
+        return false;
+    }
+    return true;
+}
+
+bool DecodeTileData(const std::string& text, const std::string& encoding, const std::string& compression,
+                    std::size_t count, std::vector<uint32_t>& gids, std::string& why)
+{
+    if (encoding == "csv" && compression.empty())
+        return DecodeCsv(text, count, gids, why);
+    if (encoding != "base64") {
+        why = "the tile data encoding \"" + encoding + "\" is not known";
+        return false;
+    }
+    if (compression == "zstd") {
+        why = "zstd-compressed tile data cannot be read: re-save the map with the tile layer format CSV or "
+              "Base64 (zlib compressed)";
+        return false;
+    }
+    if (!compression.empty() && compression != "zlib" && compression != "gzip") {
+        why = "the tile data compression \"" + compression + "\" is not known";
+        return false;
+    }
+    std::string bytes;
+    if (!DecodeBase64(text, bytes, why))
+        return false;
+    if (!compression.empty()) {
+        std::string inflated;
+        if (!Inflate(bytes, compression == "gzip", count * 4, inflated, why))
+            return false;
+        bytes.swap(inflated);
+    } else if (bytes.size() != count * 4) {
+        why = "the base64 tile data holds " + std::to_string(bytes.size()) + " bytes where the layer needs " +
+              std::to_string(count * 4);
+        return false;
+    }
+    gids.resize(count);
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (std::size_t i = 0; i < count; ++i, b += 4)
+        gids[i] = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    return true;
+}
+
+// --- files ------------------------------------------------------------------------
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name)
+{
+    const bool absolute = !name.empty() && (name[0] == '/' || name[0] == '\\' ||
+                                            (name.size() > 1 && name[1] == ':'));
+    return absolute || folder.empty() ? name : folder + name;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& why)
+{
+    // Only a regular file: a map naming /dev/zero or a FIFO as its tileset
+    // must not read for ever.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        why = std::filesystem::exists(path, error) ? "not a regular file" : "no such file";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        why = std::strerror(errno);
+        return false;
+    }
+    // One read into a string of the file's size: a map of 50 MB is not
+    // copied as a stream buffer grows.
+    const auto size = std::filesystem::file_size(path, error);
+    try {
+        bytes.assign(error ? 0 : static_cast<std::size_t>(size), '\0');
+    } catch (const std::bad_alloc&) {
+        why = "out of memory";
+        return false;
+    }
+    in.read(&bytes[0], static_cast<std::streamsize>(bytes.size()));
+    if (in.gcount() != static_cast<std::streamsize>(bytes.size())) {
+        why = "read error";
+        return false;
+    }
+    return true;
+}
+
+bool EndsWith(const std::string& s, const char* tail)
+{
+    const std::size_t n = std::strlen(tail);
+    if (s.size() < n)
+        return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != tail[i])
+            return false;
+    return true;
+}
+
+bool ReadTiledMap(const std::string& path, TiledMap& map, std::string& why)
+{
+    if (EndsWith(path, ".json") || EndsWith(path, ".tmj"))
+        return ReadJsonMap(path, map, why);
+    return ReadTmxMap(path, map, why);
+}
+
+bool ReadExternalTileset(const std::string& path, TiledTileset& tileset, std::string& why)
+{
+    if (EndsWith(path, ".json") || EndsWith(path, ".tsj"))
+        return ReadJsonTilesetFile(path, tileset, why);
+    return ReadTsxFile(path, tileset, why);
+}

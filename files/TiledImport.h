@@ -1,0 +1,23 @@
+// TiledImport.h -- a map of the tile editor Tiled (TMX or JSON) into a level.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ImportResult {
+    bool ok = false;
+    std::string error;
+    std::vector<std::string> warnings;
+};
+
+// Reads MAP (.tmx or .json, chosen by extension) and writes LEVEL (.lvl) and,
+// when the map needs them, the baked images and tile set beside it.  Writes
+// nothing at all when it refuses.
+//
+// A map written by levelconvert (its tilesets carry the properties
+// LevelImage and LevelMask) keeps the level's header names and frame
+// numbers.  Any other map gets a strip of its own: every distinct tile it
+// uses, flipped and turned as used, becomes a frame of LEVEL_tiles.bmp with
+// its mask LEVEL_tiles_mask.bmp, and LEVEL.til offers the frames of the
+// most-used block size as a palette.
+ImportResult ImportMap(const std::string& mapPath, const std::string& levelPath);

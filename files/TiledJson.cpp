@@ -1,0 +1,424 @@
+// TiledJson.cpp -- Tiled's JSON formats: a map and a tileset into a TiledMap.
+//
+// nlohmann's parser reads the text; this file picks the keys.  A problem is
+// thrown as a JsonError and caught at the entry points, which put the file's
+// name in front of it.
+#include "files/TiledMap.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+using nlohmann::json;
+
+namespace {
+
+struct JsonError {
+    std::string why;
+};
+
+// Deeper documents are refused: no map needs more, and each level costs
+// the parser and the value's destruction a little stack.
+constexpr int MaxDepth = 64;
+
+// What a value is called in messages: "layer 3 \"walls\"".
+std::string Where(const json& value, const char* kind)
+{
+    std::string where = kind;
+    const auto id = value.find("id");
+    if (id != value.end() && id->is_number_integer())
+        where += " " + id->dump();
+    const auto name = value.find("name");
+    if (name != value.end() && name->is_string())
+        where += " \"" + name->get<std::string>() + "\"";
+    return where;
+}
+
+const json* Member(const json& object, const char* key)
+{
+    if (!object.is_object())
+        return nullptr;
+    const auto found = object.find(key);
+    return found == object.end() || found->is_null() ? nullptr : &*found;
+}
+
+std::string Text(const json& object, const char* key, const char* otherwise = "")
+{
+    const json* value = Member(object, key);
+    if (!value)
+        return otherwise;
+    if (!value->is_string())
+        throw JsonError{ std::string("\"") + key + "\" is not a string" };
+    return value->get<std::string>();
+}
+
+double Number(const json& object, const char* key, double otherwise = 0)
+{
+    const json* value = Member(object, key);
+    if (!value)
+        return otherwise;
+    if (!value->is_number())
+        throw JsonError{ std::string("\"") + key + "\" is not a number" };
+    const double number = value->get<double>();
+    if (!std::isfinite(number))
+        throw JsonError{ std::string("\"") + key + "\" is not a finite number" };
+    return number;
+}
+
+int64_t Integer(const json& object, const char* key, int64_t otherwise = 0)
+{
+    const json* value = Member(object, key);
+    if (value && value->is_number_integer()) {
+        if (value->is_number_unsigned() && value->get<uint64_t>() > uint64_t(INT64_MAX))
+            throw JsonError{ std::string("\"") + key + "\" is " + value->dump() + ", too large" };
+        return value->get<int64_t>();
+    }
+    const double number = Number(object, key, static_cast<double>(otherwise));
+    if (number != std::floor(number) || std::fabs(number) > 9007199254740992.0)
+        throw JsonError{ std::string("\"") + key + "\" is not a whole number" };
+    return static_cast<int64_t>(number);
+}
+
+bool Flag(const json& object, const char* key, bool otherwise)
+{
+    const json* value = Member(object, key);
+    if (!value)
+        return otherwise;
+    if (!value->is_boolean())
+        throw JsonError{ std::string("\"") + key + "\" is not true or false" };
+    return value->get<bool>();
+}
+
+// The array under `key`, or an empty one.
+const json& List(const json& object, const char* key)
+{
+    static const json empty = json::array();
+    const json* value = Member(object, key);
+    if (!value)
+        return empty;
+    if (!value->is_array())
+        throw JsonError{ std::string("\"") + key + "\" is not a list" };
+    return *value;
+}
+
+void ReadProperties(const json& object, TiledProperties& properties)
+{
+    for (const json& p : List(object, "properties")) {
+        TiledProperty property;
+        property.name = Text(p, "name");
+        property.type = Text(p, "type", "string");
+        const json* value = Member(p, "value");
+        if (!value)
+            property.value.clear();
+        else if (value->is_string())
+            property.value = value->get<std::string>();
+        else
+            property.value = value->dump();
+        properties.push_back(std::move(property));
+    }
+}
+
+void ReadTilesetBody(const json& t, TiledTileset& tileset)
+{
+    tileset.name = Text(t, "name");
+    tileset.tileWidth = Integer(t, "tilewidth");
+    tileset.tileHeight = Integer(t, "tileheight");
+    tileset.spacing = Integer(t, "spacing");
+    tileset.margin = Integer(t, "margin");
+    tileset.tileCount = Integer(t, "tilecount");
+    tileset.columns = Integer(t, "columns");
+    tileset.objectAlignment = Text(t, "objectalignment");
+    tileset.image = Text(t, "image");
+    tileset.imageWidth = Integer(t, "imagewidth");
+    tileset.imageHeight = Integer(t, "imageheight");
+    tileset.trans = Text(t, "transparentcolor");
+    if (!tileset.trans.empty() && tileset.trans[0] == '#')
+        tileset.trans.erase(0, 1);
+    if (const json* offset = Member(t, "tileoffset")) {
+        tileset.tileOffsetX = Integer(*offset, "x");
+        tileset.tileOffsetY = Integer(*offset, "y");
+    }
+    ReadProperties(t, tileset.properties);
+    for (const json& e : List(t, "tiles")) {
+        TiledTile tile;
+        tile.id = Integer(e, "id");
+        tile.image = Text(e, "image");
+        tile.imageWidth = Integer(e, "imagewidth");
+        tile.imageHeight = Integer(e, "imageheight");
+        tileset.tiles.push_back(std::move(tile));
+    }
+}
+
+// The cells of a layer or a chunk: a list of numbers, or base64 text.
+void ReadCells(const json& owner, const std::string& encoding, const std::string& compression, TiledChunk& chunk)
+{
+    const json* data = Member(owner, "data");
+    std::string why;
+    std::size_t count = 0;
+    if (!data) {
+        if (!CellCount(chunk.width, chunk.height, 0, 1, count, why) || count != 0)
+            throw JsonError{ "there is no tile data" };
+        return;
+    }
+    if (data->is_array()) {
+        if (!CellCount(chunk.width, chunk.height, data->size(), 1, count, why))
+            throw JsonError{ why };
+        if (data->size() != count)
+            throw JsonError{ "the tile data holds " + std::to_string(data->size()) + " cells where the layer has " +
+                             std::to_string(count) };
+        chunk.gids.reserve(count);
+        for (const json& gid : *data) {
+            if (!gid.is_number_unsigned() || gid.get<uint64_t>() > UINT32_MAX)
+                throw JsonError{ "the tile data holds " + gid.dump() + ", not a gid" };
+            chunk.gids.push_back(static_cast<uint32_t>(gid.get<uint64_t>()));
+        }
+        return;
+    }
+    if (!data->is_string())
+        throw JsonError{ "the tile data is neither a list nor a string" };
+    const std::string& text = data->get_ref<const std::string&>();
+    const double bytesPerCell = compression.empty() ? 5.0 : 0.004;
+    if (!CellCount(chunk.width, chunk.height, text.size(), bytesPerCell, count, why) ||
+        !DecodeTileData(text, encoding.empty() ? "base64" : encoding, compression, count, chunk.gids, why))
+        throw JsonError{ why };
+}
+
+// Chunks lie within 32 bits of cells, so that their pixels fit 64.
+void CheckChunkPosition(int64_t cell)
+{
+    if (cell < INT32_MIN || cell > INT32_MAX)
+        throw JsonError{ "a chunk at cell " + std::to_string(cell) + " lies too far out" };
+}
+
+void ReadObject(const json& o, TiledObject& object)
+{
+    object.id = Integer(o, "id");
+    object.name = Text(o, "name");
+    object.x = Number(o, "x");
+    object.y = Number(o, "y");
+    object.width = Number(o, "width");
+    object.height = Number(o, "height");
+    object.rotation = Number(o, "rotation");
+    object.visible = Flag(o, "visible", true);
+    object.templateFile = Text(o, "template");
+    if (Member(o, "gid")) {
+        const int64_t gid = Integer(o, "gid");
+        if (gid < 0 || gid > UINT32_MAX)
+            throw JsonError{ "gid " + std::to_string(gid) + " is not a 32-bit number" };
+        object.hasGid = true;
+        object.gid = static_cast<uint32_t>(gid);
+    }
+    for (const char* shape : { "ellipse", "point" })
+        if (Flag(o, shape, false))
+            object.shape = shape;
+    for (const char* shape : { "polygon", "polyline", "text" })
+        if (Member(o, shape))
+            object.shape = shape;
+    ReadProperties(o, object.properties);
+}
+
+void ReadLayers(const json& parent, std::vector<TiledLayer>& layers)
+{
+    for (const json& l : List(parent, "layers")) {
+        TiledLayer layer;
+        try {
+            const std::string type = Text(l, "type");
+            layer.id = Integer(l, "id");
+            layer.name = Text(l, "name");
+            // Tiled reads a layer without these as hidden and fully transparent.
+            layer.visible = Flag(l, "visible", false);
+            layer.opacity = Number(l, "opacity", 0);
+            layer.tint = Text(l, "tintcolor");
+            layer.offsetX = Number(l, "offsetx");
+            layer.offsetY = Number(l, "offsety");
+            ReadProperties(l, layer.properties);
+            if (type == "tilelayer") {
+                layer.kind = TiledLayer::Tiles;
+                const std::string encoding = Text(l, "encoding"), compression = Text(l, "compression");
+                if (Member(l, "chunks")) {
+                    for (const json& c : List(l, "chunks")) {
+                        TiledChunk chunk;
+                        chunk.x = Integer(c, "x");
+                        CheckChunkPosition(chunk.x);
+                        chunk.y = Integer(c, "y");
+                        CheckChunkPosition(chunk.y);
+                        chunk.width = Integer(c, "width");
+                        chunk.height = Integer(c, "height");
+                        ReadCells(c, encoding, compression, chunk);
+                        layer.chunks.push_back(std::move(chunk));
+                    }
+                } else {
+                    TiledChunk chunk;
+                    chunk.width = Integer(l, "width");
+                    chunk.height = Integer(l, "height");
+                    ReadCells(l, encoding, compression, chunk);
+                    layer.chunks.push_back(std::move(chunk));
+                }
+            } else if (type == "objectgroup") {
+                layer.kind = TiledLayer::Objects;
+                layer.drawOrder = Text(l, "draworder", "topdown");
+                layer.objects.reserve(List(l, "objects").size());
+                for (const json& o : List(l, "objects")) {
+                    layer.objects.emplace_back();
+                    try {
+                        ReadObject(o, layer.objects.back());
+                    } catch (const JsonError& error) {
+                        throw JsonError{ Where(o, "object") + ": " + error.why };
+                    }
+                }
+            } else if (type == "imagelayer") {
+                layer.kind = TiledLayer::Image;
+                layer.image = Text(l, "image");
+            } else if (type == "group") {
+                layer.kind = TiledLayer::Group;
+                ReadLayers(l, layer.layers);
+            } else {
+                throw JsonError{ "the layer type \"" + type + "\" is not known" };
+            }
+        } catch (const JsonError& error) {
+            throw JsonError{ Where(l, "layer") + ": " + error.why };
+        }
+        layers.push_back(std::move(layer));
+    }
+}
+
+void ReadMap(const json& root, const std::string& path, TiledMap& map)
+{
+    if (!root.is_object() || Text(root, "type", "map") != "map")
+        throw JsonError{ "the file is not a Tiled map" };
+    map.file = path;
+    map.orientation = Text(root, "orientation", "orthogonal");
+    map.renderOrder = Text(root, "renderorder", "right-down");
+    map.infinite = Flag(root, "infinite", false);
+    map.width = Integer(root, "width");
+    map.height = Integer(root, "height");
+    map.tileWidth = Integer(root, "tilewidth");
+    map.tileHeight = Integer(root, "tileheight");
+    ReadProperties(root, map.properties);
+    const std::string folder = FolderOf(path);
+    for (const json& t : List(root, "tilesets")) {
+        TiledTileset tileset;
+        tileset.firstGid = Integer(t, "firstgid");
+        tileset.file = path;
+        tileset.folder = folder;
+        const std::string source = Text(t, "source");
+        if (!source.empty()) {
+            std::string why;
+            if (!ReadExternalTileset(JoinPath(folder, source), tileset, why))
+                throw JsonError{ "\x01" + why };   // already names its file
+        } else {
+            try {
+                ReadTilesetBody(t, tileset);
+            } catch (const JsonError& error) {
+                throw JsonError{ Where(t, "tileset") + ": " + error.why };
+            }
+        }
+        map.tilesets.push_back(std::move(tileset));
+    }
+    ReadLayers(root, map.layers);
+}
+
+// The deepest nesting of [ and { in the text, strings skipped; it stops
+// counting once past `limit`.  Checked before parsing, because a parse
+// callback would make nlohmann's parser slow on long lists of objects.
+int NestingDepth(const char* data, std::size_t size, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < size; ++i) {
+        const char c = data[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return depth;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return depth;
+}
+
+// Parses the text, refusing documents nested deeper than MaxDepth.
+bool Parse(const char* data, std::size_t size, const std::string& path, json& root, std::string& why)
+{
+    if (NestingDepth(data, size, MaxDepth) > MaxDepth) {
+        why = path + ": values nested more than " + std::to_string(MaxDepth) + " deep";
+        return false;
+    }
+    try {
+        root = json::parse(data, data + size);
+        return true;
+    } catch (const json::exception& error) {
+        why = path + ": not JSON: " + error.what();
+    } catch (const std::bad_alloc&) {
+        why = path + ": out of memory";
+    }
+    return false;
+}
+
+std::string Named(const std::string& path, const std::string& why)
+{
+    return !why.empty() && why[0] == '\x01' ? why.substr(1) : path + ": " + why;
+}
+
+} // namespace
+
+bool ReadJsonText(const char* data, std::size_t size, const std::string& path, TiledMap& map, std::string& why)
+{
+    map = TiledMap();
+    json root;
+    if (!Parse(data, size, path, root, why))
+        return false;
+    try {
+        ReadMap(root, path, map);
+    } catch (const JsonError& error) {
+        why = Named(path, error.why);
+        return false;
+    } catch (const json::exception& error) {
+        why = path + ": " + error.what();
+        return false;
+    }
+    return true;
+}
+
+bool ReadJsonMap(const std::string& path, TiledMap& map, std::string& why)
+{
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes, why)) {
+        why = path + ": " + why;
+        return false;
+    }
+    return ReadJsonText(bytes.data(), bytes.size(), path, map, why);
+}
+
+bool ReadJsonTilesetFile(const std::string& path, TiledTileset& tileset, std::string& why)
+{
+    std::string bytes;
+    json root;
+    if (!ReadWholeFile(path, bytes, why)) {
+        why = path + ": " + why;
+        return false;
+    }
+    if (!Parse(bytes.data(), bytes.size(), path, root, why))
+        return false;
+    try {
+        if (!root.is_object())
+            throw JsonError{ "the file is not a Tiled tileset" };
+        tileset.file = path;
+        tileset.folder = FolderOf(path);
+        ReadTilesetBody(root, tileset);
+    } catch (const JsonError& error) {
+        why = path + ": " + error.why;
+        return false;
+    } catch (const json::exception& error) {
+        why = path + ": " + error.what();
+        return false;
+    }
+    return true;
+}
