@@ -39,10 +39,26 @@ void Spit(const fs::path& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// This process's scratch folders, removed when it ends (kept for a look
+// when LE_KEEP_SCRATCH is set).
+const fs::path& ScratchRoot()
+{
+    static const struct Root {
+        fs::path path = fs::temp_directory_path() / ("leveledit-tiled-" + std::to_string(::getpid()));
+        ~Root()
+        {
+            std::error_code ignored;
+            if (!std::getenv("LE_KEEP_SCRATCH"))
+                fs::remove_all(path, ignored);
+        }
+    } root;
+    return root.path;
+}
+
 // A fresh folder for one test.
 fs::path ScratchFolder(const std::string& name)
 {
-    const fs::path folder = fs::temp_directory_path() / ("leveledit-tiled-" + std::to_string(::getpid())) / name;
+    const fs::path folder = ScratchRoot() / name;
     fs::remove_all(folder);
     fs::create_directories(folder);
     return folder;
