@@ -219,8 +219,8 @@ static bool WriteLevel(HANDLE file, const std::string& image, const std::string&
 // The level is written to a new file beside the target and moved over it
 // only once it is complete and on disk, so a failure at any point (no room,
 // no permission, the program killed) leaves the earlier file as it was.
-std::string WriteLevelFile(const char* filename, const std::string& image, const std::string& maskName,
-                           const std::vector<Sprite>& blocks)
+std::string WriteLevelBlocks(const char* filename, const std::string& image, const std::string& maskName,
+                             const std::vector<Sprite>& blocks)
 {
     if (image.size() > NameMaxLength || maskName.size() > NameMaxLength)
         return "an image name is longer than " + std::to_string(NameMaxLength) + " characters";
@@ -234,8 +234,8 @@ void SaveLvlFile(const char* filename)
         ReportFailure("", "Cannot save level: no file name given");
         return;
     }
-    const std::string why = WriteLevelFile(filename, std::string(tiles, strnlen(tiles, sizeof tiles)),
-                                           std::string(mask, strnlen(mask, sizeof mask)), Tile2);
+    const std::string why = WriteLevelBlocks(filename, std::string(tiles, strnlen(tiles, sizeof tiles)),
+                                             std::string(mask, strnlen(mask, sizeof mask)), Tile2);
     if (!why.empty())
         ReportFailure(filename, "Cannot save level: " + why);
 }

@@ -19,8 +19,8 @@ void SaveLvlFile(const char* filename);
 // `maskName` (each at most 254 bytes, no white space), as SaveLvlFile
 // writes Tile2.  Returns "" on success, else the reason in words; a failed
 // write leaves any earlier file as it was.
-std::string WriteLevelFile(const char* filename, const std::string& image, const std::string& maskName,
-                           const std::vector<Sprite>& blocks);
+std::string WriteLevelBlocks(const char* filename, const std::string& image, const std::string& maskName,
+                             const std::vector<Sprite>& blocks);
 
 // Opens a level file, reads it with parse() and reports a failure.
 ReadResult LoadLvlFile(const char* filename);
