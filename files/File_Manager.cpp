@@ -308,8 +308,8 @@ static bool WriteLevel(HANDLE file, const std::string& image, const std::string&
 // The level is written to a new file beside the target and moved over it
 // only once it is complete and on disk, so a failure at any point (no room,
 // no permission, the program killed) leaves the earlier file as it was.
-std::string WriteLevelFile(const char* filename, const std::string& image, const std::string& maskName,
-                           const std::vector<Sprite>& blocks)
+std::string WriteLevelBlocks(const char* filename, const std::string& image, const std::string& maskName,
+                             const std::vector<Sprite>& blocks)
 {
     if (image.size() > NameMaxLength || maskName.size() > NameMaxLength)
         return "an image name is longer than " + std::to_string(NameMaxLength) + " characters";
@@ -324,7 +324,7 @@ std::string WriteLevelFile(const char* filename)
     // that the level finds its images when it is opened again.
     const std::string imageName = ImageNameToSave(std::string(tiles, strnlen(tiles, sizeof tiles)), tilesFrom, filename);
     const std::string maskName = ImageNameToSave(std::string(mask, strnlen(mask, sizeof mask)), maskFrom, filename);
-    return WriteLevelFile(filename, imageName, maskName, Tile2);
+    return WriteLevelBlocks(filename, imageName, maskName, Tile2);
 }
 
 void SaveLvlFile(const char* filename)

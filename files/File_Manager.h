@@ -21,8 +21,8 @@ void SaveLvlFile(const char* filename);
 // `maskName` (each at most 254 bytes, no white space), as SaveLvlFile
 // writes Tile2.  Returns "" on success, else the reason in words; a failed
 // write leaves any earlier file as it was.
-std::string WriteLevelFile(const char* filename, const std::string& image, const std::string& maskName,
-                           const std::vector<Sprite>& blocks);
+std::string WriteLevelBlocks(const char* filename, const std::string& image, const std::string& maskName,
+                             const std::vector<Sprite>& blocks);
 // Writes the level as SaveLvlFile does (Tile2, the image names by the save
 // rule of files/ImageNames.h), reporting nothing: "" on success, else the
 // reason.  Changes no variable.

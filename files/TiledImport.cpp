@@ -701,7 +701,7 @@ ImportResult ImportMap(const std::string& mapPath, const std::string& levelPath)
             return result;
         }
     }
-    const std::string why = WriteLevelFile(levelPath.c_str(), out.imageName, out.maskName, out.blocks);
+    const std::string why = WriteLevelBlocks(levelPath.c_str(), out.imageName, out.maskName, out.blocks);
     if (!why.empty()) {
         result.error = "Cannot write " + levelPath + ": " + why;
         return result;

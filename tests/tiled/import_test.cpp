@@ -39,10 +39,26 @@ void Spit(const fs::path& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// This process's scratch folders, removed when it ends (kept for a look
+// when LE_KEEP_SCRATCH is set).
+const fs::path& ScratchRoot()
+{
+    static const struct Root {
+        fs::path path = fs::temp_directory_path() / ("leveledit-tiled-" + std::to_string(::getpid()));
+        ~Root()
+        {
+            std::error_code ignored;
+            if (!std::getenv("LE_KEEP_SCRATCH"))
+                fs::remove_all(path, ignored);
+        }
+    } root;
+    return root.path;
+}
+
 // A fresh folder for one test.
 fs::path ScratchFolder(const std::string& name)
 {
-    const fs::path folder = fs::temp_directory_path() / ("leveledit-tiled-" + std::to_string(::getpid())) / name;
+    const fs::path folder = ScratchRoot() / name;
     fs::remove_all(folder);
     fs::create_directories(folder);
     return folder;
@@ -570,6 +586,14 @@ TEST(TiledImport, RefusalsNameWhatALevelCannotShow)
                        Tile(Plain) + "  </objectgroup>\n </group>\n"),
           "layer 2 \"hidden group\" is hidden; a level shows every block: show the layer or delete it" },
         { "isometric map", SmallMap(Tile(Plain), "isometric"), "the map is isometric; a level is drawn orthogonally" },
+        { "half-transparent layer",
+          SmallMap("", "orthogonal",
+                   " <objectgroup id=\"2\" name=\"faint\" opacity=\"0.5\">\n" + Tile(Plain) + " </objectgroup>\n"),
+          "layer 2 \"faint\" has opacity 0.5; a level draws its blocks opaque" },
+        { "tinted layer",
+          SmallMap("", "orthogonal",
+                   " <objectgroup id=\"2\" name=\"red\" tintcolor=\"#ff0000\">\n" + Tile(Plain) + " </objectgroup>\n"),
+          "layer 2 \"red\" is tinted #ff0000; a level draws tiles untinted" },
         { "PowerUpType a string", SmallMap(Tile(Plain, PowerUp("string", "lots"))),
           "object 1 \"it\": PowerUpType \"lots\" is not an integer" },
         { "PowerUpType a fraction", SmallMap(Tile(Plain, PowerUp("float", "1.5"))),
