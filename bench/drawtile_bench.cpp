@@ -1,5 +1,6 @@
 // DrawTile: 10,000 tiles of 32 x 32 onto an 800 x 600 back buffer, beside
-// the memcpy bound of the same pixels.  The second benchmark makes the same
+// the memcpy bound of the same pixels.  The label names the vector unit the
+// blit's loops run on, which the loader picks for the machine.  The second benchmark makes the same
 // draws as two separate blits (AND, then OR), to show what the one-sweep
 // masked copy saves.
 #include "drawing/bitmapobject.h"
@@ -7,6 +8,7 @@
 
 #include "memcpy_bound.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -46,16 +48,19 @@ void RunTiles(benchmark::State& state, Draw draw)
     MakeStrips(bmoM, bmoI);
     bmoMap.Create(nullptr, 800, 600);
 
-    auto start = std::chrono::steady_clock::now();
+    // The fastest pass, as the memcpy bound is the fastest of its runs: on
+    // a busy machine a pass the scheduler interrupted says nothing of the blit.
+    double perPass = 1e30;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < Tiles; i++)
             draw(TileX(i), TileY(i), short(1 + i % Frames), bmoM, bmoI);
         benchmark::ClobberMemory();
+        perPass = std::min(perPass,
+                           std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
     }
-    double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
 
     const size_t pixels = size_t(Tiles) * Side * Side;
-    double perPass = ns / double(state.iterations());
     state.counters["ns_per_pixel"] = perPass / double(pixels);
     state.counters["ratio_to_memcpy"] = perPass / MemcpyNanoseconds(pixels * 4);
     state.SetLabel(std::string("blit loops: ") + BlitVectorUnit());

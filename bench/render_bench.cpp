@@ -17,6 +17,8 @@
 #include "model/Main.h"
 #include "platform/imagecodec.h"
 
+#include "child_process.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -29,12 +31,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -43,52 +39,12 @@ namespace fs = std::filesystem;
 // levelrender on this level, with Qt, before it had a backend of its own.
 constexpr double QtLevelRenderMs = 80.0;
 
-struct Run {
-    double ms = -1;      // negative on failure
-    double peakMb = 0;   // maximum resident set size
-};
+using Run = ChildRun;
 
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// Runs a program to its end with its output thrown away.  The peak memory
-// comes from GNU time, the program's parent: a child the benchmark started
-// itself would count the benchmark's own memory, which its child shares
-// until it starts the program, as the child's peak.
-Run RunProcess(std::vector<std::string> args, char** env = environ)
-{
-    const std::string peakFile = (fs::temp_directory_path() / ("render_bench_peak_" + std::to_string(::getpid()))).string();
-    args.insert(args.begin(), { "/usr/bin/time", "-f", "%M", "-o", peakFile });
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-
-    Run run;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return run;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    double peakKb = 0;
-    std::ifstream(peakFile) >> peakKb;
-    fs::remove(peakFile);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-        run.ms = ms;
-        run.peakMb = peakKb / 1024.0;
-    }
-    return run;
 }
 
 // A folder of its own under the system's temporary folder.
@@ -127,9 +83,9 @@ void BM_OneLevel_LevelRender_vs_TmxRasterizer(benchmark::State& state)
 
     std::vector<double> ours, theirs, peak;
     for (auto _ : state) {
-        const Run r = RunProcess({ LE_RENDERER, "--tiles", "examples/demo.til", "--output", ourOut,
+        const Run r = RunChild({ LE_RENDERER, "--tiles", "examples/demo.til", "--output", ourOut,
                                    "examples/demo.lvl" });
-        const Run t = RunProcess({ "/usr/bin/tmxrasterizer", "bench/demo.tmx", tmxOut }, tmxEnv.data());
+        const Run t = RunChild({ "/usr/bin/tmxrasterizer", "bench/demo.tmx", tmxOut }, tmxEnv.data());
         if (r.ms < 0 || t.ms < 0) {
             state.SkipWithError(r.ms < 0 ? "levelrender failed (run from the repository root)"
                                          : "tmxrasterizer failed (is the package tiled installed?)");
@@ -193,7 +149,7 @@ void BM_Batch_LevelRender_vs_PngDecodeLoop(benchmark::State& state)
 
     std::vector<double> batch, decode, peak;
     for (auto _ : state) {
-        const Run r = RunProcess(args);
+        const Run r = RunChild(args);
         if (r.ms < 0) {
             state.SkipWithError("levelrender failed on the batch (run from the repository root)");
             fs::remove_all(dir);

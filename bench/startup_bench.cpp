@@ -10,8 +10,8 @@
 // difference is what the editor does besides: its menu bar, images, level,
 // back buffer and frame.
 //
-// Each run also gives the process's peak resident memory (the child's
-// maximum resident set size from wait4), compared the same way.
+// Each run also gives the process's peak resident memory (its maximum
+// resident set size, from GNU time), compared the same way.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,42 +20,21 @@
 #include <string>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
+#include "child_process.h"
 
-extern char** environ;
-
-// One run of a program: its wall time and its peak resident memory.
-struct Run {
-    double ms = -1;        // negative on failure
-    double peakMb = 0;     // maximum resident set size, in MB
-};
-
-// `platform` is a Qt platform name, or empty for the display's own.
-static Run RunProgram(const std::string& program, const std::string& argument, const std::string& platform)
+// One run of a program.  `platform` is a Qt platform name, or empty for
+// the display's own.
+static ChildRun RunProgram(const std::string& program, const std::string& argument, const std::string& platform)
 {
     if (platform.empty())
         unsetenv("QT_QPA_PLATFORM");
     else
         setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
     setenv("LEVELEDIT_QUIT_AFTER_FRAMES", "1", 1);   // the editor ends once its first frame is shown
-    char* argv[] = { const_cast<char*>(program.c_str()),
-                     argument.empty() ? nullptr : const_cast<char*>(argument.c_str()), nullptr };
-    Run run;
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
-        return run;
-    int status = 0;
-    struct rusage usage = {};
-    wait4(pid, &status, 0, &usage);
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-        run.ms = ms;
-        run.peakMb = double(usage.ru_maxrss) / 1024.0;   // ru_maxrss is in KB
-    }
-    return run;
+    std::vector<std::string> args = { program };
+    if (!argument.empty())
+        args.push_back(argument);
+    return RunChild(args, environ, false);
 }
 
 static double Median(std::vector<double> v)
@@ -74,8 +53,8 @@ static void StartUp(benchmark::State& state, const std::string& platform)
     }
     std::vector<double> editor, empty, editorPeak, emptyPeak;
     for (auto _ : state) {
-        const Run e = RunProgram(LE_EDITOR, "examples/demo.lvl", platform);
-        const Run b = RunProgram(LE_EMPTY_WINDOW, "", platform);
+        const ChildRun e = RunProgram(LE_EDITOR, "examples/demo.lvl", platform);
+        const ChildRun b = RunProgram(LE_EMPTY_WINDOW, "", platform);
         if (e.ms < 0 || b.ms < 0) {
             state.SkipWithError("could not run the editor or the baseline (run from the repository root)");
             return;

@@ -51,8 +51,10 @@ void* AllocatePixels(size_t bytes)
     const size_t size = MappedSize(bytes);
     if (size < HUGE_PAGE) {
         // No huge page fits inside: plain pages, straight from the system,
-        // so that a freed surface goes back to it at once.
-        void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        // so that a freed surface goes back to it at once.  Every pixel is
+        // written soon (a picture read, a fill), so the pages are all made
+        // in this one call rather than one fault each on first write.
+        void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
         if (mapped == MAP_FAILED)
             throw std::bad_alloc();
         return mapped;

@@ -1,0 +1,65 @@
+// child_process.h -- runs a program to its end for the whole-process
+// benchmarks: its wall time and its peak resident memory.
+//
+// The peak comes from GNU time, the program's parent.  A child the benchmark
+// started itself would report the benchmark's own peak when that is higher:
+// the kernel carries a process's peak across the exec that starts the
+// program, and until then the child shares the benchmark's memory.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+struct ChildRun {
+    double ms = -1;      // negative when the program could not run or failed
+    double peakMb = 0;   // maximum resident set size
+};
+
+// Runs `args` (the program first) with the environment `env`; with `quiet`
+// its output goes to /dev/null.  Timing includes GNU time's own start, the
+// same for every program measured.
+inline ChildRun RunChild(std::vector<std::string> args, char** env = environ, bool quiet = true)
+{
+    namespace fs = std::filesystem;
+    const std::string peakFile = (fs::temp_directory_path() / ("bench_peak_" + std::to_string(::getpid()))).string();
+    args.insert(args.begin(), { "/usr/bin/time", "-f", "%M", "-o", peakFile });
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (quiet) {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
+
+    ChildRun run;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return run;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    double peakKb = 0;
+    std::ifstream(peakFile) >> peakKb;
+    fs::remove(peakFile);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        run.ms = ms;
+        run.peakMb = peakKb / 1024.0;
+    }
+    return run;
+}
