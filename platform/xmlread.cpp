@@ -40,7 +40,12 @@ void XMLCALL StartElement(void* data, const XML_Char* name, const XML_Char** att
         }
         element->name = name;
         element->line = static_cast<long>(XML_GetCurrentLineNumber(tree.parser));
-        for (int i = 0; attributes[i]; i += 2)
+        // Sized once: a map has hundreds of thousands of small elements.
+        int count = 0;
+        while (attributes[count])
+            count += 2;
+        element->attributes.reserve(static_cast<size_t>(count / 2));
+        for (int i = 0; i < count; i += 2)
             element->attributes.emplace_back(attributes[i], attributes[i + 1]);
         tree.open.push_back(element);
     } catch (const std::bad_alloc&) {

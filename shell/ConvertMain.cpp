@@ -17,9 +17,14 @@
 #include "shell/Usage.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#ifdef __linux__
+#include <unistd.h>
+#endif
 
 static void Usage(FILE* out)
 {
@@ -182,8 +187,29 @@ static int ImportLevel(const ConvertRequest& request)
     return 0;
 }
 
+#ifdef __linux__
+// A large map is read into a tree of many small blocks, and on a virtual
+// machine a fresh page costs a fault of several microseconds: a map of
+// 100,000 objects spent half its time faulting in 4 KB pages.  glibc's
+// allocator asks for whole 2 MB pages when told so at start-up, through
+// GLIBC_TUNABLES, so the program starts itself again once with it set
+// (unless the caller set tunables of its own).  If that fails it goes on
+// as it is.
+static void UseHugePagesForTheHeap(char** argv)
+{
+    if (std::getenv("GLIBC_TUNABLES"))
+        return;
+    setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1", 1);
+    execv("/proc/self/exe", argv);
+    unsetenv("GLIBC_TUNABLES");
+}
+#endif
+
 int main(int argc, char** argv)
 {
+#ifdef __linux__
+    UseHugePagesForTheHeap(argv);
+#endif
 #ifdef SIGXFSZ
     // A file past the file-size limit is a failed write (exit status 2),
     // not a killed process.
