@@ -248,6 +248,14 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& why
     return true;
 }
 
+bool ReadMapFile(const std::string& path, std::string& bytes, std::string& why)
+{
+    if (ReadWholeFile(path, bytes, why))
+        return true;
+    why = path + ": " + why;
+    return false;
+}
+
 bool EndsWith(const std::string& s, const char* tail)
 {
     const std::size_t n = std::strlen(tail);

@@ -390,10 +390,8 @@ bool ReadJsonText(const char* data, std::size_t size, const std::string& path, T
 bool ReadJsonMap(const std::string& path, TiledMap& map, std::string& why)
 {
     std::string bytes;
-    if (!ReadWholeFile(path, bytes, why)) {
-        why = path + ": " + why;
+    if (!ReadMapFile(path, bytes, why))
         return false;
-    }
     return ReadJsonText(bytes.data(), bytes.size(), path, map, why);
 }
 
@@ -401,10 +399,8 @@ bool ReadJsonTilesetFile(const std::string& path, TiledTileset& tileset, std::st
 {
     std::string bytes;
     json root;
-    if (!ReadWholeFile(path, bytes, why)) {
-        why = path + ": " + why;
+    if (!ReadMapFile(path, bytes, why))
         return false;
-    }
     if (!Parse(bytes.data(), bytes.size(), path, root, why))
         return false;
     try {

@@ -137,5 +137,7 @@ std::string FolderOf(const std::string& path);
 std::string JoinPath(const std::string& folder, const std::string& name);
 // Reads a whole file into `bytes`; false with `why` in words.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& why);
+// The same, with `why` starting with the path ("maps/a.tmx: no such file").
+bool ReadMapFile(const std::string& path, std::string& bytes, std::string& why);
 // Whether `path` ends with `tail` (lower case), ignoring case.
 bool EndsWith(const std::string& path, const char* tail);

@@ -327,10 +327,8 @@ bool ReadTmxText(const char* data, std::size_t size, const std::string& path, Ti
 bool ReadTmxMap(const std::string& path, TiledMap& map, std::string& why)
 {
     std::string bytes;
-    if (!ReadWholeFile(path, bytes, why)) {
-        why = path + ": " + why;
+    if (!ReadMapFile(path, bytes, why))
         return false;
-    }
     return ReadTmxText(bytes.data(), bytes.size(), path, map, why);
 }
 
@@ -338,10 +336,8 @@ bool ReadTsxFile(const std::string& path, TiledTileset& tileset, std::string& wh
 {
     std::string bytes;
     XmlElement root;
-    if (!ReadWholeFile(path, bytes, why)) {
-        why = path + ": " + why;
+    if (!ReadMapFile(path, bytes, why))
         return false;
-    }
     if (!ParseXml(bytes.data(), bytes.size(), path, root, why))
         return false;
     try {
