@@ -3,19 +3,20 @@
 // display and no window here, and Qt is not linked: drawing goes to memory
 // bitmaps through the raster core (gdi.cpp) alone.
 //
-// Like the screen on Windows, the null window stands for "no window": its
-// device context is a memory context, it has no client area to report, and
-// there is nothing to invalidate.
+// The null window stands for "no window": it has no device context and no
+// client area to report, and there is nothing to invalidate.
 #include "platform/seam.h"
 
+// As in the Qt backend: no window, so no device context of one; memory
+// contexts and bitmaps are made from nothing (CreateCompatibleDC(nullptr)).
 HDC GetDC(HWND)
 {
-    return CreateCompatibleDC(nullptr);
+    return nullptr;
 }
 
-int ReleaseDC(HWND, HDC hdc)
+int ReleaseDC(HWND, HDC)
 {
-    return DeleteDC(hdc);
+    return 0;
 }
 
 BOOL GetClientRect(HWND, LPRECT)
