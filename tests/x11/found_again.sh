@@ -40,12 +40,20 @@ click() { move "$1" "$2"; xdotool click "${3:-1}"; }
 answer_dialog() {   # TITLE NAME
   local dlg
   dlg=$(wait_window "^$1\$") || fail "no \"$1\" dialog"
-  timeout 5 xdotool windowfocus --sync "$dlg" 2>/dev/null || true
-  xdotool key --clearmodifiers ctrl+a
-  xdotool type --delay 15 "$2"
-  shot "dialog_$(echo "$1" | tr ' ' '_')_$3"
-  xdotool key Return
-  within 10 "the \"$1\" dialog did not close" gone "^$1\$"
+  # On a busy machine the first keys may come before the dialog takes the
+  # keyboard: the name is typed again for as long as the dialog shows.
+  local tries
+  for tries in 1 2 3; do
+    timeout 5 xdotool windowfocus --sync "$dlg" 2>/dev/null || true
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 15 "$2"
+    [ "$tries" = 1 ] && shot "dialog_$(echo "$1" | tr ' ' '_')_$3"
+    xdotool key Return
+    local until=$((SECONDS + 5))
+    while shown "^$1\$" && [ $SECONDS -lt $until ]; do sleep 0.05; done
+    gone "^$1\$" && return 0
+  done
+  fail "the \"$1\" dialog did not close"
 }
 save_as() {   # NAME SHOT
   timeout 5 xdotool windowfocus --sync "$win" 2>/dev/null || true
