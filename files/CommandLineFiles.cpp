@@ -2,6 +2,8 @@
 // the command-line programs.
 #include "files/CommandLineFiles.h"
 
+#include "files/PathNames.h"
+
 #include "files/SafeWrite.h"
 #include "files/TextFields.h"
 
@@ -26,7 +28,7 @@ std::string InputName(const std::string& filename)
 static bool IsStream(const char* filename)
 {
     std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(filename, error);
+    const std::filesystem::file_status status = std::filesystem::status(PathOf(filename), error);
     if (error || !std::filesystem::exists(status))
         return false;
     return !std::filesystem::is_regular_file(status) && !std::filesystem::is_directory(status);

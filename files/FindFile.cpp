@@ -1,6 +1,8 @@
 // FindFile.cpp -- the one lookup behind every file the program reads by name.
 #include "files/FindFile.h"
 
+#include "files/PathNames.h"
+
 #include "drawing/bitmapobject.h"
 #include "model/Main.h"
 #include "platform/win32.h"
@@ -18,9 +20,9 @@ static bool IsFile(const fs::path& path)
 
 std::string FindFile(const std::string& name, const std::vector<std::string>& folders)
 {
-    if (name.empty() || IsFile(name))
+    if (name.empty() || IsFile(PathOf(name)))
         return name;
-    const fs::path written(name);
+    const fs::path written = PathOf(name);
     if (written.is_absolute())
         return name;
 
@@ -30,11 +32,11 @@ std::string FindFile(const std::string& name, const std::vector<std::string>& fo
     for (const std::string& folder : folders) {
         if (folder.empty())
             continue;
-        const fs::path below = fs::path(folder) / written;
+        const fs::path below = PathOf(folder) / written;
         if (IsFile(below))
-            return below.string();
-        if (!last.empty() && last != written && IsFile(fs::path(folder) / last))
-            return (fs::path(folder) / last).string();
+            return NameOf(below);
+        if (!last.empty() && last != written && IsFile(PathOf(folder) / last))
+            return NameOf(PathOf(folder) / last);
     }
     return name;
 }
@@ -46,7 +48,7 @@ static fs::path ExecutableFolder()
     const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
     if (length == 0 || length >= sizeof path)
         return {};
-    return fs::path(std::string(path, length)).parent_path();
+    return PathOf(std::string(path, length)).parent_path();
 }
 
 const std::vector<std::string>& ProgramFolders()
@@ -56,8 +58,8 @@ const std::vector<std::string>& ProgramFolders()
         const fs::path bin = ExecutableFolder();
         if (bin.empty())
             return list;
-        list.push_back(bin.string());
-        list.push_back((bin.parent_path() / "share" / "leveledit").string());
+        list.push_back(NameOf(bin));
+        list.push_back(NameOf(bin.parent_path() / "share" / "leveledit"));
 #if defined(LEVELEDIT_BUILD_DIR) && defined(LEVELEDIT_SOURCE_DIR)
         // Run from its build folder, the program takes its files from the
         // source tree it was built from, never an installed one from it.
@@ -80,7 +82,7 @@ static std::string NamingFolder(const char* namingFile)
 {
     if (!namingFile || !*namingFile)
         return "";
-    return fs::path(namingFile).parent_path().string();
+    return NameOf(PathOf(namingFile).parent_path());
 }
 
 std::string NamedFile(const char* name, const char* namingFile)
@@ -96,8 +98,8 @@ std::string NamedFile(const char* name, const char* namingFile)
 static std::string Absolute(const std::string& folder)
 {
     std::error_code error;
-    const fs::path path = folder.empty() ? fs::current_path(error) : fs::absolute(folder, error);
-    return error ? folder : path.lexically_normal().string();
+    const fs::path path = folder.empty() ? fs::current_path(error) : fs::absolute(PathOf(folder), error);
+    return error ? folder : NameOf(path.lexically_normal());
 }
 
 NamedFileLookup LookUpNamedFile(const char* name, const char* namingFile)
@@ -106,7 +108,7 @@ NamedFileLookup LookUpNamedFile(const char* name, const char* namingFile)
     const std::string written = name ? name : "";
     if (written.empty())
         return lookup;
-    if (!fs::path(written).is_absolute()) {
+    if (!PathOf(written).is_absolute()) {
         lookup.searched.push_back(Absolute(""));
         const std::string folder = NamingFolder(namingFile);
         // A file in the working folder names its images from there: one
@@ -116,7 +118,7 @@ NamedFileLookup LookUpNamedFile(const char* name, const char* namingFile)
             lookup.searched.push_back(beside);
     }
     const std::string found = NamedFile(written.c_str(), namingFile);
-    if (IsFile(found))
+    if (IsFile(PathOf(found)))
         lookup.path = found;
     return lookup;
 }
@@ -143,8 +145,8 @@ std::string LoadNamedImage(BitMapObject& surface, const char* name, const char* 
     }
 
     std::error_code error;
-    const fs::path path = fs::absolute(lookup.path, error);
-    const std::string absolute = error ? lookup.path : path.string();
+    const fs::path path = fs::absolute(PathOf(lookup.path), error);
+    const std::string absolute = error ? lookup.path : NameOf(path);
     surface.Load(NULL, absolute.c_str());
     if (!surface.Holds()) {
         ReportImageFailure(name ? name : "", named + ", read from \"" + absolute + "\": " + LastImageLoadError());

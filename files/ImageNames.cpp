@@ -1,6 +1,8 @@
 // ImageNames.cpp -- the names of images written into a saved file.
 #include "files/ImageNames.h"
 
+#include "files/PathNames.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -17,10 +19,10 @@ std::string ImageNameToSave(const std::string& name, const std::string& drawnFro
 {
     if (name.empty() || drawnFrom.empty())
         return name;
-    const fs::path written(name);
-    const fs::path drawn(drawnFrom);
+    const fs::path written = PathOf(name);
+    const fs::path drawn = PathOf(drawnFrom);
     std::error_code error;
-    const fs::path savedFolder = fs::absolute(fs::path(savedFile), error).parent_path();
+    const fs::path savedFolder = fs::absolute(PathOf(savedFile), error).parent_path();
     if (error)
         return name;
 
@@ -35,7 +37,7 @@ std::string ImageNameToSave(const std::string& name, const std::string& drawnFro
     fs::path relative = target.lexically_relative(savedFolder);
     if (relative.empty())
         relative = target;
-    const std::string result = relative.generic_string();
+    const std::string result = relative.generic_u8string();
 
     if (result.size() > 254)
         return name;

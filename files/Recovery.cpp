@@ -2,6 +2,7 @@
 #include "files/Recovery.h"
 
 #include "files/File_Manager.h"
+#include "files/PathNames.h"
 #include "model/Main.h"
 
 #include <algorithm>
@@ -19,16 +20,16 @@ std::string RecoveryFolder()
 #ifdef _WIN32
     const char* local = std::getenv("LOCALAPPDATA");
     if (local && *local)
-        return (fs::path(local) / "leveledit").string();
+        return NameOf(PathOf(local) / "leveledit");
     return "";
 #else
     // An XDG variable that is empty or not absolute is ignored.
     const char* state = std::getenv("XDG_STATE_HOME");
     if (state && state[0] == '/')
-        return (fs::path(state) / "leveledit").string();
+        return NameOf(PathOf(state) / "leveledit");
     const char* home = std::getenv("HOME");
     if (home && *home)
-        return (fs::path(home) / ".local" / "state" / "leveledit").string();
+        return NameOf(PathOf(home) / ".local" / "state" / "leveledit");
     return "";
 #endif
 }
@@ -71,7 +72,7 @@ static void RemoveOldCopies(const fs::path& folder)
     });
     for (size_t i = 0; i + RecoveryKept < copies.size(); ++i)
         if (!fs::remove(copies[i].path, error))
-            std::fprintf(stderr, "Cannot remove the old recovery copy \"%s\": %s\n", copies[i].path.string().c_str(),
+            std::fprintf(stderr, "Cannot remove the old recovery copy \"%s\": %s\n", NameOf(copies[i].path).c_str(),
                          error.message().c_str());
 }
 
@@ -86,13 +87,13 @@ std::string KeepRecoveryCopy()
         return "";
     }
     std::error_code error;
-    fs::create_directories(folder, error);
+    fs::create_directories(PathOf(folder), error);
     if (error) {
         std::fprintf(stderr, "Cannot keep a recovery copy of the changed level: cannot make the folder \"%s\": %s\n",
                      folder.c_str(), error.message().c_str());
         return "";
     }
-    const std::string copy = NewCopyName(folder).string();
+    const std::string copy = NameOf(NewCopyName(PathOf(folder)));
     const std::string why = WriteLevelFile(copy.c_str());
     if (!why.empty()) {
         std::fprintf(stderr, "Cannot keep a recovery copy of the changed level in \"%s\": %s\n", copy.c_str(),

@@ -2,6 +2,8 @@
 // its encodings, file names, and the checks that keep a hostile map small.
 #include "files/TiledMap.h"
 
+#include "files/PathNames.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -222,8 +224,8 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& why
     // Only a regular file: a map naming /dev/zero or a FIFO as its tileset
     // must not read for ever.
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        why = std::filesystem::exists(path, error) ? "not a regular file" : "no such file";
+    if (!std::filesystem::is_regular_file(PathOf(path), error)) {
+        why = std::filesystem::exists(PathOf(path), error) ? "not a regular file" : "no such file";
         return false;
     }
     std::ifstream in(path, std::ios::binary);
@@ -233,7 +235,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& why
     }
     // One read into a string of the file's size: a map of 50 MB is not
     // copied as a stream buffer grows.
-    const auto size = std::filesystem::file_size(path, error);
+    const auto size = std::filesystem::file_size(PathOf(path), error);
     try {
         bytes.assign(error ? 0 : static_cast<std::size_t>(size), '\0');
     } catch (const std::bad_alloc&) {

@@ -6,6 +6,7 @@
 #include "files/CommandLineFiles.h"
 #include "files/File_Manager.h"
 #include "files/FindFile.h"
+#include "files/PathNames.h"
 #include "model/Main.h"
 #include "resources/resource.h"
 #include "shell/Usage.h"
@@ -405,7 +406,7 @@ int main(int argc, char** argv)
     // The output folder is made if need be, as a build step expects.
     if (!request.outputDir.empty()) {
         std::error_code error;
-        std::filesystem::create_directories(request.outputDir, error);
+        std::filesystem::create_directories(PathOf(request.outputDir), error);
         if (error) {
             std::fprintf(stderr, "levelrender: cannot make the folder \"%s\": %s\n", request.outputDir.c_str(),
                          error.message().c_str());

@@ -15,8 +15,8 @@
 // program's own SetStartValues: every list empty, every template zero,
 // every surface released.
 void ResetEditorState();
-// Set by StartEditorWindow (editor_window.cpp, linked only by the tests
-// that open a window): what closes it.
+// Set by editor_window.cpp, linked only by the tests that open a window:
+// what closes it.
 extern void (*CloseEditorWindowHook)();
 
 // Registers the class, creates the (hidden) main window and runs Game_Init,

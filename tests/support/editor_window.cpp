@@ -21,10 +21,13 @@ static void CloseEditorWindow()
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {}
 }
 
+// In the tests that link this file every reset closes the window, from the
+// first one on, as one made by a test itself may still be open.
+static const bool closesOnReset = (CloseEditorWindowHook = CloseEditorWindow, true);
+
 HWND StartEditorWindow()
 {
     ResetEditorState();
-    CloseEditorWindowHook = CloseEditorWindow;
     openWindow = CreateMainWindow(GetModuleHandleA(nullptr), false);
     if (openWindow)
         Game_Init(openWindow);

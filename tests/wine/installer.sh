@@ -90,7 +90,10 @@ wine reg query "$uninstall" > "$out/uninstall_entry.txt" 2>&1
 # 3. A level of the user's own, opened by its association.
 game="$out/My Levels/Höhle"
 mkdir -p "$game"
-cp "$root/examples/demo.lvl" "$game/castle level.lvl"
+# Kept with its images, which it names beside itself: an image is looked
+# for only in the working folder and beside the level, never in the
+# program's folder.
+{ printf 'demo_tiles.bmp demo_tiles_mask.bmp\r\n'; tail -n +2 "$root/examples/demo.lvl"; } > "$game/castle level.lvl"
 cp "$root/examples/demo_tiles.bmp" "$root/examples/demo_tiles_mask.bmp" "$game/"
 wine "$folder\\levelrender.exe" --output "$(winepath -w "$out/castle_rendered.png")" \
   "$(winepath -w "$game/castle level.lvl")" > "$out/render.log" 2>&1 || fail "the installed levelrender.exe failed"
