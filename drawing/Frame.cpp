@@ -26,9 +26,9 @@ void WindowlessClientSize()
 static void LoadProgramImage(BitMapObject& surface, const char* name)
 {
     const std::string path = ProgramFile(name);
-    surface.Load(nullptr, path.c_str());
-    if (!surface.Holds())
-        ReportImageFailure(path.c_str());
+    std::string why;
+    if (!surface.Load(nullptr, path.c_str(), &why))
+        ReportImageFailure(path.c_str(), why);
 }
 
 void Game_Init(HWND hWndMain)

@@ -145,9 +145,9 @@ std::string LoadNamedImage(BitMapObject& surface, const char* name, const char* 
     std::error_code error;
     const fs::path path = fs::absolute(lookup.path, error);
     const std::string absolute = error ? lookup.path : path.string();
-    surface.Load(NULL, absolute.c_str());
-    if (!surface.Holds()) {
-        ReportImageFailure(name ? name : "", named + ", read from \"" + absolute + "\": " + LastImageLoadError());
+    std::string reason;
+    if (!surface.Load(NULL, absolute.c_str(), &reason)) {
+        ReportImageFailure(name ? name : "", named + ", read from \"" + absolute + "\": " + reason);
         return "";
     }
     return absolute;

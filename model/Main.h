@@ -159,7 +159,6 @@ extern int ImageFailureCount;    // images that could not be loaded, since start
 void ReportFailure(const char* filename, const std::string& reason);
 // A file that was read, but not all of it: shown as a failure is, not counted.
 void ReportWarning(const char* filename, const std::string& reason);
-void ReportImageFailure(const char* filename);   // the reason is the image loader's last error
 void ReportImageFailure(const char* filename, const std::string& why);
 
 //

@@ -69,11 +69,6 @@ ReadResult ReportResult(ReadResult result)
 
 // An image is counted apart: the file that named it (a level, a tile set)
 // was still read, so opening it did not fail.
-void ReportImageFailure(const char* filename)
-{
-    ReportImageFailure(filename, LastImageLoadError());
-}
-
 void ReportImageFailure(const char* filename, const std::string& why)
 {
     ++ImageFailureCount;

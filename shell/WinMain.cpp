@@ -45,9 +45,10 @@ HCURSOR MoveCursor()
     // the arrow.
     static HCURSOR hmove = [] {
         const std::string name = ProgramFile("res/hmove.cur");
-        HCURSOR cursor = LoadCursorFromFileA(name.c_str());
+        std::string why;
+        HCURSOR cursor = static_cast<HCURSOR>(LoadImageFromFileA(name.c_str(), IMAGE_CURSOR, 0, 0, &why));
         if (!cursor)
-            ReportImageFailure(name.c_str());
+            ReportImageFailure(name.c_str(), why);
         return cursor;
     }();
     return hmove;
@@ -94,9 +95,10 @@ HICON LoadProgramIcon()
     // Without it the window keeps the system's icon; say which file is
     // missing, as for every image.
     const std::string iconName = ProgramFile("res/RadIraz.ico");
-    HICON icon = static_cast<HICON>(LoadImageA(nullptr, iconName.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
+    std::string why;
+    HICON icon = static_cast<HICON>(LoadImageFromFileA(iconName.c_str(), IMAGE_ICON, 0, 0, &why));
     if (!icon)
-        ReportImageFailure(iconName.c_str());
+        ReportImageFailure(iconName.c_str(), why);
     return icon;
 }
 
@@ -104,9 +106,10 @@ void LoadClassCursor(HWND hWnd)
 {
     // Without it the window keeps the system's arrow.
     const std::string arrow = ProgramFile("res/harrow.cur");
-    HCURSOR cursor = LoadCursorFromFileA(arrow.c_str());
+    std::string why;
+    HCURSOR cursor = static_cast<HCURSOR>(LoadImageFromFileA(arrow.c_str(), IMAGE_CURSOR, 0, 0, &why));
     if (!cursor)
-        ReportImageFailure(arrow.c_str());
+        ReportImageFailure(arrow.c_str(), why);
     else
         DestroyCursor(reinterpret_cast<HCURSOR>(SetClassLongPtrA(hWnd, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(cursor))));
 }

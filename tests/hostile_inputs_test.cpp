@@ -390,8 +390,9 @@ TEST_F(HostileInputs, ACursorHotSpotOutsideTheImageIsClampedOntoIt)
         image.argb.assign(16 * 16, 0xFF808080);
         const std::string path = Path("far.cur");
         bmpw::WriteBytes(path, bmpw::EncodeIcon({ image }, true));
-        HCURSOR cursor = LoadCursorFromFileA(path.c_str());
-        ASSERT_NE(cursor, nullptr) << LastImageLoadError();
+        std::string why;
+        HCURSOR cursor = static_cast<HCURSOR>(LoadImageFromFileA(path.c_str(), IMAGE_CURSOR, 0, 0, &why));
+        ASSERT_NE(cursor, nullptr) << why;
         IconShape info = {};
         GetIconShape(cursor, &info);
         EXPECT_EQ(info.xHotspot, c.x) << c.xHot;
