@@ -9,6 +9,7 @@
 
 #include "files/FindFile.h"
 #include "files/ImageNames.h"
+#include "files/OpenFile.h"
 #include "files/SafeWrite.h"
 #include "files/TextFields.h"
 #include "model/Main.h"
@@ -243,7 +244,7 @@ ReadResult ReadLevelBlocks(std::istream& inFile, const char* name, LevelImageNam
 ReadResult parse(std::istream& inFile, const char* name)
 {
     LevelImageNames images;
-    const ReadResult result = ReadLevelBlocks(inFile, name, images);
+    ReadResult result = ReadLevelBlocks(inFile, name, images);
     const char* TileName = images.tiles;
     const char* MaskName = images.mask;
 
@@ -251,11 +252,11 @@ ReadResult parse(std::istream& inFile, const char* name)
     // is kept in tiles/mask as written, so that saving the level again keeps
     // its images, although the image may be found beside the level.
     if (TileName[0]) {
-        tilesFrom = LoadNamedImage(bmoBlock, TileName, name, "level");
+        tilesFrom = LoadNamedImage(bmoBlock, TileName, name, "level", result.images);
         std::memcpy(tiles, TileName, sizeof tiles);
     }
     if (MaskName[0]) {
-        maskFrom = LoadNamedImage(bmoMask, MaskName, name, "level");
+        maskFrom = LoadNamedImage(bmoMask, MaskName, name, "level", result.images);
         std::memcpy(mask, MaskName, sizeof mask);
     }
     return result;
@@ -327,17 +328,15 @@ std::string WriteLevelFile(const char* filename)
     return WriteLevelBlocks(filename, imageName, maskName, Tile2);
 }
 
-void SaveLvlFile(const char* filename)
+ReadResult SaveLvlFile(const char* filename)
 {
-    if (!filename || !*filename) {
-        ReportFailure("", "Cannot save level: no file name given");
-        return;
-    }
+    if (!filename || !*filename)
+        return ReadFailed("", "Cannot save level: no file name given");
     const std::string why = WriteLevelFile(filename);
     if (!why.empty())
-        ReportFailure(filename, "Cannot save level: " + why);
-    else
-        LevelChanged = false;
+        return ReadFailed(filename, "Cannot save level: " + why);
+    LevelChanged = false;
+    return ReadOk(filename);
 }
 
 //
@@ -362,7 +361,7 @@ ReadResult ReadTileSet(std::istream& in, const char* name)
     // file leaves the palette, the names and the surfaces as they were.
     char names[3][NameSize];
     int32_t numbers[6];
-    const ReadResult read = ReadTextFields(in, name, "tile set", TileSetFields, 9, names, numbers);
+    ReadResult read = ReadTextFields(in, name, "tile set", TileSetFields, 9, names, numbers);
     if (!read.Ok())
         return read;
     const int32_t numtiles = numbers[0], top = numbers[1], bottom = numbers[2];
@@ -371,8 +370,8 @@ ReadResult ReadTileSet(std::istream& in, const char* name)
     std::memcpy(tiles, names[0], sizeof tiles);
     std::memcpy(mask, names[1], sizeof mask);
     std::memcpy(obj, names[2], sizeof obj);
-    tilesFrom = LoadNamedImage(bmoBlock, tiles, name, "tile set");
-    maskFrom = LoadNamedImage(bmoMask, mask, name, "tile set");
+    tilesFrom = LoadNamedImage(bmoBlock, tiles, name, "tile set", read.images);
+    maskFrom = LoadNamedImage(bmoMask, mask, name, "tile set", read.images);
 
     // N + 1 entries in one column; y and the frame number run on from the
     // template's totals, so a second tile set continues the first.

@@ -2,7 +2,6 @@
 #include "files/FindFile.h"
 
 #include "drawing/bitmapobject.h"
-#include "model/Main.h"
 #include "platform/win32.h"
 
 #include <filesystem>
@@ -121,7 +120,8 @@ NamedFileLookup LookUpNamedFile(const char* name, const char* namingFile)
     return lookup;
 }
 
-std::string LoadNamedImage(BitMapObject& surface, const char* name, const char* namingFile, const char* kind)
+std::string LoadNamedImage(BitMapObject& surface, const char* name, const char* namingFile, const char* kind,
+                           std::vector<FileProblem>& failures)
 {
     const NamedFileLookup lookup = LookUpNamedFile(name, namingFile);
     const std::string named = std::string("named in ") + kind + " \"" + (namingFile ? namingFile : "") + "\"";
@@ -138,7 +138,7 @@ std::string LoadNamedImage(BitMapObject& surface, const char* name, const char* 
             if (lookup.searched.size() > 1)
                 why += std::string(" or beside the ") + kind + " in \"" + lookup.searched[1] + "\"";
         }
-        ReportImageFailure(name ? name : "", why);
+        failures.push_back(ImageProblem(name, why));
         return "";
     }
 
@@ -147,7 +147,7 @@ std::string LoadNamedImage(BitMapObject& surface, const char* name, const char* 
     const std::string absolute = error ? lookup.path : path.string();
     std::string reason;
     if (!surface.Load(NULL, absolute.c_str(), &reason)) {
-        ReportImageFailure(name ? name : "", named + ", read from \"" + absolute + "\": " + reason);
+        failures.push_back(ImageProblem(name, named + ", read from \"" + absolute + "\": " + reason));
         return "";
     }
     return absolute;

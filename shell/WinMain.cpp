@@ -8,6 +8,7 @@
 #include "model/Main.h"
 #include "resources/resource.h"
 #include "shell/Commands.h"
+#include "shell/Reports.h"
 #include "shell/Usage.h"
 #include "resources/Resources.h"
 
@@ -48,7 +49,7 @@ HCURSOR MoveCursor()
         std::string why;
         HCURSOR cursor = static_cast<HCURSOR>(LoadImageFromFileA(name.c_str(), IMAGE_CURSOR, 0, 0, &why));
         if (!cursor)
-            ReportImageFailure(name.c_str(), why);
+            ShowProblem(ImageProblem(name.c_str(), why));
         return cursor;
     }();
     return hmove;
@@ -98,7 +99,7 @@ HICON LoadProgramIcon()
     std::string why;
     HICON icon = static_cast<HICON>(LoadImageFromFileA(iconName.c_str(), IMAGE_ICON, 0, 0, &why));
     if (!icon)
-        ReportImageFailure(iconName.c_str(), why);
+        ShowProblem(ImageProblem(iconName.c_str(), why));
     return icon;
 }
 
@@ -109,7 +110,7 @@ void LoadClassCursor(HWND hWnd)
     std::string why;
     HCURSOR cursor = static_cast<HCURSOR>(LoadImageFromFileA(arrow.c_str(), IMAGE_CURSOR, 0, 0, &why));
     if (!cursor)
-        ReportImageFailure(arrow.c_str(), why);
+        ShowProblem(ImageProblem(arrow.c_str(), why));
     else
         DestroyCursor(reinterpret_cast<HCURSOR>(SetClassLongPtrA(hWnd, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(cursor))));
 }
@@ -172,14 +173,14 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
     ShowWindow(hWnd, SW_SHOWNORMAL);
     UpdateWindow(hWnd);
 
-    Game_Init(hWnd);
+    ShowReadResult(Game_Init(hWnd));
 
     // The level named first on the command line is read once.  It is the
     // user's choice (a file manager passes the file opened with the editor),
     // so a failure is shown as well as written to stderr, and the editor
     // starts all the same.
     if (Args.size() >= 2)
-        LoadLvlFile(Args[1].c_str());
+        ShowReadResult(LoadLvlFile(Args[1].c_str()));
 
     // For start-up measurements and tests: LEVELEDIT_QUIT_AFTER_FRAMES=N
     // ends the loop once the N-th frame has been presented.
