@@ -156,10 +156,12 @@ static ReadResult ReadBlocks(TextScanner& in, const char* name, long long size, 
 // found "abc" where a number from -32768 to 32767 belongs".  The records
 // start `recordsAt` bytes into the stream, which is read again from
 // `streamStart` to count the lines; the reader stops counting after the
-// header to stay fast, and a stop is rare.
+// header to stay fast, and a stop is rare.  `line` is set to the line the
+// text names, or 0 when the stream cannot be read again.
 static std::string DescribeStop(std::istream& inFile, std::streampos streamStart, long long recordsAt,
-                                const EarlyStop& stop)
+                                const EarlyStop& stop, int& line)
 {
+    line = 0;
     static const char* const Labels[6] = { "x", "y", "type", "PowerUpType", "width", "height" };
     const std::string which = "field " + std::to_string(stop.field + 1) + " (" + Labels[stop.field] + ")";
 
@@ -171,7 +173,7 @@ static std::string DescribeStop(std::istream& inFile, std::streampos streamStart
 
     // Count line ends (CR LF, LF or a lone CR) up to the field, then skip
     // the white space before its text.
-    int line = 1;
+    line = 1;
     bool afterCR = false;
     long long at = 0;
     const long long target = recordsAt + stop.at;
@@ -196,8 +198,10 @@ static std::string DescribeStop(std::istream& inFile, std::streampos streamStart
     if (c != EOF && !std::isspace(c))
         found += "...";
 
-    if (found.empty())
+    if (found.empty()) {
+        line = recordLine;
         return "line " + std::to_string(recordLine) + ", " + which + ": the file ends inside the record";
+    }
     for (char& ch : found)
         if (static_cast<unsigned char>(ch) < 32 || ch == 127)
             ch = '?';
@@ -224,8 +228,12 @@ ReadResult ReadLevelBlocks(std::istream& inFile, const char* name, LevelImageNam
     }
     if (header != TextScanner::Ok && header != TextScanner::End) {
         images = LevelImageNames();   // the file is rejected whole: no image either
-        return ReadFailed(name, "Cannot read level: " +
-                                    FieldProblem(in, header, field, field == 1 ? "image" : "mask"));
+        ReadResult failed = ReadFailed(name, "Cannot read level: " +
+                                                 FieldProblem(in, header, field, field == 1 ? "image" : "mask"));
+        failed.field = field;
+        if (!in.Failed())
+            failed.line = in.Line();
+        return failed;
     }
     in.SkipLine();
     in.StopCountingLines();   // costly per chunk; DescribeStop counts afresh when a record stops early
@@ -235,9 +243,11 @@ ReadResult ReadLevelBlocks(std::istream& inFile, const char* name, LevelImageNam
     const long long recordsAt = in.Offset();
     EarlyStop stop;
     ReadResult result = ReadBlocks(in, name, size, stop);
-    if (result.Ok() && stop.field >= 0)
-        result.warning = "Stopped reading level: " + DescribeStop(inFile, streamStart, recordsAt, stop) +
+    if (result.Ok() && stop.field >= 0) {
+        result.warning = "Stopped reading level: " + DescribeStop(inFile, streamStart, recordsAt, stop, result.line) +
                          "; the blocks before it were kept and the rest of the file was not read";
+        result.field = stop.field + 1;
+    }
     return result;
 }
 

@@ -219,6 +219,8 @@ TEST_F(LevelFile, ARecordThatCannotBeReadIsReportedAsAWarning)
     const std::string path = WriteFile("bad.lvl", " \r\n1 2 3 4 5 6\r\n1 2 3 4 5\r\n");
     const ReadResult read = LoadLvlFile(path.c_str());
     EXPECT_TRUE(read.Ok());
+    EXPECT_EQ(read.line, 3);
+    EXPECT_EQ(read.field, 6);
     EXPECT_TRUE(OpenedDialogs().empty());
     ShowReadResult(read);
     ReportOwner = nullptr;
@@ -523,6 +525,37 @@ TEST_F(LevelFile, AFailureNamesTheFileAndTheReasonAndShowsABoxWhenOwned)
     EXPECT_EQ(box.text, "Cannot save level \"x.lvl\": Disk full");
     EXPECT_EQ(box.caption, "Map/Level Editor");
     EXPECT_EQ(box.type, MB_OK | MB_ICONERROR);
+}
+
+// At start-up every text of a result waits, in the order met (the images,
+// then the file's own failure or warning), until the first frame shows them
+// together in one box.
+TEST_F(LevelFile, HeldTextsWaitForTheFirstFrameAndShowInOneBox)
+{
+    ReadResult read = ReadOk("y.lvl");
+    read.images.push_back(ImageProblem("a.bmp", "no such file"));
+    read.warning = "Stopped reading level: line 2, field 1 (x): the file ends inside the record";
+    const std::vector<std::string> held = { "Cannot load image \"a.bmp\": no such file",
+                                            "Stopped reading level \"y.lvl\": line 2, field 1 (x): the file ends "
+                                            "inside the record" };
+    ClearDialogSeam();
+    HoldReports = true;
+    ReportOwner = reinterpret_cast<HWND>(uintptr_t(0x10));
+    ShowReadResult(read);
+    ReportOwner = nullptr;
+    HoldReports = false;
+    EXPECT_TRUE(OpenedDialogs().empty());
+    EXPECT_EQ(HeldReports, held);
+
+    QueueMessageBoxAnswer(IDOK);
+    ShowHeldReports(reinterpret_cast<HWND>(uintptr_t(0x10)));
+    ASSERT_EQ(OpenedDialogs().size(), 1u);
+    EXPECT_EQ(OpenedDialogs()[0].text, held[0] + "\n" + held[1]);
+    EXPECT_EQ(OpenedDialogs()[0].type, MB_OK | MB_ICONERROR);
+    EXPECT_TRUE(HeldReports.empty());
+    ClearDialogSeam();
+    ShowHeldReports(reinterpret_cast<HWND>(uintptr_t(0x10)));
+    EXPECT_TRUE(OpenedDialogs().empty()) << "nothing held, no box";
 }
 
 }  // namespace
