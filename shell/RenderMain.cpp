@@ -301,9 +301,8 @@ static LevelStatus RenderLevel(const std::string& level, const std::string& outp
 {
     ResetLevel();
     LevelImageNames names;
-    const ReadResult read = ShowReadResult(ReadCommandLineFile(level.c_str(), "level", [&](std::istream& in, const char* name) {
-        return ReadLevelBlocks(in, name, names);
-    }));
+    auto readBlocks = [&](std::istream& in, const char* name) { return ReadLevelBlocks(in, name, names); };
+    const ReadResult read = ShowReadResult(ReadCommandLineFile(level.c_str(), "level", readBlocks));
     // A picture missing an image the level names would be wrong, so an
     // image that could not be loaded fails the level too.
     LevelImages images(shelf, names, level, !withTileSet);
@@ -402,7 +401,8 @@ int main(int argc, char** argv)
     // reads it after its level.
     bool imageMissing = !program.images.empty();
     if (!request.tileSet.empty()) {
-        const ReadResult tileSet = ShowReadResult(ReadCommandLineFile(request.tileSet.c_str(), "tile set", ReadTileSet));
+        const ReadResult tileSet =
+            ShowReadResult(ReadCommandLineFile(request.tileSet.c_str(), "tile set", ReadTileSet));
         if (!tileSet.Ok())
             return 1;
         imageMissing = imageMissing || !tileSet.images.empty();

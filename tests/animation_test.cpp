@@ -111,7 +111,8 @@ TEST_F(AnimationFile, PlaysForwardsThenBackwardsShowingEachEndTwice)
         loop = 0;
         repeat = false;
         Pauses().clear();
-        EXPECT_EQ(Problems(LoadAnim(Anim("walk", c.frames, "16 8 1 " + std::to_string(c.frames - 1) + " 40").c_str())), "");
+        const std::string numbers = "16 8 1 " + std::to_string(c.frames - 1) + " 40";
+        EXPECT_EQ(Problems(LoadAnim(Anim("walk", c.frames, numbers).c_str())), "");
         EXPECT_EQ(Play(int(c.drawn.size())), c.drawn);
         EXPECT_EQ(Pauses(), std::vector<DWORD>(c.drawn.size(), 40)) << "one pause of frame 0's timer per call";
     }

@@ -105,9 +105,10 @@ TEST_F(ImageNames, AnImageIsReadOnlyFromWhereTheLookupFoundIt)
     EXPECT_TRUE(read.Ok());
     EXPECT_EQ(bmoBlock.GetWidth(), 0) << "the image was read from the program's folder";
     ASSERT_EQ(read.images.size(), 2u) << "the image and the mask are both reported";
-    EXPECT_EQ(ReportText(read.images[1].file, read.images[1].reason), "Cannot load image \"" + probe + "\": named in level \"" + level +
-                           "\", not found in the working folder \"" + fs::absolute(Path("work")).lexically_normal().string() +
-                           "\" or beside the level in \"" + fs::absolute(dir).lexically_normal().string() + "\"");
+    EXPECT_EQ(ReportText(read.images[1].file, read.images[1].reason),
+              "Cannot load image \"" + probe + "\": named in level \"" + level +
+                  "\", not found in the working folder \"" + fs::absolute(Path("work")).lexically_normal().string() +
+                  "\" or beside the level in \"" + fs::absolute(dir).lexically_normal().string() + "\"");
 }
 
 } // namespace
