@@ -17,7 +17,7 @@ BitMapObject::~BitMapObject()
         Destroy();
 }
 
-void BitMapObject::Load(HDC hdcCompatible, const char* lpszFilename)
+bool BitMapObject::Load(HDC hdcCompatible, const char* lpszFilename, std::string* why)
 {
     if (hdcMemory)
         Destroy();
@@ -26,13 +26,14 @@ void BitMapObject::Load(HDC hdcCompatible, const char* lpszFilename)
     // A file that cannot be read gives a null bitmap: the surface then holds
     // a context with nothing selected into it beyond its own empty bitmap,
     // and measures 0 x 0.  The caller reports it.
-    hbmNewBitMap = static_cast<HBITMAP>(LoadImageA(nullptr, lpszFilename, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    hbmNewBitMap = static_cast<HBITMAP>(LoadImageFromFileA(lpszFilename, IMAGE_BITMAP, 0, 0, why));
     hbmOldBitMap = static_cast<HBITMAP>(SelectObject(hdcMemory, hbmNewBitMap));
 
     BITMAP bmp = {};
     GetObjectA(hbmNewBitMap, sizeof(bmp), &bmp);
     iWidth = bmp.bmWidth;
     iHeight = bmp.bmHeight;
+    return hbmNewBitMap != nullptr;
 }
 
 void BitMapObject::Create(HDC hdcCompatible, int width, int height)

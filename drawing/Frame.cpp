@@ -21,17 +21,17 @@ void WindowlessClientSize()
     WindowY -= frame.bottom - frame.top;
 }
 
-// One of the program's own images; one that cannot be read is reported,
-// naming the file tried.
-static void LoadProgramImage(BitMapObject& surface, const char* name)
+// One of the program's own images; one that cannot be read is added to
+// `failures`, naming the file tried.
+static void LoadProgramImage(BitMapObject& surface, const char* name, std::vector<FileProblem>& failures)
 {
     const std::string path = ProgramFile(name);
-    surface.Load(nullptr, path.c_str());
-    if (!surface.Holds())
-        ReportImageFailure(path.c_str());
+    std::string why;
+    if (!surface.Load(nullptr, path.c_str(), &why))
+        failures.push_back(ImageProblem(path.c_str(), why));
 }
 
-void Game_Init(HWND hWndMain)
+ReadResult Game_Init(HWND hWndMain)
 {
     // Without a window (levelrender) the picture has the client size that
     // WindowlessClientSize worked out.
@@ -43,8 +43,9 @@ void Game_Init(HWND hWndMain)
     FillRect(bmoMap, &rcTemp, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
     ReleaseDC(hWndMain, hdc);
 
-    LoadProgramImage(bmoArea, "images/MapArea.bmp");
-    LoadProgramImage(bmoAreaMask, "images/MapAreaMask.bmp");
+    ReadResult result = ReadOk("");
+    LoadProgramImage(bmoArea, "images/MapArea.bmp", result.images);
+    LoadProgramImage(bmoAreaMask, "images/MapAreaMask.bmp", result.images);
 
     CanvesArea.x = CanvasX;
     CanvesArea.y = CanvasY;
@@ -52,13 +53,14 @@ void Game_Init(HWND hWndMain)
     CanvesArea.height = CanvasHeight;
     CanvesArea.type = 1;
 
-    tileBar();
+    tileBar(result.images);
+    return result;
 }
 
-void tileBar()
+void tileBar(std::vector<FileProblem>& failures)
 {
-    LoadProgramImage(bmoEdit, "images/Edit.bmp");
-    LoadProgramImage(bmoEditMask, "images/EditMask.bmp");
+    LoadProgramImage(bmoEdit, "images/Edit.bmp", failures);
+    LoadProgramImage(bmoEditMask, "images/EditMask.bmp", failures);
 
     // The position and the tool number run on in the template: (560, 29)
     // with tool 1, then (560, 58) with tool 2.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "drawing/bitmapobject.h"
+#include "model/Report.h"
 #include "platform/win32.h"
 
 // For a program that draws without a window: turns WindowX and WindowY, the
@@ -10,10 +11,12 @@
 void WindowlessClientSize();
 // Creates the back buffer (at the window's client size; with a null window
 // at WindowX by WindowY) at the client size, fills it gray, loads the canvas
-// and builds the tool buttons.
-void Game_Init(HWND hWndMain);
-// Loads the tool-button strip and builds the two buttons.
-void tileBar();
+// and builds the tool buttons.  The program's images that could not be
+// loaded come back in the result's `images`; nothing is shown.
+ReadResult Game_Init(HWND hWndMain);
+// Loads the tool-button strip and builds the two buttons; an image that
+// could not be loaded is added to `failures`.
+void tileBar(std::vector<FileProblem>& failures);
 // Composes one frame into bmoMap and invalidates the window.
 void Game_Main(HWND hWndMain);
 // Draws every palette entry with the given mask and image surfaces.

@@ -3,6 +3,8 @@
 
 #include "platform/win32.h"
 
+#include <string>
+
 // An off-screen drawing context holding one bitmap, read from a file or
 // created blank.  Surfaces are process-wide and never copied.
 class BitMapObject {
@@ -13,10 +15,10 @@ public:
     BitMapObject& operator=(const BitMapObject&) = delete;
 
     // Replaces what the surface holds with the bitmap read from a file.
-    // A file that cannot be read leaves a context without an image; the
-    // caller, which knows where the name came from, reports it (Holds,
-    // LastImageLoadError).
-    void Load(HDC hdcCompatible, const char* lpszFilename);
+    // A file that cannot be read leaves a context without an image and
+    // gives false, with the reason in *why when asked for; the caller, which
+    // knows where the name came from, reports it.
+    bool Load(HDC hdcCompatible, const char* lpszFilename, std::string* why = nullptr);
     // Replaces what the surface holds with a blank bitmap compatible with
     // hdcCompatible.
     void Create(HDC hdcCompatible, int width, int height);

@@ -2,6 +2,7 @@
 #include "files/Animation.h"
 
 #include "files/FindFile.h"
+#include "files/OpenFile.h"
 #include "files/TextFields.h"
 #include "model/Main.h"
 
@@ -23,14 +24,14 @@ ReadResult ReadAnim(std::istream& in, const char* name)
     // are loaded.  Nothing changes unless the whole file is good.
     char names[3][NameSize];
     int32_t numbers[5];
-    const ReadResult read = ReadTextFields(in, name, "animation", AnimationFields, 8, names, numbers);
+    ReadResult read = ReadTextFields(in, name, "animation", AnimationFields, 8, names, numbers);
     if (!read.Ok())
         return read;
     const int32_t width = numbers[0], height = numbers[1], types = numbers[2];
     const int32_t framecount = numbers[3], speed = numbers[4];
 
-    LoadNamedImage(bmoAnim, names[0], name, "animation");
-    LoadNamedImage(bmoAnimMask, names[1], name, "animation");
+    LoadNamedImage(bmoAnim, names[0], name, "animation", read.images);
+    LoadNamedImage(bmoAnimMask, names[1], name, "animation", read.images);
 
     // N + 1 frames at the preview's fixed place; the frame number runs on
     // from the template's total, so a second file continues the first.

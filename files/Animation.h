@@ -5,7 +5,7 @@
 
 #include <istream>
 
-// Opens an animation file, reads it with ReadAnim() and reports a failure.
+// Opens an animation file and reads it with ReadAnim(); shows nothing.
 ReadResult LoadAnim(const char* filename);
 
 // Reads an animation from an open stream, under the name `name`: loads its

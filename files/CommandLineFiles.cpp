@@ -5,7 +5,7 @@
 #include "files/PathNames.h"
 
 #include "files/SafeWrite.h"
-#include "files/TextFields.h"
+#include "files/OpenFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -54,14 +54,14 @@ ReadResult ReadCommandLineFile(const char* filename, const char* kind, const Str
         _setmode(_fileno(stdin), _O_BINARY);
 #endif
         const std::string name = InputName(filename);
-        return ReportResult(read(std::cin, name.c_str()));
+        return read(std::cin, name.c_str());
     }
     std::ifstream file;
     const ReadResult opened = filename && IsStream(filename) ? OpenStream(file, filename, kind)
                                                              : OpenForReading(file, filename, kind);
     if (!opened.Ok())
-        return ReportResult(opened);
-    return ReportResult(read(file, filename));
+        return opened;
+    return read(file, filename);
 }
 
 std::string WriteCommandLineFile(const std::string& filename, const std::string& bytes)

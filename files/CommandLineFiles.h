@@ -4,7 +4,7 @@
 // A pipeline hands a program a pipe as often as a file: "-" for standard
 // input or output, or a name that is a FIFO (the shell's process
 // substitution, "levelrender <(cat level.lvl)").  The editor refuses such
-// names because its window would freeze while it waits (OpenForReading); a
+// names because its window would freeze while it waits (files/OpenFile.h); a
 // command-line program waits for the writer, as cat does.
 #pragma once
 
@@ -25,8 +25,8 @@ constexpr const char* StandardStream = "-";
 std::string InputName(const std::string& filename);
 
 // Opens `filename` for a command-line program and hands the stream to
-// `read`, as ReadFileWith does for the editor, reporting a failure of either
-// under the file's name.  Unlike the editor's open it takes "-" (standard
+// `read`, as ReadFileWith does for the editor, and gives back the result of
+// either under the file's name; nothing is shown.  Unlike the editor's open it takes "-" (standard
 // input, read as bytes) and a FIFO or a device, and waits for a writer as
 // cat would.  A regular file or a folder opens exactly as in the editor.
 ReadResult ReadCommandLineFile(const char* filename, const char* kind, const StreamReader& read);

@@ -9,6 +9,7 @@
 
 #include "files/FindFile.h"
 #include "files/ImageNames.h"
+#include "files/OpenFile.h"
 #include "files/SafeWrite.h"
 #include "files/TextFields.h"
 #include "model/Main.h"
@@ -155,10 +156,12 @@ static ReadResult ReadBlocks(TextScanner& in, const char* name, long long size, 
 // found "abc" where a number from -32768 to 32767 belongs".  The records
 // start `recordsAt` bytes into the stream, which is read again from
 // `streamStart` to count the lines; the reader stops counting after the
-// header to stay fast, and a stop is rare.
+// header to stay fast, and a stop is rare.  `line` is set to the line the
+// text names, or 0 when the stream cannot be read again.
 static std::string DescribeStop(std::istream& inFile, std::streampos streamStart, long long recordsAt,
-                                const EarlyStop& stop)
+                                const EarlyStop& stop, int& line)
 {
+    line = 0;
     static const char* const Labels[6] = { "x", "y", "type", "PowerUpType", "width", "height" };
     const std::string which = "field " + std::to_string(stop.field + 1) + " (" + Labels[stop.field] + ")";
 
@@ -170,7 +173,7 @@ static std::string DescribeStop(std::istream& inFile, std::streampos streamStart
 
     // Count line ends (CR LF, LF or a lone CR) up to the field, then skip
     // the white space before its text.
-    int line = 1;
+    line = 1;
     bool afterCR = false;
     long long at = 0;
     const long long target = recordsAt + stop.at;
@@ -195,8 +198,10 @@ static std::string DescribeStop(std::istream& inFile, std::streampos streamStart
     if (c != EOF && !std::isspace(c))
         found += "...";
 
-    if (found.empty())
+    if (found.empty()) {
+        line = recordLine;
         return "line " + std::to_string(recordLine) + ", " + which + ": the file ends inside the record";
+    }
     for (char& ch : found)
         if (static_cast<unsigned char>(ch) < 32 || ch == 127)
             ch = '?';
@@ -223,8 +228,12 @@ ReadResult ReadLevelBlocks(std::istream& inFile, const char* name, LevelImageNam
     }
     if (header != TextScanner::Ok && header != TextScanner::End) {
         images = LevelImageNames();   // the file is rejected whole: no image either
-        return ReadFailed(name, "Cannot read level: " +
-                                    FieldProblem(in, header, field, field == 1 ? "image" : "mask"));
+        ReadResult failed = ReadFailed(name, "Cannot read level: " +
+                                                 FieldProblem(in, header, field, field == 1 ? "image" : "mask"));
+        failed.field = field;
+        if (!in.Failed())
+            failed.line = in.Line();
+        return failed;
     }
     in.SkipLine();
     in.StopCountingLines();   // costly per chunk; DescribeStop counts afresh when a record stops early
@@ -234,16 +243,18 @@ ReadResult ReadLevelBlocks(std::istream& inFile, const char* name, LevelImageNam
     const long long recordsAt = in.Offset();
     EarlyStop stop;
     ReadResult result = ReadBlocks(in, name, size, stop);
-    if (result.Ok() && stop.field >= 0)
-        result.warning = "Stopped reading level: " + DescribeStop(inFile, streamStart, recordsAt, stop) +
+    if (result.Ok() && stop.field >= 0) {
+        result.warning = "Stopped reading level: " + DescribeStop(inFile, streamStart, recordsAt, stop, result.line) +
                          "; the blocks before it were kept and the rest of the file was not read";
+        result.field = stop.field + 1;
+    }
     return result;
 }
 
 ReadResult parse(std::istream& inFile, const char* name)
 {
     LevelImageNames images;
-    const ReadResult result = ReadLevelBlocks(inFile, name, images);
+    ReadResult result = ReadLevelBlocks(inFile, name, images);
     const char* TileName = images.tiles;
     const char* MaskName = images.mask;
 
@@ -251,11 +262,11 @@ ReadResult parse(std::istream& inFile, const char* name)
     // is kept in tiles/mask as written, so that saving the level again keeps
     // its images, although the image may be found beside the level.
     if (TileName[0]) {
-        tilesFrom = LoadNamedImage(bmoBlock, TileName, name, "level");
+        tilesFrom = LoadNamedImage(bmoBlock, TileName, name, "level", result.images);
         std::memcpy(tiles, TileName, sizeof tiles);
     }
     if (MaskName[0]) {
-        maskFrom = LoadNamedImage(bmoMask, MaskName, name, "level");
+        maskFrom = LoadNamedImage(bmoMask, MaskName, name, "level", result.images);
         std::memcpy(mask, MaskName, sizeof mask);
     }
     return result;
@@ -327,17 +338,15 @@ std::string WriteLevelFile(const char* filename)
     return WriteLevelBlocks(filename, imageName, maskName, Tile2);
 }
 
-void SaveLvlFile(const char* filename)
+ReadResult SaveLvlFile(const char* filename)
 {
-    if (!filename || !*filename) {
-        ReportFailure("", "Cannot save level: no file name given");
-        return;
-    }
+    if (!filename || !*filename)
+        return ReadFailed("", "Cannot save level: no file name given");
     const std::string why = WriteLevelFile(filename);
     if (!why.empty())
-        ReportFailure(filename, "Cannot save level: " + why);
-    else
-        LevelChanged = false;
+        return ReadFailed(filename, "Cannot save level: " + why);
+    LevelChanged = false;
+    return ReadOk(filename);
 }
 
 //
@@ -362,7 +371,7 @@ ReadResult ReadTileSet(std::istream& in, const char* name)
     // file leaves the palette, the names and the surfaces as they were.
     char names[3][NameSize];
     int32_t numbers[6];
-    const ReadResult read = ReadTextFields(in, name, "tile set", TileSetFields, 9, names, numbers);
+    ReadResult read = ReadTextFields(in, name, "tile set", TileSetFields, 9, names, numbers);
     if (!read.Ok())
         return read;
     const int32_t numtiles = numbers[0], top = numbers[1], bottom = numbers[2];
@@ -371,8 +380,8 @@ ReadResult ReadTileSet(std::istream& in, const char* name)
     std::memcpy(tiles, names[0], sizeof tiles);
     std::memcpy(mask, names[1], sizeof mask);
     std::memcpy(obj, names[2], sizeof obj);
-    tilesFrom = LoadNamedImage(bmoBlock, tiles, name, "tile set");
-    maskFrom = LoadNamedImage(bmoMask, mask, name, "tile set");
+    tilesFrom = LoadNamedImage(bmoBlock, tiles, name, "tile set", read.images);
+    maskFrom = LoadNamedImage(bmoMask, mask, name, "tile set", read.images);
 
     // N + 1 entries in one column; y and the frame number run on from the
     // template's totals, so a second tile set continues the first.

@@ -13,9 +13,9 @@ struct Sprite;
 
 // Writes Tile2 as a level file: the header "tiles mask", then one line
 // "x y type PowerUpType width height" per block, every line ending CR LF.
-// The file is replaced atomically; a failure is reported and leaves any
-// earlier file as it was.
-void SaveLvlFile(const char* filename);
+// The file is replaced atomically; a failure ("Cannot save level: <why>")
+// is handed back, not shown, and leaves any earlier file as it was.
+ReadResult SaveLvlFile(const char* filename);
 
 // Writes `blocks` as a level file under the header names `image` and
 // `maskName` (each at most 254 bytes, no white space), as SaveLvlFile
@@ -28,7 +28,7 @@ std::string WriteLevelBlocks(const char* filename, const std::string& image, con
 // reason.  Changes no variable.
 std::string WriteLevelFile(const char* filename);
 
-// Opens a level file, reads it with parse() and reports a failure.
+// Opens a level file and reads it with parse(); shows nothing.
 ReadResult LoadLvlFile(const char* filename);
 
 // Reads a level from an open stream, under the name `name`: appends its
@@ -50,7 +50,7 @@ struct LevelImageNames {
 // reads an image once however many levels name it).
 ReadResult ReadLevelBlocks(std::istream& inFile, const char* name, LevelImageNames& images);
 
-// Opens a tile-set file, reads it with ReadTileSet() and reports a failure.
+// Opens a tile-set file and reads it with ReadTileSet(); shows nothing.
 ReadResult LoadTileFile(const char* filename);
 
 // Reads a tile set from an open stream, under the name `name`: loads its

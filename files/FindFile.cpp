@@ -4,7 +4,6 @@
 #include "files/PathNames.h"
 
 #include "drawing/bitmapobject.h"
-#include "model/Main.h"
 #include "platform/win32.h"
 
 #include <filesystem>
@@ -123,7 +122,8 @@ NamedFileLookup LookUpNamedFile(const char* name, const char* namingFile)
     return lookup;
 }
 
-std::string LoadNamedImage(BitMapObject& surface, const char* name, const char* namingFile, const char* kind)
+std::string LoadNamedImage(BitMapObject& surface, const char* name, const char* namingFile, const char* kind,
+                           std::vector<FileProblem>& failures)
 {
     const NamedFileLookup lookup = LookUpNamedFile(name, namingFile);
     const std::string named = std::string("named in ") + kind + " \"" + (namingFile ? namingFile : "") + "\"";
@@ -140,16 +140,16 @@ std::string LoadNamedImage(BitMapObject& surface, const char* name, const char* 
             if (lookup.searched.size() > 1)
                 why += std::string(" or beside the ") + kind + " in \"" + lookup.searched[1] + "\"";
         }
-        ReportImageFailure(name ? name : "", why);
+        failures.push_back(ImageProblem(name, why));
         return "";
     }
 
     std::error_code error;
     const fs::path path = fs::absolute(PathOf(lookup.path), error);
     const std::string absolute = error ? lookup.path : NameOf(path);
-    surface.Load(NULL, absolute.c_str());
-    if (!surface.Holds()) {
-        ReportImageFailure(name ? name : "", named + ", read from \"" + absolute + "\": " + LastImageLoadError());
+    std::string reason;
+    if (!surface.Load(NULL, absolute.c_str(), &reason)) {
+        failures.push_back(ImageProblem(name, named + ", read from \"" + absolute + "\": " + reason));
         return "";
     }
     return absolute;

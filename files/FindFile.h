@@ -11,6 +11,8 @@
 // The name a file holds is never changed: only the path read from is.
 #pragma once
 
+#include "model/Report.h"
+
 #include <string>
 #include <vector>
 
@@ -49,7 +51,8 @@ class BitMapObject;
 // `kind` saying what that file is ("level", "tile set", "animation").  The
 // image call is given the absolute path the lookup found, so no search of
 // the system's takes part; an image that is not found, or cannot be read,
-// is reported naming the image, the file that named it and the folders
-// looked in, and leaves the surface without a picture.  Returns the path
-// the image was read from, or "" when it was not.
-std::string LoadNamedImage(BitMapObject& surface, const char* name, const char* namingFile, const char* kind);
+// is added to `failures` naming the image, the file that named it and the
+// folders looked in, and leaves the surface without a picture.  Returns the
+// path the image was read from, or "" when it was not.
+std::string LoadNamedImage(BitMapObject& surface, const char* name, const char* namingFile, const char* kind,
+                           std::vector<FileProblem>& failures);

@@ -2,7 +2,7 @@
 // picture: a temporary beside the target, flushed, then moved over it.
 #include "files/SafeWrite.h"
 
-#include "files/TextFields.h"
+#include "files/OpenFile.h"
 
 #include <random>
 

@@ -1,10 +1,6 @@
 // TextFields.cpp -- the shared tokeniser and the fixed-field reader.
 #include "files/TextFields.h"
 
-#include "model/Main.h"
-
-#include <cerrno>
-#include <cstring>
 #include <string>
 
 TextScanner::TextScanner(std::istream& stream, bool countLines)
@@ -102,53 +98,6 @@ void TextScanner::SkipLine()
         ++p;
 }
 
-std::string LastErrorText()
-{
-    char text[256];
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                        GetLastError(), 0, text, sizeof text, nullptr);
-    std::string why(text, length);
-    // The system's sentences end in a full stop and a line end.
-    while (!why.empty() && (why.back() == '\n' || why.back() == '\r' || why.back() == '.'))
-        why.pop_back();
-    return why.empty() ? "error " + std::to_string(GetLastError()) : why;
-}
-
-ReadResult OpenForReading(std::ifstream& file, const char* filename, const char* kind)
-{
-    const std::string what = std::string("Cannot open ") + kind + ": ";
-    if (!filename || !*filename)
-        return ReadFailed("", what + "no file name given");
-    // Look at what the name is before the stream opens it: opening a FIFO
-    // or a device for reading may wait for ever, and a folder opens like a
-    // file on some systems and only fails on reading.  This open never waits.
-    const HANDLE probe = CreateFileA(filename, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-    // A name with no device behind it (a socket) cannot be opened at all.
-    if (probe == INVALID_HANDLE_VALUE)
-        return ReadFailed(filename,
-                          what + (GetLastError() == ERROR_DEV_NOT_EXIST ? "not a regular file" : LastErrorText()));
-    if (GetFileType(probe) != FILE_TYPE_DISK) {
-        CloseHandle(probe);
-        return ReadFailed(filename, what + "not a regular file");
-    }
-    errno = 0;
-    file.open(filename, std::ios::in | std::ios::binary);
-    CloseHandle(probe);
-    if (!file.is_open())
-        return ReadFailed(filename, what + (errno ? std::strerror(errno) : "the file could not be opened"));
-    return ReadOk(filename);
-}
-
-ReadResult ReadFileWith(const char* filename, const char* kind, ReadResult (*read)(std::istream&, const char*))
-{
-    std::ifstream file;
-    const ReadResult opened = OpenForReading(file, filename, kind);
-    if (!opened.Ok())
-        return ReportResult(opened);
-    return ReportResult(read(file, filename));
-}
-
 std::string FieldProblem(TextScanner& in, TextScanner::Result result, int field, const char* label,
                          int64_t value, int64_t max)
 {
@@ -191,8 +140,14 @@ ReadResult ReadTextFields(std::istream& stream, const char* name, const char* ki
         if (result != TextScanner::Ok || tooMany) {
             if (tooMany)
                 result = TextScanner::OutOfRange;
-            return ReadFailed(name, std::string("Cannot read ") + kind + ": " +
-                                        FieldProblem(in, result, i + 1, field.label, value, tooMany ? MaxCount : 0));
+            ReadResult failed = ReadFailed(name, std::string("Cannot read ") + kind + ": " +
+                                                     FieldProblem(in, result, i + 1, field.label, value,
+                                                                  tooMany ? MaxCount : 0));
+            failed.field = i + 1;
+            // The file's end, or a read error, stands on no line.
+            if (!in.Failed() && result != TextScanner::End)
+                failed.line = in.Line();
+            return failed;
         }
 
         if (field.kind == FieldKind::Name)

@@ -6,14 +6,14 @@
 // TextScanner reads them from a stream in fixed chunks, so memory stays the
 // same whatever the size of the file, and a token may straddle two chunks.
 // ReadTextFields reads the fixed field lists of the tile-set and animation
-// files on top of it and says which line and field was wrong.
+// files on top of it and says which line and field was wrong.  Opening a
+// file, and the system's words for what went wrong, are in OpenFile.h.
 #pragma once
 
 #include "model/Report.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <istream>
 #include <memory>
 #include <string>
@@ -164,25 +164,11 @@ inline bool TextScanner::ReadShorts(short* out, int count)
     return true;
 }
 
-// Opens `filename` for reading.  A file that cannot be opened, or that is
-// not a regular file (a folder, a FIFO, a device, a socket), fails with
-// "Cannot open <kind>: <why>"; it never waits.  Nothing is reported here.
-ReadResult OpenForReading(std::ifstream& file, const char* filename, const char* kind);
-
-// What a reader's named wrapper does: opens `filename`, hands the stream to
-// `read` (the reader's inner function), reports a failure of either under
-// the file's name, and gives the result back.
-ReadResult ReadFileWith(const char* filename, const char* kind, ReadResult (*read)(std::istream&, const char*));
-
 // How a token that could not be taken is told: "line 2: field 6 (bottom) is
 // not a number", "the file ends before field 9 (types)".  `field` counts
 // from 1; `value` is the number read for an OutOfRange above `max`.
 std::string FieldProblem(TextScanner& in, TextScanner::Result result, int field, const char* label,
                          int64_t value = 0, int64_t max = 0);
-
-// The system's words for the last error (GetLastError), without the
-// trailing full stop: "Permission denied".
-std::string LastErrorText();
 
 // The fields of a tile-set or animation file.
 enum class FieldKind {

@@ -358,11 +358,9 @@ struct LoadedImage {
 
 bool LoadBmp(const std::string& path, RgbaImage& out, std::string& why)
 {
-    HBITMAP bitmap = static_cast<HBITMAP>(LoadImageA(NULL, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
-    if (!bitmap) {
-        why = LastImageLoadError();
+    HBITMAP bitmap = static_cast<HBITMAP>(LoadImageFromFileA(path.c_str(), IMAGE_BITMAP, 0, 0, &why));
+    if (!bitmap)
         return false;
-    }
     BITMAP info{};
     GetObjectA(bitmap, sizeof info, &info);
     HDC dc = CreateCompatibleDC(NULL);

@@ -82,9 +82,6 @@ std::string maskFrom;
 HWND ReportOwner;
 bool HoldReports;
 std::vector<std::string> HeldReports;
-std::string LastFailure;
-int FailureCount;
-int ImageFailureCount;
 
 void SetStartValues()
 {
@@ -141,9 +138,6 @@ void SetStartValues()
     ReportOwner = nullptr;
     HoldReports = false;
     HeldReports.clear();
-    LastFailure.clear();
-    FailureCount = 0;
-    ImageFailureCount = 0;
 }
 
 // Runs after every definition above is constructed (one file initialises in

@@ -143,24 +143,15 @@ extern std::string tilesFrom;  // the file bmoBlock was read from, for the name 
 extern std::string maskFrom;   // the file bmoMask was read from; "" if none
 
 //
-// Failure reporting: the one path by which a file that cannot be read or
-// written reaches the user.  It always writes to stderr; while ReportOwner
-// names a window (a command the user chose) it also shows a message box.
+// Failure reporting.  Readers hand their failures back (model/Report.h);
+// the shell shows them (shell/Reports.h): always on stderr, and while
+// ReportOwner names a window (a command the user chose) in a message box.
 // While HoldReports is set (start-up) the texts wait in HeldReports until
 // ShowHeldReports shows them together.
 //
 extern HWND ReportOwner;         // owner of the message box, or null for stderr only
 extern bool HoldReports;         // keep the texts for ShowHeldReports instead of showing them
 extern std::vector<std::string> HeldReports;   // texts kept while HoldReports was set
-void ShowHeldReports(HWND owner);   // one message box with every held text; clears the list
-extern std::string LastFailure;  // text of the last failure reported
-extern int FailureCount;         // level, tile-set and animation files that failed, since start
-extern int ImageFailureCount;    // images that could not be loaded, since start
-void ReportFailure(const char* filename, const std::string& reason);
-// A file that was read, but not all of it: shown as a failure is, not counted.
-void ReportWarning(const char* filename, const std::string& reason);
-void ReportImageFailure(const char* filename);   // the reason is the image loader's last error
-void ReportImageFailure(const char* filename, const std::string& why);
 
 //
 // Whole-state operations

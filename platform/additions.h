@@ -73,9 +73,10 @@ BOOL MaskedBitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcMask, HDC hdcIma
 // The vector unit the masked blit's loops run on: "avx512f", "avx2", or
 // "default" for the 128-bit unit every x86-64 has (or another processor).
 LPCSTR BlitVectorUnit();
-// Why the last LoadImageA (or LoadCursorFromFileA) gave null, in words
-// ("no such file", "truncated pixel data", ...); "" after a success.
-LPCSTR LastImageLoadError();
+// LoadImageA(nullptr, name, type, cx, cy, LR_LOADFROMFILE), which also says
+// why it gave null: *why (when not null) is set to the reason in words ("no
+// such file", "truncated pixel data", ...), or "" when the image was read.
+HANDLE LoadImageFromFileA(LPCSTR name, UINT type, int cx, int cy, std::string* why);
 // The name a write to lpFileName reaches.  Symbolic
 // links are followed to the name they give, whether or not a file stands
 // there yet, as the shell's ">" does; a loop of links fails with

@@ -45,16 +45,17 @@ static const IconEntry* PickEntry(const std::vector<IconEntry>& entries, int cx,
 
 // Reads the directory of the icon or cursor file in `bytes`: its kind and
 // the entries whose data lies within the file.
-static bool ReadIconDirectory(const std::string& bytes, bool& cursor, std::vector<IconEntry>& entries)
+static bool ReadIconDirectory(const std::string& bytes, bool& cursor, std::vector<IconEntry>& entries,
+                              std::string& reason)
 {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const long long size = (long long)bytes.size();
     if (size < 6 || Read16(p) != 0 || (Read16(p + 2) != 1 && Read16(p + 2) != 2))
-        return Reject("not an icon or cursor file");
+        return Reject(reason, "not an icon or cursor file");
     cursor = Read16(p + 2) == 2;
     const int count = int(Read16(p + 4));
     if (count == 0 || 6 + 16ll * count > size)
-        return Reject("truncated image directory");
+        return Reject(reason, "truncated image directory");
 
     for (int i = 0; i < count; i++) {
         const unsigned char* d = p + 6 + 16 * i;
@@ -77,13 +78,14 @@ static bool ReadIconDirectory(const std::string& bytes, bool& cursor, std::vecto
 // 24 or 32 bits, bottom row first, then the 1-bit mask rows; a set mask bit
 // is transparent.  A 32-bit image that has any alpha keeps its alpha and
 // ignores the mask, as Windows draws it.
-static bool DecodeIconBitmap(const unsigned char* data, uint32_t bytes, int w, int h, RgbaImage& image)
+static bool DecodeIconBitmap(const unsigned char* data, uint32_t bytes, int w, int h, RgbaImage& image,
+                             std::string& reason)
 {
     const uint32_t header = Read32(data);
     const uint32_t bits = Read16(data + 14);
     if (header < 40 || header > bytes || Read32(data + 16) != 0 ||
         (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32))
-        return Reject("unsupported icon image (" + std::to_string(bits) + " bits a pixel)");
+        return Reject(reason, "unsupported icon image (" + std::to_string(bits) + " bits a pixel)");
     const uint32_t declared = Read32(data + 32);
     const uint32_t colours = bits <= 8 ? (declared && declared < (1u << bits) ? declared : 1u << bits) : 0;
     const long long stride = ((long long)w * bits + 31) / 32 * 4;
@@ -92,7 +94,7 @@ static bool DecodeIconBitmap(const unsigned char* data, uint32_t bytes, int w, i
     const unsigned char* rows = palette + 4ll * colours;
     const unsigned char* mask = rows + stride * h;
     if (header + 4ll * colours + (stride + maskStride) * h > bytes)
-        return Reject("truncated image data");
+        return Reject(reason, "truncated image data");
 
     image.width = w;
     image.height = h;
@@ -131,42 +133,43 @@ static bool DecodeIconBitmap(const unsigned char* data, uint32_t bytes, int w, i
 
 // Decodes the entry's image, a PNG or a bitmap with its mask, once the size
 // the image data itself claims is known to be sane.
-static bool DecodeIconImage(const std::string& bytes, const IconEntry& entry, RgbaImage& image)
+static bool DecodeIconImage(const std::string& bytes, const IconEntry& entry, RgbaImage& image,
+                            std::string& reason)
 {
     const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data()) + entry.offset;
     const bool png = data[0] == 0x89 && data[1] == 'P' && data[2] == 'N' && data[3] == 'G';
     if (png && entry.bytes < 24)
-        return Reject("truncated image data");
+        return Reject(reason, "truncated image data");
     long long claimedW = png ? Read32BigEndian(data + 16) : int32_t(Read32(data + 4));
     long long claimedH = png ? Read32BigEndian(data + 20) : int32_t(Read32(data + 8)) / 2;
     if (claimedW <= 0 || claimedH <= 0 || claimedW > MAX_ICON_SIDE || claimedH > MAX_ICON_SIDE)
-        return Reject("bad icon image size " + SizeText(claimedW, claimedH));
+        return Reject(reason, "bad icon image size " + SizeText(claimedW, claimedH));
 
     if (!png)
-        return DecodeIconBitmap(data, entry.bytes, int(claimedW), int(claimedH), image);
+        return DecodeIconBitmap(data, entry.bytes, int(claimedW), int(claimedH), image, reason);
     std::string why;
     if (!DecodePng(data, entry.bytes, image, why, size_t(MAX_ICON_SIDE) * MAX_ICON_SIDE * 4))
-        return Reject("cannot decode the icon image: " + why);
+        return Reject(reason, "cannot decode the icon image: " + why);
     return true;
 }
 
-HICON LoadIconFile(LPCSTR name, int cx, int cy)
+HICON LoadIconFile(LPCSTR name, int cx, int cy, std::string& reason)
 {
     ImageFile file;
-    if (!file.Open(name))
+    if (!file.Open(name, reason))
         return nullptr;
     if (file.Size() > MAX_ICON_FILE_BYTES)
-        return Fail("file of " + std::to_string(file.Size()) + " bytes is too large for an icon");
+        return Fail(reason, "file of " + std::to_string(file.Size()) + " bytes is too large for an icon");
     const std::string bytes = file.Read(file.Size());
     bool cursor = false;
     std::vector<IconEntry> entries;
-    if (!ReadIconDirectory(bytes, cursor, entries))
+    if (!ReadIconDirectory(bytes, cursor, entries, reason))
         return nullptr;
     const IconEntry* entry = PickEntry(entries, cx, cy);
     if (!entry)
-        return Fail("truncated image data");
+        return Fail(reason, "truncated image data");
     RgbaImage image;
-    if (!DecodeIconImage(bytes, *entry, image))
+    if (!DecodeIconImage(bytes, *entry, image, reason))
         return nullptr;
 
     HICON icon = new HICON__;

@@ -10,10 +10,11 @@
 #include <string>
 
 
-// Records why a load failed (LastImageLoadError).  Reject suits the checks,
-// Fail the loaders, which hand back a null handle.
-bool Reject(const std::string& why);
-std::nullptr_t Fail(const std::string& why);
+// Put why a load failed into `reason`, the one the loader hands back with
+// its result (LoadImageFromFileA).  Reject suits the checks, Fail the
+// loaders, which hand back a null handle.
+bool Reject(std::string& reason, const std::string& why);
+std::nullptr_t Fail(std::string& reason, const std::string& why);
 
 // Little-endian numbers of a file's headers, and the big-endian ones of PNG.
 inline uint32_t Read16(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
@@ -32,8 +33,8 @@ public:
     ImageFile& operator=(const ImageFile&) = delete;
     ~ImageFile();
 
-    // Opens a regular file, or says why it cannot (Reject).
-    bool Open(LPCSTR name);
+    // Opens a regular file, or says in `reason` why it cannot.
+    bool Open(LPCSTR name, std::string& reason);
     long long Size() const { return size; }
     bool Seek(long long offset);
     // Reads up to `count` bytes; fewer only at the end of the file or on an
@@ -51,4 +52,4 @@ private:
 std::string SizeText(long long w, long long h);
 
 // icons.cpp: an icon or cursor file, the image nearest cx x cy (0 = any).
-HICON LoadIconFile(LPCSTR name, int cx, int cy);
+HICON LoadIconFile(LPCSTR name, int cx, int cy, std::string& reason);

@@ -6,7 +6,7 @@
 // the file's own header is checked: Qt's readers accept a truncated file
 // and return a partly filled picture, and would allocate whatever size a
 // corrupt header claims.  A file that fails a check gives a null handle and
-// a reason (LastImageLoadError).
+// a reason (LoadImageFromFileA).
 #include "platform/imagefile.h"
 #include "platform/objects.h"
 
@@ -19,21 +19,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-static std::string lastImageError;
-
-LPCSTR LastImageLoadError()
+bool Reject(std::string& reason, const std::string& why)
 {
-    return lastImageError.c_str();
-}
-
-bool Reject(const std::string& why)
-{
-    lastImageError = why;
+    reason = why;
     return false;
 }
-std::nullptr_t Fail(const std::string& why)
+std::nullptr_t Fail(std::string& reason, const std::string& why)
 {
-    Reject(why);
+    reason = why;
     return nullptr;
 }
 
@@ -54,20 +47,20 @@ ImageFile::~ImageFile()
         close(fd);
 }
 
-bool ImageFile::Open(LPCSTR name)
+bool ImageFile::Open(LPCSTR name, std::string& reason)
 {
     const std::string path = PathOf(name);
     struct stat info;
     if (stat(path.c_str(), &info) != 0)
-        return Reject("no such file");
+        return Reject(reason, "no such file");
     if (!S_ISREG(info.st_mode))
-        return Reject(S_ISDIR(info.st_mode) ? "is a directory" : "not a regular file");
+        return Reject(reason, S_ISDIR(info.st_mode) ? "is a directory" : "not a regular file");
     fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return Reject(std::string("cannot open: ") + std::strerror(errno));
+        return Reject(reason, std::string("cannot open: ") + std::strerror(errno));
     // The size of the file as opened, not as first looked at.
     if (fstat(fd, &info) != 0)
-        return Reject(std::string("cannot open: ") + std::strerror(errno));
+        return Reject(reason, std::string("cannot open: ") + std::strerror(errno));
     size = info.st_size;
     return true;
 }
@@ -173,7 +166,7 @@ struct BmpInfo {
 // info header, 3-byte ones after an OS/2 core header.  It has the entries
 // the header declares, but no more than the depth can index and none that
 // would lie on the pixel data; an index past them gives black.
-static bool ReadPalette(ImageFile& file, BmpInfo& bmp, uint32_t infoSize, uint32_t declared)
+static bool ReadPalette(ImageFile& file, BmpInfo& bmp, uint32_t infoSize, uint32_t declared, std::string& reason)
 {
     const uint32_t capacity = 1u << bmp.bits;
     bmp.palette.assign(capacity, OPAQUE_BITS);
@@ -182,7 +175,7 @@ static bool ReadPalette(ImageFile& file, BmpInfo& bmp, uint32_t infoSize, uint32
     const long long count = std::min<long long>(declared == 0 || declared > capacity ? capacity : declared,
                                                 (bmp.offBits - start) / entry);
     if (!file.Seek(start))
-        return Reject("cannot read: " + file.Error());
+        return Reject(reason, "cannot read: " + file.Error());
     const std::string bytes = file.Read(count * entry);
     const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
     for (long long i = 0; i < (long long)bytes.size() / entry; i++, p += entry)
@@ -191,16 +184,16 @@ static bool ReadPalette(ImageFile& file, BmpInfo& bmp, uint32_t infoSize, uint32
 }
 
 // Reads and checks the headers of an open BMP file against its length.
-static bool ReadBmpHeader(ImageFile& file, BmpInfo& bmp)
+static bool ReadBmpHeader(ImageFile& file, BmpInfo& bmp, std::string& reason)
 {
     const long long fileSize = file.Size();
     const std::string head = file.Read(14 + 40 + 12);
     const unsigned char* h = reinterpret_cast<const unsigned char*>(head.data());
     if (head.size() < 2 || h[0] != 'B' || h[1] != 'M')
-        return Reject("not a BMP file");
+        return Reject(reason, "not a BMP file");
     const uint32_t infoSize = head.size() < 18 ? 0 : Read32(h + 14);
     if (head.size() < 18 || head.size() < 14 + std::min(infoSize, 40u))
-        return Reject("truncated BMP header");
+        return Reject(reason, "truncated BMP header");
 
     bmp.offBits = Read32(h + 10);
     uint32_t colours = 0;               // declared; 0: as many as the depth indexes
@@ -216,7 +209,7 @@ static bool ReadBmpHeader(ImageFile& file, BmpInfo& bmp)
         bmp.compression = Read32(h + 30);
         colours = Read32(h + 46);
     } else {
-        return Reject("unsupported BMP header of " + std::to_string(infoSize) + " bytes");
+        return Reject(reason, "unsupported BMP header of " + std::to_string(infoSize) + " bytes");
     }
 
     bmp.topDown = bmp.height < 0;
@@ -224,28 +217,28 @@ static bool ReadBmpHeader(ImageFile& file, BmpInfo& bmp)
     const long long width = bmp.width, height = bmp.height;
     const uint32_t bits = bmp.bits, compression = bmp.compression;
     if (width <= 0 || height == 0)
-        return Reject("bad image size " + SizeText(width, height));
+        return Reject(reason, "bad image size " + SizeText(width, height));
     if (width * height > MAX_BITMAP_PIXELS)
-        return Reject("image of " + SizeText(width, height) + " pixels is too large");
+        return Reject(reason, "image of " + SizeText(width, height) + " pixels is too large");
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-        return Reject("unsupported depth of " + std::to_string(bits) + " bits per pixel");
+        return Reject(reason, "unsupported depth of " + std::to_string(bits) + " bits per pixel");
 
     const bool rle = compression == BI_RLE8 || compression == BI_RLE4;
     const bool fits = compression == BI_RGB || (compression == BI_RLE8 && bits == 8) ||
                       (compression == BI_RLE4 && bits == 4) ||
                       (compression == BI_BITFIELDS && (bits == 16 || bits == 32));
     if (!fits || (rle && bmp.topDown))
-        return Reject("unsupported compression " + std::to_string(compression) + " at " +
+        return Reject(reason, "unsupported compression " + std::to_string(compression) + " at " +
                       std::to_string(bits) + " bits per pixel");
     if (bmp.offBits < 14 + infoSize || bmp.offBits >= fileSize)
-        return Reject("pixel data offset " + std::to_string(bmp.offBits) + " lies outside the file");
+        return Reject(reason, "pixel data offset " + std::to_string(bmp.offBits) + " lies outside the file");
     const long long stride = (width * bits + 31) / 32 * 4;
     if (!rle && bmp.offBits + stride * height > fileSize)
-        return Reject("truncated pixel data (" + std::to_string(fileSize - bmp.offBits) + " of " +
+        return Reject(reason, "truncated pixel data (" + std::to_string(fileSize - bmp.offBits) + " of " +
                       std::to_string(stride * height) + " bytes)");
 
     if (bits <= 8)
-        return ReadPalette(file, bmp, infoSize, colours);
+        return ReadPalette(file, bmp, infoSize, colours, reason);
     // Without masks: 5-5-5 at 16 bits, 8-8-8 above.  With them, they follow
     // a 40-byte header and lie inside a longer one: the same place.
     uint32_t masks[3] = { 0x7C00, 0x03E0, 0x001F };
@@ -253,7 +246,7 @@ static bool ReadBmpHeader(ImageFile& file, BmpInfo& bmp)
         masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
     if (compression == BI_BITFIELDS) {
         if (head.size() < 14 + 40 + 12)
-            return Reject("truncated colour masks");
+            return Reject(reason, "truncated colour masks");
         for (int i = 0; i < 3; i++)
             masks[i] = Read32(h + 54 + 4 * i);
     }
@@ -297,15 +290,15 @@ static void DecodeRow(const unsigned char* row, const BmpInfo& bmp, uint32_t* ou
     }
 }
 
-static bool DecodeRows(ImageFile& file, const BmpInfo& bmp, HBITMAP bm)
+static bool DecodeRows(ImageFile& file, const BmpInfo& bmp, HBITMAP bm, std::string& reason)
 {
     const long long stride = (bmp.width * bmp.bits + 31) / 32 * 4;
     std::vector<unsigned char> row(size_t(stride), 0);
     if (!file.Seek(bmp.offBits))
-        return Reject("cannot read: " + file.Error());
+        return Reject(reason, "cannot read: " + file.Error());
     for (long long r = 0; r < bmp.height; r++) {
         if (file.Read(reinterpret_cast<char*>(row.data()), stride) != stride)
-            return Reject("cannot read: " + file.Error());
+            return Reject(reason, "cannot read: " + file.Error());
         const long long y = bmp.topDown ? r : bmp.height - 1 - r;
         DecodeRow(row.data(), bmp, bm->pixels.data() + size_t(y) * size_t(bm->width));
     }
@@ -363,34 +356,34 @@ static bool DrawRunLength(const std::string& data, const BmpInfo& bmp, HBITMAP b
 // moves costs at most 4 bytes a pixel (a move of one pixel), plus an end of
 // line a row and an end of bitmap.  So an 8 x 8 picture at the front of a
 // file of gigabytes reads a few hundred bytes.
-static bool DecodeRunLength(ImageFile& file, const BmpInfo& bmp, HBITMAP bm)
+static bool DecodeRunLength(ImageFile& file, const BmpInfo& bmp, HBITMAP bm, std::string& reason)
 {
     const long long most = 4 * (bmp.width * bmp.height + bmp.height + 1);
     const long long stored = file.Size() - bmp.offBits;
     if (!file.Seek(bmp.offBits))
-        return Reject("cannot read: " + file.Error());
+        return Reject(reason, "cannot read: " + file.Error());
     if (!DrawRunLength(file.Read(std::min(most, stored)), bmp, bm))
-        return Reject(stored > most ? "run-length data longer than the picture can use"
+        return Reject(reason, stored > most ? "run-length data longer than the picture can use"
                                     : "truncated run-length data");
     return true;
 }
 
-static HBITMAP LoadBitmapFile(LPCSTR name)
+static HBITMAP LoadBitmapFile(LPCSTR name, std::string& reason)
 {
     ImageFile file;
     BmpInfo bmp;
-    if (!file.Open(name) || !ReadBmpHeader(file, bmp))
+    if (!file.Open(name, reason) || !ReadBmpHeader(file, bmp, reason))
         return nullptr;
     HBITMAP bm = nullptr;
     try {
         bm = CreateCompatibleBitmap(nullptr, int(bmp.width), int(bmp.height));   // black
         const bool rle = bmp.compression == BI_RLE8 || bmp.compression == BI_RLE4;
         if (!bm)
-            Reject("out of memory");
-        else if (rle ? DecodeRunLength(file, bmp, bm) : DecodeRows(file, bmp, bm))
+            Reject(reason, "out of memory");
+        else if (rle ? DecodeRunLength(file, bmp, bm, reason) : DecodeRows(file, bmp, bm, reason))
             return bm;
     } catch (const std::bad_alloc&) {
-        Reject("out of memory");
+        Reject(reason, "out of memory");
     }
     DeleteObject(bm);
     return nullptr;
@@ -400,18 +393,28 @@ static HBITMAP LoadBitmapFile(LPCSTR name)
 // Loading by kind
 //
 
+HANDLE LoadImageFromFileA(LPCSTR name, UINT type, int cx, int cy, std::string* why)
+{
+    std::string reason;
+    HANDLE image = nullptr;
+    if (!name || IS_INTRESOURCE(name))
+        Fail(reason, "no file name");
+    else if (type == IMAGE_BITMAP)
+        image = LoadBitmapFile(name, reason);
+    else if (type == IMAGE_ICON || type == IMAGE_CURSOR)
+        image = LoadIconFile(name, cx, cy, reason);
+    else
+        Fail(reason, "unknown image kind " + std::to_string(type));
+    if (why)
+        *why = image ? "" : reason;
+    return image;
+}
+
 HANDLE LoadImageA(HINSTANCE, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad)
 {
-    lastImageError.clear();
-    if (!name || IS_INTRESOURCE(name))
-        return Fail("no file name");
+    // Images are read from files only: there are no image resources here.
     if (!(fuLoad & LR_LOADFROMFILE))
-        return Fail("images are read from files only");
-    switch (type) {
-    case IMAGE_BITMAP: return LoadBitmapFile(name);
-    case IMAGE_ICON:
-    case IMAGE_CURSOR: return LoadIconFile(name, cx, cy);
-    default: return Fail("unknown image kind " + std::to_string(type));
-    }
+        return nullptr;
+    return LoadImageFromFileA(name, type, cx, cy, nullptr);
 }
 

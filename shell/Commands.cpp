@@ -7,6 +7,7 @@
 #include "model/Editing.h"
 #include "model/Main.h"
 #include "resources/resource.h"
+#include "shell/Reports.h"
 #include "shell/WinMain.h"
 
 #include <cstring>
@@ -95,7 +96,7 @@ static void OpenLevel(const char* filename)
     int cursor = CursorObjtype, index = ObjectIndex;
 
     resetValues();
-    if (LoadLvlFile(filename).Ok()) {
+    if (ShowReadResult(LoadLvlFile(filename)).Ok()) {
         LevelChanged = false;
         return;
     }
@@ -134,9 +135,9 @@ BOOL GetFileName(HWND hwnd, char* pszFileName)
     if (mapfile)
         OpenLevel(pszFileName);
     else if (loadAnim)
-        LoadAnim(pszFileName);
+        ShowReadResult(LoadAnim(pszFileName));
     else if (tileFile)
-        LoadTileFile(pszFileName);
+        ShowReadResult(LoadTileFile(pszFileName));
     ReportOwner = nullptr;
     return TRUE;
 }
@@ -151,7 +152,7 @@ BOOL SaveFile(HWND hwnd, char* pszFileName)
 
     if (GetSaveFileNameA(&ofn)) {
         ReportOwner = hwnd;
-        SaveLvlFile(pszFileName);
+        ShowReadResult(SaveLvlFile(pszFileName));
         ReportOwner = nullptr;
     }
     return TRUE;

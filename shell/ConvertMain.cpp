@@ -14,6 +14,7 @@
 #include "files/TiledExport.h"
 #include "files/TiledImport.h"
 #include "model/Main.h"
+#include "shell/Reports.h"
 #include "shell/Usage.h"
 
 #include <csignal>
@@ -135,17 +136,23 @@ static int ExportLevel(const ConvertRequest& request, TiledFormat format)
     // The level, read as the editor reads it at start-up; its header names
     // are kept before a tile set replaces them.  A picture missing an image
     // the files name would be wrong, so such an image fails the export.
-    if (!LoadLvlFile(request.input.c_str()).Ok())
+    const ReadResult read = ShowReadResult(LoadLvlFile(request.input.c_str()));
+    if (!read.Ok())
         return 1;
+    bool imageMissing = !read.images.empty();
     TiledExportInput level;
     level.imageName = tiles;
     level.maskName = mask;
-    if (!request.tileSet.empty() && !LoadTileFile(request.tileSet.c_str()).Ok())
-        return 1;
+    if (!request.tileSet.empty()) {
+        const ReadResult tileSet = ShowReadResult(LoadTileFile(request.tileSet.c_str()));
+        if (!tileSet.Ok())
+            return 1;
+        imageMissing = imageMissing || !tileSet.images.empty();
+    }
     BitMapObject area, areaMask;
     area.Load(nullptr, ProgramFile("images/MapArea.bmp").c_str());
     areaMask.Load(nullptr, ProgramFile("images/MapAreaMask.bmp").c_str());
-    if (ImageFailureCount > 0)
+    if (imageMissing)
         return 1;
 
     level.blocks.reserve(Tile2.size());

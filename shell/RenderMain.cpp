@@ -9,6 +9,7 @@
 #include "files/PathNames.h"
 #include "model/Main.h"
 #include "resources/resource.h"
+#include "shell/Reports.h"
 #include "shell/Usage.h"
 
 #include <chrono>
@@ -216,8 +217,11 @@ public:
         auto found = images.find(key);
         if (found == images.end()) {
             auto image = std::make_unique<BitMapObject>();
-            if (LoadNamedImage(*image, name, namedBy.c_str(), "level").empty())
+            std::vector<FileProblem> failures;
+            if (LoadNamedImage(*image, name, namedBy.c_str(), "level", failures).empty())
                 image.reset();
+            for (const FileProblem& failure : failures)
+                ShowProblem(failure);
             found = images.emplace(key, std::move(image)).first;
         }
         return found->second.get();
@@ -298,9 +302,8 @@ static LevelStatus RenderLevel(const std::string& level, const std::string& outp
 {
     ResetLevel();
     LevelImageNames names;
-    const ReadResult read = ReadCommandLineFile(level.c_str(), "level", [&](std::istream& in, const char* name) {
-        return ReadLevelBlocks(in, name, names);
-    });
+    auto readBlocks = [&](std::istream& in, const char* name) { return ReadLevelBlocks(in, name, names); };
+    const ReadResult read = ShowReadResult(ReadCommandLineFile(level.c_str(), "level", readBlocks));
     // A picture missing an image the level names would be wrong, so an
     // image that could not be loaded fails the level too.
     LevelImages images(shelf, names, level, !withTileSet);
@@ -392,15 +395,21 @@ int main(int argc, char** argv)
     // creation marks.
     WindowlessClientSize();
     ObjSetSel = ID_TILESETS_NORMAL;
-    Game_Init(nullptr);
+    const ReadResult program = ShowReadResult(Game_Init(nullptr));
 
     // The tile set is read once for all levels.  Nothing in it depends on a
     // level, and it replaces the level's images, just as when the editor
     // reads it after its level.
-    if (!request.tileSet.empty() && !ReadCommandLineFile(request.tileSet.c_str(), "tile set", ReadTileSet).Ok())
-        return 1;
+    bool imageMissing = !program.images.empty();
+    if (!request.tileSet.empty()) {
+        const ReadResult tileSet =
+            ShowReadResult(ReadCommandLineFile(request.tileSet.c_str(), "tile set", ReadTileSet));
+        if (!tileSet.Ok())
+            return 1;
+        imageMissing = imageMissing || !tileSet.images.empty();
+    }
     // Without its canvas, its tool buttons or its tiles no level can be drawn.
-    if (ImageFailureCount > 0)
+    if (imageMissing)
         return 1;
 
     // The output folder is made if need be, as a build step expects.

@@ -8,6 +8,7 @@
 #include "model/Main.h"
 #include "resources/resource.h"
 #include "shell/Commands.h"
+#include "shell/Reports.h"
 #include "shell/Usage.h"
 #include "resources/Resources.h"
 
@@ -45,9 +46,10 @@ HCURSOR MoveCursor()
     // the arrow.
     static HCURSOR hmove = [] {
         const std::string name = ProgramFile("res/hmove.cur");
-        HCURSOR cursor = LoadCursorFromFileA(name.c_str());
+        std::string why;
+        HCURSOR cursor = static_cast<HCURSOR>(LoadImageFromFileA(name.c_str(), IMAGE_CURSOR, 0, 0, &why));
         if (!cursor)
-            ReportImageFailure(name.c_str());
+            ShowProblem(ImageProblem(name.c_str(), why));
         return cursor;
     }();
     return hmove;
@@ -94,9 +96,10 @@ HICON LoadProgramIcon()
     // Without it the window keeps the system's icon; say which file is
     // missing, as for every image.
     const std::string iconName = ProgramFile("res/RadIraz.ico");
-    HICON icon = static_cast<HICON>(LoadImageA(nullptr, iconName.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
+    std::string why;
+    HICON icon = static_cast<HICON>(LoadImageFromFileA(iconName.c_str(), IMAGE_ICON, 0, 0, &why));
     if (!icon)
-        ReportImageFailure(iconName.c_str());
+        ShowProblem(ImageProblem(iconName.c_str(), why));
     return icon;
 }
 
@@ -104,9 +107,10 @@ void LoadClassCursor(HWND hWnd)
 {
     // Without it the window keeps the system's arrow.
     const std::string arrow = ProgramFile("res/harrow.cur");
-    HCURSOR cursor = LoadCursorFromFileA(arrow.c_str());
+    std::string why;
+    HCURSOR cursor = static_cast<HCURSOR>(LoadImageFromFileA(arrow.c_str(), IMAGE_CURSOR, 0, 0, &why));
     if (!cursor)
-        ReportImageFailure(arrow.c_str());
+        ShowProblem(ImageProblem(arrow.c_str(), why));
     else
         DestroyCursor(reinterpret_cast<HCURSOR>(SetClassLongPtrA(hWnd, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(cursor))));
 }
@@ -169,14 +173,14 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
     ShowWindow(hWnd, SW_SHOWNORMAL);
     UpdateWindow(hWnd);
 
-    Game_Init(hWnd);
+    ShowReadResult(Game_Init(hWnd));
 
     // The level named first on the command line is read once.  It is the
     // user's choice (a file manager passes the file opened with the editor),
     // so a failure is shown as well as written to stderr, and the editor
     // starts all the same.
     if (Args.size() >= 2)
-        LoadLvlFile(Args[1].c_str());
+        ShowReadResult(LoadLvlFile(Args[1].c_str()));
 
     // For start-up measurements and tests: LEVELEDIT_QUIT_AFTER_FRAMES=N
     // ends the loop once the N-th frame has been presented.

@@ -84,13 +84,12 @@ TEST_F(AnimationFile, BuildsCountPlusOneFramesAndLeavesThePreviewAlone)
         loop = 2;
         repeat = true;
         PlayAnim = true;
-        LoadAnim(Anim("walk", 4, c.numbers).c_str());
+        EXPECT_EQ(Problems(LoadAnim(Anim("walk", 4, c.numbers).c_str())), "");
         EXPECT_TRUE(SameList(Animation2, c.frames)) << Animation2.size() << " frames";
         EXPECT_EQ(loop, 2);
         EXPECT_TRUE(repeat);
         EXPECT_TRUE(PlayAnim);
     }
-    EXPECT_EQ(NewFailures(), 0) << LastFailure;
     EXPECT_EQ(bmoAnim.GetWidth(), 64);
     EXPECT_EQ(bmoAnimMask.GetWidth(), 64);
 }
@@ -112,7 +111,8 @@ TEST_F(AnimationFile, PlaysForwardsThenBackwardsShowingEachEndTwice)
         loop = 0;
         repeat = false;
         Pauses().clear();
-        LoadAnim(Anim("walk", c.frames, "16 8 1 " + std::to_string(c.frames - 1) + " 40").c_str());
+        const std::string numbers = "16 8 1 " + std::to_string(c.frames - 1) + " 40";
+        EXPECT_EQ(Problems(LoadAnim(Anim("walk", c.frames, numbers).c_str())), "");
         EXPECT_EQ(Play(int(c.drawn.size())), c.drawn);
         EXPECT_EQ(Pauses(), std::vector<DWORD>(c.drawn.size(), 40)) << "one pause of frame 0's timer per call";
     }
@@ -121,13 +121,12 @@ TEST_F(AnimationFile, PlaysForwardsThenBackwardsShowingEachEndTwice)
     EXPECT_EQ(FrameAt(249, 200), -1);
     EXPECT_EQ(FrameAt(250 + 16, 200), -1);
     EXPECT_EQ(FrameAt(250, 200 + 8), -1);
-    EXPECT_EQ(NewFailures(), 0) << LastFailure;
 }
 
 TEST_F(AnimationFile, ASecondFileExtendsTheCycleWithTheFirstFilesPause)
 {
-    LoadAnim(Anim("one", 2, "16 8 1 1 10").c_str());
-    LoadAnim(Anim("two", 4, "32 32 1 1 99").c_str());
+    EXPECT_EQ(Problems(LoadAnim(Anim("one", 2, "16 8 1 1 10").c_str())), "");
+    EXPECT_EQ(Problems(LoadAnim(Anim("two", 4, "32 32 1 1 99").c_str())), "");
     EXPECT_TRUE(SameList(Animation2, { Frame(16, 8, 1, 10), Frame(16, 8, 2, 10), Frame(32, 32, 3, 99), Frame(32, 32, 4, 99) }));
 
     // All four drawn from the second strip at the first frame's size.
@@ -142,7 +141,7 @@ TEST_F(AnimationFile, PausesOnlyForAPositiveTimer)
         SCOPED_TRACE(speed);
         Animation2.clear();
         Pauses().clear();
-        LoadAnim(Anim("walk", 2, std::string("16 8 1 1 ") + speed).c_str());
+        EXPECT_EQ(Problems(LoadAnim(Anim("walk", 2, std::string("16 8 1 1 ") + speed).c_str())), "");
         Play(3);
         EXPECT_TRUE(Pauses().empty());
     }
@@ -161,7 +160,7 @@ TEST_F(AnimationFile, WithNoFramesDrawsNothingAndDoesNotWait)
 
 TEST_F(AnimationFile, NeverShowsAFramePastTheList)
 {
-    LoadAnim(Anim("walk", 3, "16 8 1 2 0").c_str());
+    EXPECT_EQ(Problems(LoadAnim(Anim("walk", 3, "16 8 1 2 0").c_str())), "");
     for (int at : { 7, -4 }) {
         SCOPED_TRACE(at);
         loop = at;
@@ -173,8 +172,7 @@ TEST_F(AnimationFile, NeverShowsAFramePastTheList)
 
 TEST_F(AnimationFile, RejectsABadFileAndChangesNothing)
 {
-    LoadAnim(Anim("good", 2, "16 8 1 1 40").c_str());
-    ASSERT_EQ(NewFailures(), 0) << LastFailure;
+    ASSERT_EQ(Problems(LoadAnim(Anim("good", 2, "16 8 1 1 40").c_str())), "");
     loop = 1;
 
     const std::string strip = WriteStrip("strip.bmp", 16, 8, { 0xFF0000 });

@@ -377,7 +377,6 @@ TEST_F(CommandsTest, PlayAnimationNeedsLoadAnimationFirst)
 
 TEST_F(CommandsTest, LoadObjectAndLoadAnimationReadTheChosenFiles)
 {
-    int failures = FailureCount;
     QueueFileDialogPath("examples/demo.til");
     Command(40025);
     EXPECT_FALSE(TilePick2.empty());
@@ -386,7 +385,10 @@ TEST_F(CommandsTest, LoadObjectAndLoadAnimationReadTheChosenFiles)
     QueueFileDialogPath("examples/demo.anm");
     Command(40027);
     EXPECT_FALSE(Animation2.empty());
-    EXPECT_EQ(FailureCount, failures);   // nothing reported for good files
+    // Nothing shown for good files: the two file dialogs and no message.
+    ASSERT_EQ(OpenedDialogs().size(), 2u);
+    EXPECT_NE(OpenedDialogs()[0].kind, "message");
+    EXPECT_NE(OpenedDialogs()[1].kind, "message");
 }
 
 // An image that a chosen level or tile set names but that cannot be loaded
@@ -402,7 +404,6 @@ TEST_F(CommandsTest, AnImageThatCannotBeLoadedIsShownAndTheFileStillReads)
     const std::string shown = "Cannot load image \"" + Path("gone.bmp") + "\": named in level \"" + Path("gone.lvl") +
                               "\", no such file";
     Tile2 = { Block(200, 100, 1), Block(300, 100, 2) };
-    const int failures = FailureCount, images = ImageFailureCount;
 
     QueueFileDialogPath(Path("gone.lvl"));
     Command(40012);
@@ -415,12 +416,10 @@ TEST_F(CommandsTest, AnImageThatCannotBeLoadedIsShownAndTheFileStillReads)
     QueueFileDialogPath(Path("gone.til"));
     Command(40025);
     ASSERT_EQ(OpenedDialogs().size(), 4u);
+    EXPECT_EQ(OpenedDialogs()[3].kind, "message");
     EXPECT_EQ(OpenedDialogs()[3].text, "Cannot load image \"" + Path("gone.bmp") + "\": named in tile set \"" +
                                           Path("gone.til") + "\", no such file");
     EXPECT_EQ(TilePick2.size(), 3u);
-
-    EXPECT_EQ(FailureCount, failures);
-    EXPECT_EQ(ImageFailureCount, images + 2);
     EXPECT_EQ(ReportOwner, nullptr);
 }
 

@@ -3,6 +3,7 @@
 // back afterwards, a scratch folder, and image strips made in code.
 #pragma once
 
+#include "files/OpenFile.h"
 #include "files/TextFields.h"
 #include "model/Main.h"
 #include "platform/testing.h"
@@ -89,7 +90,6 @@ protected:
     void SetUp() override
     {
         ResetEditorState();
-        failures = FailureCount;
         char pattern[] = "/tmp/leveledit-files-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
@@ -159,11 +159,11 @@ protected:
         return Path(name);
     }
 
-    int NewFailures() const { return FailureCount - failures; }
-
-    // What every reader's inner function promises: each case's text
+    // What every field reader's inner function promises: each case's text
     // (fields `text` and `reason`) is rejected with its reason, under the
-    // name given, and nothing of the editor changes or is reported.
+    // name given, with the line and field the reason names handed back
+    // apart (no line at the file's end), and nothing of the editor changes
+    // or is shown.
     template <class Reader, class Cases>
     void ExpectTheReaderRejects(Reader read, const Cases& cases, const std::string& kind, const char* name)
     {
@@ -174,9 +174,14 @@ protected:
             const ReadResult result = read(text, name);
             EXPECT_EQ(result.failure, "Cannot read " + kind + ": " + c.reason);
             EXPECT_EQ(result.file, name);
-            EXPECT_EQ(Snapshot().DifferenceFrom(before), "");
+            const std::string reason = c.reason;
+            int line = 0, field = 0;
+            if (std::sscanf(reason.c_str(), "line %d: field %d", &line, &field) != 2)
+                std::sscanf(reason.c_str(), "the file ends before field %d", &field);
+            EXPECT_EQ(result.line, line);
+            EXPECT_EQ(result.field, field);
+            EXPECT_EQ(Snapshot().DifferenceFrom(before, true), "") << "nothing changed, nothing shown";
         }
-        EXPECT_EQ(NewFailures(), 0) << "the inner reader reports nothing; its wrapper does";
     }
 
     // What every reader's wrapper promises: a name it cannot open (missing,
@@ -207,21 +212,30 @@ protected:
     }
 
     // Runs `action` (a reader or the writer) on `path` and expects it to
-    // fail: one failure reported and nothing of the editor changed.
-    // Returns what was reported.
+    // fail under that name, with nothing of the editor changed and nothing
+    // shown.  Returns the failure's text, as the user would read it.
     template <class Action>
     static std::string Failure(Action action, const std::string& path)
     {
         const Snapshot before;
-        const int failuresBefore = FailureCount;
-        action(path.c_str());
-        EXPECT_EQ(FailureCount, failuresBefore + 1);
-        EXPECT_EQ(Snapshot().DifferenceFrom(before), "");
-        return LastFailure;
+        const ReadResult result = action(path.c_str());
+        EXPECT_FALSE(result.Ok());
+        EXPECT_EQ(result.file, path);
+        EXPECT_EQ(Snapshot().DifferenceFrom(before, true), "");
+        return ReportText(result.file, result.failure);
+    }
+
+    // What a good read or write gives: no failure, no warning, no image
+    // missing.  The texts there were, for a message.
+    static std::string Problems(const ReadResult& result)
+    {
+        std::string text;
+        for (const ReportLine& line : ReportLines(result))
+            text += line.text + "\n";
+        return text;
     }
 
     std::string dir;
-    int failures = 0;
 };
 
 }  // namespace filetest

@@ -359,13 +359,14 @@ std::vector<uint32_t> TestPicture(int colours, bool fiveBits = false) {
     return px;
 }
 
-HBITMAP LoadBmp(const std::string& path) {
-    return static_cast<HBITMAP>(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+// The reason a load failed comes back with it, in *why ("" on success).
+HBITMAP LoadBmp(const std::string& path, std::string* why = nullptr) {
+    return static_cast<HBITMAP>(LoadImageFromFileA(path.c_str(), IMAGE_BITMAP, 0, 0, why));
 }
 
 // Checks every pixel of a loaded bitmap against 0xRRGGBB words.
 void ExpectPixels(HBITMAP bm, int w, int h, const std::vector<uint32_t>& px, const std::string& what) {
-    ASSERT_NE(bm, nullptr) << what << ": " << LastImageLoadError();
+    ASSERT_NE(bm, nullptr) << what;
     BITMAP info = {};
     GetObjectA(bm, sizeof info, &info);
     ASSERT_EQ(info.bmWidth, w) << what;
@@ -594,21 +595,25 @@ TEST(BitmapFiles, UnreadableFilesGiveNoBitmapAndSayWhy) {
     };
     for (const Case& k : cases) {
         std::string path = dir.Write("bad.bmp", k.bytes);
-        HBITMAP bm = LoadBmp(path);
+        std::string why;
+        HBITMAP bm = LoadBmp(path, &why);
         EXPECT_EQ(bm, nullptr) << k.what;
-        EXPECT_STREQ(LastImageLoadError(), k.reason) << k.what;
+        EXPECT_EQ(why, k.reason) << k.what;
         DeleteObject(bm);
     }
 
-    EXPECT_EQ(LoadBmp(dir.Path("missing.bmp")), nullptr);
-    EXPECT_STREQ(LastImageLoadError(), "no such file");
-    EXPECT_EQ(LoadBmp(dir.Path("")), nullptr);
-    EXPECT_STREQ(LastImageLoadError(), "is a directory");
+    std::string why;
+    EXPECT_EQ(LoadBmp(dir.Path("missing.bmp"), &why), nullptr);
+    EXPECT_EQ(why, "no such file");
+    EXPECT_EQ(LoadBmp(dir.Path(""), &why), nullptr);
+    EXPECT_EQ(why, "is a directory");
+    EXPECT_EQ(LoadImageFromFileA(nullptr, IMAGE_BITMAP, 0, 0, &why), nullptr);
+    EXPECT_EQ(why, "no file name");
 
     // A good file after all that loads, and clears the reason.
-    HBITMAP bm = LoadBmp(dir.Write("good.bmp", good));
+    HBITMAP bm = LoadBmp(dir.Write("good.bmp", good), &why);
     EXPECT_NE(bm, nullptr);
-    EXPECT_STREQ(LastImageLoadError(), "");
+    EXPECT_EQ(why, "");
     DeleteObject(bm);
 }
 
@@ -641,8 +646,9 @@ TEST(IconFiles, CursorTakesItsHotSpotFromTheChosenEntry) {
         {20, 20, 16, 3, 5, "the entry nearest the size asked for"},
     };
     for (const Case& k : cases) {
-        HCURSOR cur = static_cast<HCURSOR>(LoadImageA(nullptr, path.c_str(), IMAGE_CURSOR, k.cx, k.cy, LR_LOADFROMFILE));
-        ASSERT_NE(cur, nullptr) << k.what << ": " << LastImageLoadError();
+        std::string why;
+        HCURSOR cur = static_cast<HCURSOR>(LoadImageFromFileA(path.c_str(), IMAGE_CURSOR, k.cx, k.cy, &why));
+        ASSERT_NE(cur, nullptr) << k.what << ": " << why;
         IconShape info = {};
         EXPECT_EQ(GetIconShape(cur, &info), TRUE);
         EXPECT_EQ(info.width, k.side) << k.what;
@@ -663,8 +669,9 @@ TEST(IconFiles, CursorTakesItsHotSpotFromTheChosenEntry) {
 TEST(IconFiles, IconPointsWithItsCentre) {
     bmpw::FixtureDir dir;
     std::string path = dir.Write("app.ico", bmpw::EncodeIcon({Square(32, 0xFF00FF00, 0, 0)}, false));
-    HICON icon = static_cast<HICON>(LoadImageA(nullptr, path.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
-    ASSERT_NE(icon, nullptr) << LastImageLoadError();
+    std::string why;
+    HICON icon = static_cast<HICON>(LoadImageFromFileA(path.c_str(), IMAGE_ICON, 0, 0, &why));
+    ASSERT_NE(icon, nullptr) << why;
     IconShape info = {};
     GetIconShape(icon, &info);
     EXPECT_EQ(info.width, 32);

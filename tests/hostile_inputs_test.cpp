@@ -139,13 +139,14 @@ bool Extend(const std::string& path, long long size)
 
 enum class Reader { Level, TileSet, Animation };
 
-void Read(Reader reader, const std::string& path)
+ReadResult Read(Reader reader, const std::string& path)
 {
     switch (reader) {
-    case Reader::Level: LoadLvlFile(path.c_str()); break;
-    case Reader::TileSet: LoadTileFile(path.c_str()); break;
-    case Reader::Animation: LoadAnim(path.c_str()); break;
+    case Reader::Level: return LoadLvlFile(path.c_str());
+    case Reader::TileSet: return LoadTileFile(path.c_str());
+    case Reader::Animation: return LoadAnim(path.c_str());
     }
+    return ReadFailed(path.c_str(), "no such reader");
 }
 
 // The list a reader appends to, and the surface its first name fills.
@@ -263,25 +264,26 @@ TEST_F(HostileInputs, EachEndsInARejectionOrADefinedRead)
         TilePick2.clear();
         Animation2.clear();
         const Snapshot before;
-        const int failuresBefore = FailureCount, imagesBefore = ImageFailureCount;
         const Memory start = ReadMemory();
         if (measured)
             ResetPeak();
 
-        Read(row.reader, row.path);
+        const ReadResult read = Read(row.reader, row.path);
 
         if (row.reason) {
-            EXPECT_EQ(FailureCount, failuresBefore + 1);
-            EXPECT_EQ(LastFailure, std::string("Cannot read ") +
-                                       (row.reader == Reader::TileSet ? "tile set" : "animation") + " \"" + row.path +
-                                       "\": " + row.reason);
+            EXPECT_EQ(ReportText(read.file, read.failure),
+                      std::string("Cannot read ") + (row.reader == Reader::TileSet ? "tile set" : "animation") +
+                          " \"" + row.path + "\": " + row.reason);
+            EXPECT_TRUE(read.images.empty());
             EXPECT_EQ(Snapshot().DifferenceFrom(before), "");
         } else {
-            EXPECT_EQ(FailureCount, failuresBefore) << LastFailure;
+            EXPECT_TRUE(read.Ok()) << read.failure;
             const bool imageFailed = row.width == 0;
-            EXPECT_EQ(ImageFailureCount > imagesBefore, imageFailed) << LastFailure;
+            EXPECT_EQ(!read.images.empty(), imageFailed) << Problems(read);
             if (imageFailed) {
-                EXPECT_EQ(LastFailure.rfind("Cannot load image \"" + Path(""), 0), 0u) << LastFailure;
+                const FileProblem& image = read.images.back();
+                EXPECT_EQ(ReportText(image.file, image.reason).rfind("Cannot load image \"" + Path(""), 0), 0u)
+                    << Problems(read);
             }
             EXPECT_EQ(ListOf(row.reader).size(), row.entries);
             const BitMapObject& surface = SurfaceOf(row.reader);
@@ -310,10 +312,10 @@ TEST_F(HostileInputs, ALevelOfAMillionRecordsReadsCompletely)
     const std::string path = BigLevel(Records);
     ResetPeak();
     const Memory before = ReadMemory();
-    LoadLvlFile(path.c_str());
+    const ReadResult read = LoadLvlFile(path.c_str());
     const Memory after = ReadMemory();
 
-    EXPECT_EQ(NewFailures(), 0) << LastFailure;
+    EXPECT_EQ(Problems(read), "");
     ASSERT_EQ(Tile2.size(), std::size_t(Records));
     int wrong = 0;
     for (int i = 0; i < Records; ++i)
@@ -353,15 +355,15 @@ TEST_F(HostileInputs, ALevelLargerThanTheMemoryLeftStopsAndIsReported)
         if (setrlimit(RLIMIT_AS, &cap) != 0)
             _exit(10);
         std::vector<Sprite>().swap(Tile2);   // no room left from an earlier test
-        const int failuresBefore = FailureCount;
-        LoadLvlFile(path.c_str());
+        const ReadResult read = LoadLvlFile(path.c_str());
         if (Tile2.empty())
             _exit(11);
         if (Tile2.size() == std::size_t(Records))
             _exit(12);
-        if (FailureCount != failuresBefore + 1)
+        if (read.Ok())
             _exit(13);
-        if (LastFailure != "Cannot read level \"" + path + "\": out of memory after " + std::to_string(Tile2.size()) + " blocks")
+        if (ReportText(read.file, read.failure) !=
+            "Cannot read level \"" + path + "\": out of memory after " + std::to_string(Tile2.size()) + " blocks")
             _exit(14);
         _exit(0);
     }
@@ -390,8 +392,9 @@ TEST_F(HostileInputs, ACursorHotSpotOutsideTheImageIsClampedOntoIt)
         image.argb.assign(16 * 16, 0xFF808080);
         const std::string path = Path("far.cur");
         bmpw::WriteBytes(path, bmpw::EncodeIcon({ image }, true));
-        HCURSOR cursor = LoadCursorFromFileA(path.c_str());
-        ASSERT_NE(cursor, nullptr) << LastImageLoadError();
+        std::string why;
+        HCURSOR cursor = static_cast<HCURSOR>(LoadImageFromFileA(path.c_str(), IMAGE_CURSOR, 0, 0, &why));
+        ASSERT_NE(cursor, nullptr) << why;
         IconShape info = {};
         GetIconShape(cursor, &info);
         EXPECT_EQ(info.xHotspot, c.x) << c.xHot;

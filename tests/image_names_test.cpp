@@ -68,13 +68,12 @@ TEST_F(ImageNames, ALevelSavedElsewhereFindsItsImagesAgain)
     const std::string set = WriteFile("levels/castle/castle.til", "tiles.bmp mask.bmp obj 1 600 0 4 4 1\n");
     ASSERT_TRUE(LoadTileFile(set.c_str()).Ok());
     Tile2 = { MakeSprite(120, 40, 4, 4, 1) };
-    SaveLvlFile(Path("mine/level.lvl").c_str());
+    EXPECT_EQ(Problems(SaveLvlFile(Path("mine/level.lvl").c_str())), "");
     EXPECT_EQ(ReadFile(Path("mine/level.lvl")),
               "../levels/castle/tiles.bmp ../levels/castle/mask.bmp\r\n120 40 1 0 4 4\r\n");
 
     ResetEditorState();
-    ASSERT_TRUE(LoadLvlFile(Path("mine/level.lvl").c_str()).Ok());
-    EXPECT_EQ(ImageFailureCount, 0) << LastFailure;
+    EXPECT_EQ(Problems(LoadLvlFile(Path("mine/level.lvl").c_str())), "") << "read, with both images";
     EXPECT_EQ(bmoBlock.GetWidth(), 8);
     EXPECT_EQ(bmoMask.GetWidth(), 8);
 }
@@ -100,16 +99,16 @@ TEST_F(ImageNames, AnImageIsReadOnlyFromWhereTheLookupFoundIt)
     fs::current_path(Path("work"));
     const std::string level = WriteFile("level.lvl", probe + " " + probe + "\r\n");
     const ReadResult read = LoadLvlFile(level.c_str());
-    const std::string failure = LastFailure;
     fs::current_path(here);
     fs::remove(programFolder / probe);
 
     EXPECT_TRUE(read.Ok());
     EXPECT_EQ(bmoBlock.GetWidth(), 0) << "the image was read from the program's folder";
-    EXPECT_EQ(ImageFailureCount, 2) << "the image and the mask are both reported";
-    EXPECT_EQ(failure, "Cannot load image \"" + probe + "\": named in level \"" + level +
-                           "\", not found in the working folder \"" + fs::absolute(Path("work")).lexically_normal().string() +
-                           "\" or beside the level in \"" + fs::absolute(dir).lexically_normal().string() + "\"");
+    ASSERT_EQ(read.images.size(), 2u) << "the image and the mask are both reported";
+    EXPECT_EQ(ReportText(read.images[1].file, read.images[1].reason),
+              "Cannot load image \"" + probe + "\": named in level \"" + level +
+                  "\", not found in the working folder \"" + fs::absolute(Path("work")).lexically_normal().string() +
+                  "\" or beside the level in \"" + fs::absolute(dir).lexically_normal().string() + "\"");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // hand-edited file may take, and what a bad file or a failed save leaves.
 #include "files/File_Manager.h"
 #include "files_fixture.h"
+#include "shell/Reports.h"
 #include "support/ordinary_user.h"
 
 #include <csignal>
@@ -47,11 +48,10 @@ TEST_F(LevelFile, WritesHeaderThenOneCrLfLinePerBlock)
         SetNames(c.image, c.maskName);
         Tile2 = c.blocks;
         const Snapshot before;
-        SaveLvlFile(Path("out.lvl").c_str());
+        EXPECT_EQ(Problems(SaveLvlFile(Path("out.lvl").c_str())), "");
         EXPECT_EQ(ReadFile(Path("out.lvl")), c.bytes);
         EXPECT_EQ(Snapshot().DifferenceFrom(before), "") << "saving changed the editor";
     }
-    EXPECT_EQ(NewFailures(), 0);
     EXPECT_TRUE(Temporaries(dir).empty());
 }
 
@@ -66,14 +66,13 @@ TEST_F(LevelFile, ReadsBackWhatItWrote)
         Tile2.push_back(Block(i * 7 - 20000, -i, i % 40, i % 3, 32 + i % 5, -(i % 1000)));
     Tile2.push_back(Block(-32768, 32767, -32768, 32767, -1, 0));
     const std::vector<Sprite> written = Tile2;
-    SaveLvlFile(Path("level.lvl").c_str());
+    EXPECT_EQ(Problems(SaveLvlFile(Path("level.lvl").c_str())), "");
 
     Tile2.clear();
     tiles[0] = mask[0] = 0;
     const ReadResult read = LoadLvlFile(Path("level.lvl").c_str());
 
-    EXPECT_TRUE(read.Ok()) << read.failure;
-    EXPECT_EQ(NewFailures(), 0) << LastFailure;
+    EXPECT_EQ(Problems(read), "") << "no failure, no warning, no image missing";
     EXPECT_TRUE(SameList(Tile2, written));
     EXPECT_TRUE(SameSprite(Tile, written.back())) << "Tile holds the last record read";
     EXPECT_EQ(std::string(tiles), image) << "the level's names are kept for saving again";
@@ -164,7 +163,6 @@ TEST_F(LevelFile, ReadsEveryFormAndStopsAtTheFirstBadNumber)
         EXPECT_STREQ(tiles, c.image);
         EXPECT_STREQ(mask, c.maskName);
     }
-    EXPECT_EQ(NewFailures(), 0) << LastFailure;
 }
 
 // A record that cannot be read keeps the blocks before it and says where
@@ -213,18 +211,23 @@ TEST_F(LevelFile, ARecordThatCannotBeReadIsReportedAsAWarning)
             EXPECT_NE(read.warning.find(c.warning), std::string::npos) << read.warning;
     }
 
-    // Through the wrapper the warning names the file, as a message box when
-    // a command owns the report, and is no failure.
+    // The wrapper gives the warning back and shows nothing, even while a
+    // command owns the report: no box opens in the middle of a read.  Shown,
+    // it names the file, as a message box, and is no failure.
     ReportOwner = reinterpret_cast<HWND>(1);
     ClearDialogSeam();
     const std::string path = WriteFile("bad.lvl", " \r\n1 2 3 4 5 6\r\n1 2 3 4 5\r\n");
-    EXPECT_TRUE(LoadLvlFile(path.c_str()).Ok());
+    const ReadResult read = LoadLvlFile(path.c_str());
+    EXPECT_TRUE(read.Ok());
+    EXPECT_EQ(read.line, 3);
+    EXPECT_EQ(read.field, 6);
+    EXPECT_TRUE(OpenedDialogs().empty());
+    ShowReadResult(read);
     ReportOwner = nullptr;
     ASSERT_EQ(OpenedDialogs().size(), 1u);
     EXPECT_EQ(OpenedDialogs()[0].text, "Stopped reading level \"" + path +
                                           "\": line 3, field 6 (height): the file ends inside the record; the "
                                           "blocks before it were kept and the rest of the file was not read");
-    EXPECT_EQ(NewFailures(), 0);
 }
 
 // Most records are read whole from the buffered chunk; one that the
@@ -282,8 +285,9 @@ TEST_F(LevelFile, EmptyNamesLeaveTheSurfacesAsTheyWere)
 TEST_F(LevelFile, TakesANameOf254Characters)
 {
     const std::string name(254, 'n');
-    LoadLvlFile(WriteFile("a.lvl", name + " " + name + "\r\n1 2 3 4 5 6\r\n").c_str());
-    EXPECT_EQ(NewFailures(), 0);
+    const ReadResult read = LoadLvlFile(WriteFile("a.lvl", name + " " + name + "\r\n1 2 3 4 5 6\r\n").c_str());
+    EXPECT_TRUE(read.Ok()) << read.failure;
+    EXPECT_EQ(read.images.size(), 2u) << "neither image is there to load";
     EXPECT_EQ(std::string(tiles), name);
     EXPECT_EQ(std::string(mask), name);
     EXPECT_EQ(Tile2.size(), 1u);
@@ -387,12 +391,11 @@ TEST_F(LevelFile, AWriteErrorKeepsTheOldFile)
     small.rlim_cur = 4096;
     void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    SaveLvlFile(path.c_str());
+    const ReadResult result = SaveLvlFile(path.c_str());
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
-    EXPECT_EQ(NewFailures(), 1);
-    EXPECT_EQ(LastFailure, "Cannot save level \"" + path + "\": File too large");
+    EXPECT_EQ(Problems(result), "Cannot save level \"" + path + "\": File too large\n");
     EXPECT_EQ(ReadFile(path), "i m\r\n1 2 3 4 5 6\r\n");
     EXPECT_TRUE(Temporaries(dir).empty());
 }
@@ -402,9 +405,7 @@ TEST_F(LevelFile, AFolderThatCannotBeWrittenKeepsTheOldFile)
     const std::string path = WriteFile("old.lvl", "i m\r\n");
     ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
     AsAnOrdinaryUser([&] {
-        SaveLvlFile(path.c_str());
-        EXPECT_EQ(NewFailures(), 1);
-        EXPECT_EQ(LastFailure, "Cannot save level \"" + path + "\": Permission denied");
+        EXPECT_EQ(Problems(SaveLvlFile(path.c_str())), "Cannot save level \"" + path + "\": Permission denied\n");
     });
     chmod(dir.c_str(), 0755);
     EXPECT_EQ(ReadFile(path), "i m\r\n");
@@ -415,15 +416,15 @@ TEST_F(LevelFile, KeepsPermissionsAndSymbolicLinks)
     SetNames("i", "m");
     const std::string old = WriteFile("old.lvl", "x");
     ASSERT_EQ(chmod(old.c_str(), 0640), 0);
-    SaveLvlFile(old.c_str());
+    EXPECT_EQ(Problems(SaveLvlFile(old.c_str())), "");
 
     const mode_t previous = umask(022);
-    SaveLvlFile(Path("new.lvl").c_str());
+    EXPECT_EQ(Problems(SaveLvlFile(Path("new.lvl").c_str())), "");
     umask(previous);
 
     const std::string real = WriteFile("real.lvl", "x");
     ASSERT_EQ(symlink(real.c_str(), Path("link.lvl").c_str()), 0);
-    SaveLvlFile(Path("link.lvl").c_str());
+    EXPECT_EQ(Problems(SaveLvlFile(Path("link.lvl").c_str())), "");
 
     struct stat info;
     ASSERT_EQ(stat(old.c_str(), &info), 0);
@@ -432,7 +433,6 @@ TEST_F(LevelFile, KeepsPermissionsAndSymbolicLinks)
     EXPECT_EQ(info.st_mode & 07777, 0644u);
     EXPECT_TRUE(std::filesystem::is_symlink(Path("link.lvl")));
     EXPECT_EQ(ReadFile(real), "i m\r\n");
-    EXPECT_EQ(NewFailures(), 0);
 }
 
 // A file its owner may not write, in a folder that may be written, is not
@@ -446,9 +446,7 @@ TEST_F(LevelFile, AReadOnlyLevelIsNotReplaced)
     SetNames("new", "new");
     Tile2.assign(3, Block(7, 7, 7, 7, 7, 7));
     AsAnOrdinaryUser([&] {
-        SaveLvlFile(path.c_str());
-        EXPECT_EQ(NewFailures(), 1);
-        EXPECT_EQ(LastFailure, "Cannot save level \"" + path + "\": Permission denied");
+        EXPECT_EQ(Problems(SaveLvlFile(path.c_str())), "Cannot save level \"" + path + "\": Permission denied\n");
     });
     chmod(dir.c_str(), 0700);
     EXPECT_EQ(ReadFile(path), old);
@@ -484,8 +482,7 @@ TEST_F(LevelFile, ASaveFollowsSymbolicLinksAndNeverReplacesThem)
     };
     for (const Written& c : written) {
         SCOPED_TRACE(c.what);
-        SaveLvlFile(Path(c.link).c_str());
-        EXPECT_EQ(NewFailures(), 0) << LastFailure;
+        EXPECT_EQ(Problems(SaveLvlFile(Path(c.link).c_str())), "");
         EXPECT_TRUE(std::filesystem::is_symlink(Path(c.link)));
         EXPECT_EQ(ReadFile(Path(c.file)), level);
     }
@@ -508,16 +505,18 @@ TEST_F(LevelFile, ASaveFollowsSymbolicLinksAndNeverReplacesThem)
 
 TEST_F(LevelFile, AFailureNamesTheFileAndTheReasonAndShowsABoxWhenOwned)
 {
-    ReportFailure("x.lvl", "Cannot open level: No such file or directory");
-    EXPECT_EQ(LastFailure, "Cannot open level \"x.lvl\": No such file or directory");
-    ReportFailure("x.lvl", "Not a level");
-    EXPECT_EQ(LastFailure, "Not a level \"x.lvl\"");
-    EXPECT_EQ(NewFailures(), 2);
+    EXPECT_EQ(ReportText("x.lvl", "Cannot open level: No such file or directory"),
+              "Cannot open level \"x.lvl\": No such file or directory");
+    EXPECT_EQ(ReportText("x.lvl", "Not a level"), "Not a level \"x.lvl\"");
 
+    // Without an owner a failure goes to stderr alone.
     ClearDialogSeam();
+    ShowReadResult(ReadFailed("x.lvl", "Cannot open level: No such file or directory"));
+    EXPECT_TRUE(OpenedDialogs().empty());
+
     QueueMessageBoxAnswer(IDOK);
     ReportOwner = reinterpret_cast<HWND>(uintptr_t(0x10));
-    ReportFailure("x.lvl", "Cannot save level: Disk full");
+    ShowReadResult(ReadFailed("x.lvl", "Cannot save level: Disk full"));
     ReportOwner = nullptr;
     ASSERT_EQ(OpenedDialogs().size(), 1u);
     const DialogRecord box = OpenedDialogs()[0];
@@ -526,6 +525,37 @@ TEST_F(LevelFile, AFailureNamesTheFileAndTheReasonAndShowsABoxWhenOwned)
     EXPECT_EQ(box.text, "Cannot save level \"x.lvl\": Disk full");
     EXPECT_EQ(box.caption, "Map/Level Editor");
     EXPECT_EQ(box.type, MB_OK | MB_ICONERROR);
+}
+
+// At start-up every text of a result waits, in the order met (the images,
+// then the file's own failure or warning), until the first frame shows them
+// together in one box.
+TEST_F(LevelFile, HeldTextsWaitForTheFirstFrameAndShowInOneBox)
+{
+    ReadResult read = ReadOk("y.lvl");
+    read.images.push_back(ImageProblem("a.bmp", "no such file"));
+    read.warning = "Stopped reading level: line 2, field 1 (x): the file ends inside the record";
+    const std::vector<std::string> held = { "Cannot load image \"a.bmp\": no such file",
+                                            "Stopped reading level \"y.lvl\": line 2, field 1 (x): the file ends "
+                                            "inside the record" };
+    ClearDialogSeam();
+    HoldReports = true;
+    ReportOwner = reinterpret_cast<HWND>(uintptr_t(0x10));
+    ShowReadResult(read);
+    ReportOwner = nullptr;
+    HoldReports = false;
+    EXPECT_TRUE(OpenedDialogs().empty());
+    EXPECT_EQ(HeldReports, held);
+
+    QueueMessageBoxAnswer(IDOK);
+    ShowHeldReports(reinterpret_cast<HWND>(uintptr_t(0x10)));
+    ASSERT_EQ(OpenedDialogs().size(), 1u);
+    EXPECT_EQ(OpenedDialogs()[0].text, held[0] + "\n" + held[1]);
+    EXPECT_EQ(OpenedDialogs()[0].type, MB_OK | MB_ICONERROR);
+    EXPECT_TRUE(HeldReports.empty());
+    ClearDialogSeam();
+    ShowHeldReports(reinterpret_cast<HWND>(uintptr_t(0x10)));
+    EXPECT_TRUE(OpenedDialogs().empty()) << "nothing held, no box";
 }
 
 }  // namespace

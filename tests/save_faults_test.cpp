@@ -90,8 +90,8 @@ TEST_F(SaveFaults, AKilledSaveNeverReplacesTheLevel)
         ASSERT_NE(child, -1) << std::strerror(errno);
         if (child == 0) {
             // Only formatting and writing happen here: no test macros and
-            // nothing of Qt, which the parent has started.  ReportOwner is
-            // null, so a failure would go to stderr alone.
+            // nothing of Qt, which the parent has started.  The save hands
+            // its failure back and shows nothing.
             setpriority(PRIO_PROCESS, 0, 19);
             SetNames("i", "m");
             Tile2.assign(Blocks, Longest);
@@ -150,7 +150,6 @@ TEST_F(SaveFaults, AKilledSaveNeverReplacesTheLevel)
         }
     }
     EXPECT_NE(caught, 0) << "three saves in a row finished before they could be interrupted";
-    EXPECT_EQ(NewFailures(), 0) << "the parent reported nothing";
 }
 
 // A tmpfs of 64 KiB stands in for a full disk, and the same tmpfs mounted

@@ -78,12 +78,12 @@ TEST_F(FindFileTest, ImagesNamedInAFileAreFoundBesideItAndKeepTheirNames)
     WriteStrip("tiles.bmp", 4, 4, { 0xFF0000, 0x00FF00 });
     WriteStrip("mask.bmp", 4, 4, { 0x000000, 0x000000 });
     const std::string level = WriteFile("one.lvl", "art/tiles.bmp mask.bmp\r\n10 20 1 0 4 4\r\n");
-    const int imageFailures = ImageFailureCount;
 
-    LoadLvlFile(level.c_str());
+    const ReadResult read = LoadLvlFile(level.c_str());
+    EXPECT_TRUE(read.Ok()) << read.failure;
+    EXPECT_TRUE(read.images.empty()) << read.images[0].reason;
     EXPECT_EQ(bmoBlock.GetWidth(), 8);
     EXPECT_EQ(bmoMask.GetWidth(), 8);
-    EXPECT_EQ(ImageFailureCount, imageFailures);
     EXPECT_STREQ(tiles, "art/tiles.bmp");
     EXPECT_STREQ(mask, "mask.bmp");
 
@@ -94,15 +94,18 @@ TEST_F(FindFileTest, ImagesNamedInAFileAreFoundBesideItAndKeepTheirNames)
     bmoBlock.Destroy();
     bmoMask.Destroy();
     const std::string tileSet = WriteFile("set.til", "tiles.bmp mask.bmp obj.bmp 1 600 0 4 4 1\n");
-    LoadTileFile(tileSet.c_str());
+    const ReadResult set = LoadTileFile(tileSet.c_str());
+    EXPECT_TRUE(set.Ok()) << set.failure;
+    EXPECT_TRUE(set.images.empty()) << set.images[0].reason;
     EXPECT_EQ(bmoBlock.GetWidth(), 8);
     EXPECT_STREQ(tiles, "tiles.bmp");
 
     const std::string animation = WriteFile("walk.anm", "tiles.bmp mask.bmp obj 4 4 1 1 0\n");
-    LoadAnim(animation.c_str());
+    const ReadResult anim = LoadAnim(animation.c_str());
+    EXPECT_TRUE(anim.Ok()) << anim.failure;
+    EXPECT_TRUE(anim.images.empty()) << anim.images[0].reason;
     EXPECT_EQ(bmoAnim.GetWidth(), 8);
     EXPECT_EQ(bmoAnimMask.GetWidth(), 8);
-    EXPECT_EQ(ImageFailureCount, imageFailures);
 }
 
 // The tests below run the programs through a POSIX shell.

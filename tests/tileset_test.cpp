@@ -54,14 +54,13 @@ TEST_F(TileSetFile, BuildsCountPlusOneEntriesInOneColumn)
         SCOPED_TRACE(c.numbers);
         TilePick2.clear();
         TilePick = Sprite{};
-        LoadTileFile(TileSet("set.til", c.numbers).c_str());
+        EXPECT_EQ(Problems(LoadTileFile(TileSet("set.til", c.numbers).c_str())), "");
         EXPECT_TRUE(SameList(TilePick2, c.entries)) << TilePick2.size() << " entries";
         EXPECT_EQ(ObjectCenterX, c.centerX);
         EXPECT_EQ(ObjectCenterY, c.centerY);
         EXPECT_EQ(ObjectWidth, c.width);
         EXPECT_EQ(ObjectHeight, c.height);
     }
-    EXPECT_EQ(NewFailures(), 0) << LastFailure;
     EXPECT_EQ(std::string(tiles), image);
     EXPECT_EQ(std::string(mask), maskPath);
     EXPECT_STREQ(obj, "thing");
@@ -82,18 +81,17 @@ TEST_F(TileSetFile, TakesTheFieldsSpreadOverLinesInAnyWay)
         SCOPED_TRACE(form);
         TilePick2.clear();
         TilePick = Sprite{};
-        LoadTileFile(WriteFile("set.til", form).c_str());
+        EXPECT_EQ(Problems(LoadTileFile(WriteFile("set.til", form).c_str())), "");
         EXPECT_TRUE(SameList(TilePick2, { MakeSprite(20, 40, 32, 32, 1), MakeSprite(20, 80, 32, 32, 2) }));
         EXPECT_STREQ(obj, "thing");
     }
-    EXPECT_EQ(NewFailures(), 0) << LastFailure;
 }
 
 TEST_F(TileSetFile, ASecondSetContinuesTheColumnAndTheFrameNumbers)
 {
-    LoadTileFile(TileSet("one.til", "2 20 40 32 32 1").c_str());
+    EXPECT_EQ(Problems(LoadTileFile(TileSet("one.til", "2 20 40 32 32 1").c_str())), "");
     const std::string small = WriteStrip("small.bmp", 16, 16, { 0xFFFFFF, 0x808080, 0x404040 });
-    LoadTileFile(WriteFile("two.til", small + " " + small + " other 1 30 10 16 16 2").c_str());
+    EXPECT_EQ(Problems(LoadTileFile(WriteFile("two.til", small + " " + small + " other 1 30 10 16 16 2").c_str())), "");
 
     EXPECT_TRUE(SameList(TilePick2, { MakeSprite(20, 40, 32, 32, 1), MakeSprite(20, 80, 32, 32, 2), MakeSprite(20, 120, 32, 32, 3),
                                       MakeSprite(30, 130, 16, 16, 5), MakeSprite(30, 140, 16, 16, 7) }));
@@ -103,26 +101,23 @@ TEST_F(TileSetFile, ASecondSetContinuesTheColumnAndTheFrameNumbers)
     EXPECT_EQ(bmoBlock.GetWidth(), 48) << "the strip loaded last";
 
     // A set with no entries keeps the previous hot spot.
-    LoadTileFile(TileSet("three.til", "-1 0 0 99 99 1").c_str());
+    EXPECT_EQ(Problems(LoadTileFile(TileSet("three.til", "-1 0 0 99 99 1").c_str())), "");
     EXPECT_EQ(TilePick2.size(), 5u);
     EXPECT_EQ(ObjectCenterX, 8);
     EXPECT_EQ(ObjectWidth, 99);
-    EXPECT_EQ(NewFailures(), 0) << LastFailure;
 }
 
 TEST_F(TileSetFile, TakesTheLargestCount)
 {
-    LoadTileFile(TileSet("big.til", "65535 0 1 32 32 1").c_str());
+    EXPECT_EQ(Problems(LoadTileFile(TileSet("big.til", "65535 0 1 32 32 1").c_str())), "");
     ASSERT_EQ(TilePick2.size(), 65536u);
     EXPECT_EQ(TilePick2.back().type, 0) << "65536 wraps to 0 as a 16-bit sum";
-    EXPECT_EQ(NewFailures(), 0) << LastFailure;
 }
 
 TEST_F(TileSetFile, RejectsABadFileAndChangesNothing)
 {
     // A first set, so that "nothing changed" has something to keep.
-    LoadTileFile(TileSet("good.til", "1 20 40 32 32 1").c_str());
-    ASSERT_EQ(NewFailures(), 0) << LastFailure;
+    EXPECT_EQ(Problems(LoadTileFile(TileSet("good.til", "1 20 40 32 32 1").c_str())), "");
 
     const std::string names = image + " " + maskPath + " thing ";
     struct Case {

@@ -1,5 +1,5 @@
 // platform/win/gdi.cpp -- our additions to GDI in the native Windows build:
-// the masked copy, the reason a picture could not be loaded, and the size
+// the masked copy, an image load that says why it failed, and the size
 // and hot spot of a cursor.
 #include "platform/win32.h"
 
@@ -39,27 +39,31 @@ BOOL MaskedBitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcMask, HDC hdcIma
 }
 
 // LoadImageA leaves its reason in the thread's last error, when it gives
-// one at all; this is read straight after the failed call.
-LPCSTR LastImageLoadError()
+// one at all; it is read straight after the failed call.
+static std::string ImageLoadError(DWORD error)
 {
-    static std::string reason;
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+        return "no such file";
+    if (error == ERROR_SUCCESS)
+        return "not a picture Windows can read";
+    char text[256] = "";
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                   sizeof text, nullptr);
+    std::string reason = text;
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.'))
+        reason.pop_back();
+    return reason.empty() ? "Windows error " + std::to_string(error) : reason;
+}
+
+HANDLE LoadImageFromFileA(LPCSTR name, UINT type, int cx, int cy, std::string* why)
+{
+    SetLastError(ERROR_SUCCESS);
+    HANDLE image = LoadImageA(nullptr, name, type, cx, cy, LR_LOADFROMFILE);
     const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-        reason = "no such file";
-    } else if (error == ERROR_SUCCESS) {
-        reason = "not a picture Windows can read";
-    } else {
-        char text[256] = "";
-        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-                       text, sizeof text, nullptr);
-        reason = text;
-        while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.'))
-            reason.pop_back();
-        if (reason.empty())
-            reason = "Windows error " + std::to_string(error);
-    }
+    if (why)
+        *why = image ? "" : ImageLoadError(error);
     SetLastError(error);
-    return reason.c_str();
+    return image;
 }
 
 BOOL GetIconShape(HICON hIcon, IconShape* info)

@@ -148,15 +148,11 @@ void EditorSnapshot::Each(Visit visit)
     visit("ReportOwner", ::ReportOwner, &EditorSnapshot::reportOwner);
     visit("HoldReports", ::HoldReports, &EditorSnapshot::holdReports);
     visit("HeldReports", ::HeldReports, &EditorSnapshot::heldReports);
-    visit("LastFailure", ::LastFailure, &EditorSnapshot::lastFailure);
-    visit("FailureCount", ::FailureCount, &EditorSnapshot::failureCount);
-    visit("ImageFailureCount", ::ImageFailureCount, &EditorSnapshot::imageFailureCount);
 }
 
 static bool IsReport(const std::string& name)
 {
-    return name == "ReportOwner" || name == "HoldReports" || name == "HeldReports" || name == "LastFailure" ||
-           name == "FailureCount" || name == "ImageFailureCount";
+    return name == "ReportOwner" || name == "HoldReports" || name == "HeldReports";
 }
 
 EditorSnapshot::EditorSnapshot()

@@ -38,9 +38,9 @@ public:
     EditorSnapshot();
 
     // The name of the first variable that differs from `o`, or "" when none
-    // does.  Unless asked for, the failure report (ReportOwner, LastFailure
-    // and the two counts) is left out: tests check what was reported on
-    // their own.
+    // does.  Unless asked for, the failure report (ReportOwner, HoldReports
+    // and HeldReports) is left out: tests check what was reported on their
+    // own.
     std::string DifferenceFrom(const EditorSnapshot& o, bool withReport = false) const;
     // The names of every variable that differs, in the order of Names().
     std::vector<std::string> DifferencesFrom(const EditorSnapshot& o, bool withReport = false) const;
@@ -81,8 +81,6 @@ private:
     HWND reportOwner = nullptr;
     bool holdReports = false;
     std::vector<std::string> heldReports;
-    std::string lastFailure;
-    int failureCount = 0, imageFailureCount = 0;
 };
 
 // Every field of two records, carried ones included.

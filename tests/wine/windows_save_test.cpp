@@ -20,8 +20,7 @@ TEST_F(WindowsSave, ReplacesAnExistingLevelWholeAndLeavesNoTemporary)
     const std::string path = WriteFile("old.lvl", std::string(5000, 'x'));
     SetNames("i.bmp", "m.bmp");
     Tile2 = { Block(1, 2, 3, 4, 5, 6), Block(-7, 8, 9, 10, 11, 12) };
-    SaveLvlFile(path.c_str());
-    EXPECT_EQ(NewFailures(), 0) << LastFailure;
+    EXPECT_EQ(Problems(SaveLvlFile(path.c_str())), "");
     EXPECT_EQ(ReadFile(path), Expected);
     EXPECT_TRUE(Temporaries(dir).empty());
 }
