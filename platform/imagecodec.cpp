@@ -1,10 +1,11 @@
 // imagecodec.cpp -- PNG writer and reader and a 24-bit BMP writer over zlib.
 //
-// The writer makes what libpng makes by default: one filter per row, chosen
-// by the smallest sum of the filtered bytes taken as signed numbers, and a
-// fast zlib level (PNG_COMPRESSION).  The reader takes every PNG the format allows
-// and hands back 8-bit RGBA; it checks every length against the data and the
-// decoded size against a limit its caller sets before it allocates.
+// The writer filters as libpng does by default: one filter per row, chosen
+// by the smallest sum of the filtered bytes taken as signed numbers; it
+// compresses at a fast zlib level (PNG_COMPRESSION).  The reader takes every
+// PNG the format allows and hands back 8-bit RGBA; it checks every length
+// against the data and the decoded size against a limit its caller sets
+// before it allocates.
 #include "platform/imagecodec.h"
 
 #include <zlib.h>
