@@ -34,6 +34,11 @@ static bool IsStream(const char* filename)
     return !std::filesystem::is_regular_file(status) && !std::filesystem::is_directory(status);
 }
 
+bool IsStandardOrStream(const std::string& filename)
+{
+    return filename == StandardStream || IsStream(filename.c_str());
+}
+
 // Opens a FIFO or a device.  Opening a FIFO waits until a writer opens it;
 // a socket cannot be opened and fails with the system's reason.
 static ReadResult OpenStream(std::ifstream& file, const char* filename, const char* kind)

@@ -24,6 +24,10 @@ constexpr const char* StandardStream = "-";
 // "-", else the name itself.
 std::string InputName(const std::string& filename);
 
+// True for "-" and for a name that is a FIFO, a device or a socket: an
+// input with no folder of its own, whose name says nothing of what it holds.
+bool IsStandardOrStream(const std::string& filename);
+
 // Opens `filename` for a command-line program and hands the stream to
 // `read`, as ReadFileWith does for the editor, and gives back the result of
 // either under the file's name; nothing is shown.  Unlike the editor's open it takes "-" (standard

@@ -18,6 +18,7 @@
 #include <charconv>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -276,10 +277,14 @@ ReadResult parse(std::istream& inFile, const char* name)
 // Writing a level
 //
 
-// Formats a level into a fixed buffer and hands it to the file whenever
-// the next record might not fit.  False, with the last error set, on any
-// failure.  Each name is at most NameMaxLength bytes.
-static bool WriteLevel(HANDLE file, const std::string& image, const std::string& maskName,
+// Where a formatted level goes, a buffer at a time: a file, or memory.
+// False on a failed write.
+using LevelSink = std::function<bool(const char* bytes, std::size_t size)>;
+
+// Formats a level into a fixed buffer and hands it to `put` whenever the
+// next record might not fit.  False on any failure.  Each name is at most
+// NameMaxLength bytes.
+static bool WriteLevel(const LevelSink& put, const std::string& image, const std::string& maskName,
                        const std::vector<Sprite>& blocks)
 {
     constexpr std::size_t BufferSize = 64 * 1024;
@@ -290,7 +295,6 @@ static bool WriteLevel(HANDLE file, const std::string& image, const std::string&
     char* const start = buffer.get();
     char* const limit = start + BufferSize;
     char* out = start;
-    DWORD wrote = 0;
 
     std::memcpy(out, image.data(), image.size());
     out += image.size();
@@ -302,7 +306,7 @@ static bool WriteLevel(HANDLE file, const std::string& image, const std::string&
 
     for (const Sprite& block : blocks) {
         if (static_cast<std::size_t>(limit - out) < LongestRecord) {
-            if (!WriteFile(file, start, static_cast<DWORD>(out - start), &wrote, nullptr))
+            if (!put(start, static_cast<std::size_t>(out - start)))
                 return false;
             out = start;
         }
@@ -313,7 +317,19 @@ static bool WriteLevel(HANDLE file, const std::string& image, const std::string&
         out[-1] = '\r';
         *out++ = '\n';
     }
-    return WriteFile(file, start, static_cast<DWORD>(out - start), &wrote, nullptr);
+    return put(start, static_cast<std::size_t>(out - start));
+}
+
+// A level's lines into an open file; false, with the last error set, on a
+// failed write.
+static bool WriteLevelInto(HANDLE file, const std::string& image, const std::string& maskName,
+                           const std::vector<Sprite>& blocks)
+{
+    const LevelSink put = [file](const char* bytes, std::size_t size) {
+        DWORD wrote = 0;
+        return WriteFile(file, bytes, static_cast<DWORD>(size), &wrote, nullptr) != 0;
+    };
+    return WriteLevel(put, image, maskName, blocks);
 }
 
 // The level is written to a new file beside the target and moved over it
@@ -325,7 +341,22 @@ std::string WriteLevelBlocks(const char* filename, const std::string& image, con
     if (image.size() > NameMaxLength || maskName.size() > NameMaxLength)
         return "an image name is longer than " + std::to_string(NameMaxLength) + " characters";
     return WriteFileWhole(
-        filename, [&](HANDLE file) { return WriteLevel(file, image, maskName, blocks); }, NonRegularTarget::Refuse);
+        filename, [&](HANDLE file) { return WriteLevelInto(file, image, maskName, blocks); },
+        NonRegularTarget::Refuse);
+}
+
+std::string LevelBlocksBytes(const std::string& image, const std::string& maskName, const std::vector<Sprite>& blocks,
+                             std::string& bytes)
+{
+    bytes.clear();
+    if (image.size() > NameMaxLength || maskName.size() > NameMaxLength)
+        return "an image name is longer than " + std::to_string(NameMaxLength) + " characters";
+    const LevelSink put = [&bytes](const char* part, std::size_t size) {
+        bytes.append(part, size);
+        return true;
+    };
+    WriteLevel(put, image, maskName, blocks);
+    return "";
 }
 
 std::string WriteLevelFile(const char* filename)

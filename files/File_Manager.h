@@ -23,6 +23,11 @@ ReadResult SaveLvlFile(const char* filename);
 // write leaves any earlier file as it was.
 std::string WriteLevelBlocks(const char* filename, const std::string& image, const std::string& maskName,
                              const std::vector<Sprite>& blocks);
+// The bytes WriteLevelBlocks writes, for a caller that writes them
+// somewhere else (levelconvert to standard output).  Returns "" with the
+// bytes, else the reason in words.
+std::string LevelBlocksBytes(const std::string& image, const std::string& maskName, const std::vector<Sprite>& blocks,
+                             std::string& bytes);
 // Writes the level as SaveLvlFile does (Tile2, the image names by the save
 // rule of files/ImageNames.h), reporting nothing: "" on success, else the
 // reason.  Changes no variable.

@@ -271,9 +271,31 @@ bool EndsWith(const std::string& s, const char* tail)
 
 bool ReadTiledMap(const std::string& path, TiledMap& map, std::string& why)
 {
+    std::string bytes;
+    return ReadMapFile(path, bytes, why) && ReadTiledText(bytes, path, FolderOf(path), map, why);
+}
+
+// Whether a map's text is JSON: by the extension of its name, or, where the
+// name has none that tells (standard input, a pipe), by its first character
+// past blanks and a byte order mark.
+static bool IsJsonMap(const std::string& bytes, const std::string& path)
+{
     if (EndsWith(path, ".json") || EndsWith(path, ".tmj"))
-        return ReadJsonMap(path, map, why);
-    return ReadTmxMap(path, map, why);
+        return true;
+    if (EndsWith(path, ".tmx"))
+        return false;
+    std::size_t at = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at])))
+        ++at;
+    return at < bytes.size() && bytes[at] == '{';
+}
+
+bool ReadTiledText(const std::string& bytes, const std::string& path, const std::string& folder, TiledMap& map,
+                   std::string& why)
+{
+    if (IsJsonMap(bytes, path))
+        return ReadJsonText(bytes.data(), bytes.size(), path, folder, map, why);
+    return ReadTmxText(bytes.data(), bytes.size(), path, folder, map, why);
 }
 
 bool ReadExternalTileset(const std::string& path, TiledTileset& tileset, std::string& why)

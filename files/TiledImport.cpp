@@ -15,6 +15,7 @@
 //     because a block of width w shows frame t at x = (t - 1) * w.
 #include "files/TiledImport.h"
 
+#include "files/CommandLineFiles.h"
 #include "files/File_Manager.h"
 #include "files/SafeWrite.h"
 #include "files/TextFields.h"
@@ -652,10 +653,17 @@ bool FromOurExport(const std::vector<Placement>& placements, const TiledMap& map
 
 ImportResult ImportMap(const std::string& mapPath, const std::string& levelPath)
 {
-    ImportResult result;
     TiledMap map;
+    ImportResult result;
     if (!ReadTiledMap(mapPath, map, result.error))
         return result;
+    return ImportReadMap(map, levelPath, levelPath);
+}
+
+ImportResult ImportReadMap(const TiledMap& map, const std::string& levelPath, const std::string& bakedPath)
+{
+    const std::string& mapPath = map.file;
+    ImportResult result;
     Output out;
     try {
         if (map.orientation != "orthogonal")
@@ -673,8 +681,13 @@ ImportResult ImportMap(const std::string& mapPath, const std::string& levelPath)
             Check16(p.height, p, "height");
             Check16(p.powerUp, p, "PowerUpType");
         }
-        if (!FromOurExport(walker.placements, map, out))
-            Bake(walker.placements, levelPath, out);
+        if (!FromOurExport(walker.placements, map, out)) {
+            if (bakedPath.empty() && !walker.placements.empty())
+                throw Refusal{ "the map needs a strip of its own tiles, named after the level, and a level written "
+                               "to standard output from a map without a name of its own has none; give --output "
+                               "a file name" };
+            Bake(walker.placements, bakedPath, out);
+        }
         for (size_t i = 0; i < out.blocks.size(); ++i) {
             const Placement& p = walker.placements[i];
             Sprite& block = out.blocks[i];
@@ -699,9 +712,16 @@ ImportResult ImportMap(const std::string& mapPath, const std::string& levelPath)
             return result;
         }
     }
-    const std::string why = WriteLevelBlocks(levelPath.c_str(), out.imageName, out.maskName, out.blocks);
+    std::string why, bytes;
+    if (levelPath == StandardStream) {
+        why = LevelBlocksBytes(out.imageName, out.maskName, out.blocks, bytes);
+        if (why.empty())
+            why = WriteCommandLineFile(levelPath, bytes);
+    } else {
+        why = WriteLevelBlocks(levelPath.c_str(), out.imageName, out.maskName, out.blocks);
+    }
     if (!why.empty()) {
-        result.error = "Cannot write " + levelPath + ": " + why;
+        result.error = "Cannot write " + (levelPath == StandardStream ? "standard output" : levelPath) + ": " + why;
         return result;
     }
     result.ok = true;

@@ -21,3 +21,12 @@ struct ImportResult {
 // its mask LEVEL_tiles_mask.bmp, and LEVEL.til offers the frames of the
 // most-used block size as a palette.
 ImportResult ImportMap(const std::string& mapPath, const std::string& levelPath);
+
+struct TiledMap;
+
+// The same for a map already read (ReadTiledMap, ReadTiledText).  LEVEL may
+// be "-", standard output.  The strip, its mask and the tile set a map that
+// is not ours needs are named after `bakedPath` as they would be after LEVEL
+// and written into its folder; with `bakedPath` empty (a map from standard
+// input or a pipe written to standard output) such a map is refused.
+ImportResult ImportReadMap(const TiledMap& map, const std::string& levelPath, const std::string& bakedPath);

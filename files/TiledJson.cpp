@@ -282,7 +282,7 @@ void ReadLayers(const json& parent, std::vector<TiledLayer>& layers)
     }
 }
 
-void ReadMap(const json& root, const std::string& path, TiledMap& map)
+void ReadMap(const json& root, const std::string& path, const std::string& folder, TiledMap& map)
 {
     if (!root.is_object() || Text(root, "type", "map") != "map")
         throw JsonError{ "the file is not a Tiled map" };
@@ -295,7 +295,6 @@ void ReadMap(const json& root, const std::string& path, TiledMap& map)
     map.tileWidth = Integer(root, "tilewidth");
     map.tileHeight = Integer(root, "tileheight");
     ReadProperties(root, map.properties);
-    const std::string folder = FolderOf(path);
     for (const json& t : List(root, "tilesets")) {
         TiledTileset tileset;
         tileset.firstGid = Integer(t, "firstgid");
@@ -369,14 +368,15 @@ std::string Named(const std::string& path, const std::string& why)
 
 } // namespace
 
-bool ReadJsonText(const char* data, std::size_t size, const std::string& path, TiledMap& map, std::string& why)
+bool ReadJsonText(const char* data, std::size_t size, const std::string& path, const std::string& folder, TiledMap& map,
+                 std::string& why)
 {
     map = TiledMap();
     json root;
     if (!Parse(data, size, path, root, why))
         return false;
     try {
-        ReadMap(root, path, map);
+        ReadMap(root, path, folder, map);
     } catch (const JsonError& error) {
         why = Named(path, error.why);
         return false;
@@ -392,7 +392,7 @@ bool ReadJsonMap(const std::string& path, TiledMap& map, std::string& why)
     std::string bytes;
     if (!ReadMapFile(path, bytes, why))
         return false;
-    return ReadJsonText(bytes.data(), bytes.size(), path, map, why);
+    return ReadJsonText(bytes.data(), bytes.size(), path, FolderOf(path), map, why);
 }
 
 bool ReadJsonTilesetFile(const std::string& path, TiledTileset& tileset, std::string& why)

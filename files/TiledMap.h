@@ -105,10 +105,19 @@ bool ReadTmxMap(const std::string& path, TiledMap& map, std::string& why);
 bool ReadJsonMap(const std::string& path, TiledMap& map, std::string& why);
 bool ReadTiledMap(const std::string& path, TiledMap& map, std::string& why);
 
-// The same from bytes in memory; `path` names them in messages and is what
-// external tilesets are found relative to.
-bool ReadTmxText(const char* data, std::size_t size, const std::string& path, TiledMap& map, std::string& why);
-bool ReadJsonText(const char* data, std::size_t size, const std::string& path, TiledMap& map, std::string& why);
+// The same from bytes in memory; `path` names them in messages, and
+// external tilesets are found relative to `folder` ("" for the working
+// folder: a map read from standard input or a pipe has no folder of its
+// own).
+bool ReadTmxText(const char* data, std::size_t size, const std::string& path, const std::string& folder, TiledMap& map,
+                 std::string& why);
+bool ReadJsonText(const char* data, std::size_t size, const std::string& path, const std::string& folder,
+                  TiledMap& map, std::string& why);
+// Either of them: the extension of `path` chooses as for ReadTiledMap, and
+// a name without a known one (standard input, a pipe) goes by the first
+// character of the text, '{' for JSON.
+bool ReadTiledText(const std::string& bytes, const std::string& path, const std::string& folder, TiledMap& map,
+                   std::string& why);
 
 // An external tileset (.tsx, or .json / .tsj) into `tileset`, keeping its
 // firstGid.  Each reader uses the other's for the other format.

@@ -263,7 +263,7 @@ void ReadLayers(const XmlElement& parent, std::vector<TiledLayer>& layers)
     }
 }
 
-void ReadMap(const XmlElement& root, const std::string& path, TiledMap& map)
+void ReadMap(const XmlElement& root, const std::string& path, const std::string& folder, TiledMap& map)
 {
     if (root.name != "map")
         Fail(root, "the file holds a <" + root.name + ">, not a Tiled <map>");
@@ -276,7 +276,6 @@ void ReadMap(const XmlElement& root, const std::string& path, TiledMap& map)
     map.tileWidth = Integer(root, "tilewidth");
     map.tileHeight = Integer(root, "tileheight");
     ReadProperties(root, map.properties);
-    const std::string folder = FolderOf(path);
     for (const XmlElement& e : root.children) {
         if (e.name != "tileset")
             continue;
@@ -308,14 +307,15 @@ bool ParseXml(const char* data, std::size_t size, const std::string& path, XmlEl
 
 } // namespace
 
-bool ReadTmxText(const char* data, std::size_t size, const std::string& path, TiledMap& map, std::string& why)
+bool ReadTmxText(const char* data, std::size_t size, const std::string& path, const std::string& folder, TiledMap& map,
+                 std::string& why)
 {
     map = TiledMap();
     XmlElement root;
     if (!ParseXml(data, size, path, root, why))
         return false;
     try {
-        ReadMap(root, path, map);
+        ReadMap(root, path, folder, map);
     } catch (const TmxError& error) {
         // An external tileset's error already names its own file.
         why = error.why.compare(0, 5, "line ") == 0 ? path + ": " + error.why : error.why;
@@ -329,7 +329,7 @@ bool ReadTmxMap(const std::string& path, TiledMap& map, std::string& why)
     std::string bytes;
     if (!ReadMapFile(path, bytes, why))
         return false;
-    return ReadTmxText(bytes.data(), bytes.size(), path, map, why);
+    return ReadTmxText(bytes.data(), bytes.size(), path, FolderOf(path), map, why);
 }
 
 bool ReadTsxFile(const std::string& path, TiledTileset& tileset, std::string& why)

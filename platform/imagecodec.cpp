@@ -1,10 +1,11 @@
 // imagecodec.cpp -- PNG writer and reader and a 24-bit BMP writer over zlib.
 //
-// The writer makes what libpng makes by default: one filter per row, chosen
-// by the smallest sum of the filtered bytes taken as signed numbers, and
-// zlib's default compression.  The reader takes every PNG the format allows
-// and hands back 8-bit RGBA; it checks every length against the data and the
-// decoded size against a limit its caller sets before it allocates.
+// The writer filters as libpng does by default: one filter per row, chosen
+// by the smallest sum of the filtered bytes taken as signed numbers; it
+// compresses at a fast zlib level (PNG_COMPRESSION).  The reader takes every
+// PNG the format allows and hands back 8-bit RGBA; it checks every length
+// against the data and the decoded size against a limit its caller sets
+// before it allocates.
 #include "platform/imagecodec.h"
 
 #include <zlib.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -109,15 +111,24 @@ size_t FilterCost(const unsigned char* bytes, size_t size)
     return sum;
 }
 
-// The rows of the picture, each prefixed by its filter byte.
-std::string FilteredRows(const uint32_t* pixels, int width, int height, bool withAlpha)
-{
-    const size_t bpp = withAlpha ? 4 : 3;
-    const size_t rowSize = size_t(width) * bpp;
-    std::string out;
-    out.resize(size_t(height) * (rowSize + 1));
-    std::vector<unsigned char> row(rowSize), prior(rowSize, 0), trial(rowSize), best(rowSize);
-    for (int y = 0; y < height; y++) {
+// zlib's level for the pictures we write.  Level 2 against the default 6 on
+// the editor's frame: 40 KB against 30 KB, in a third of the time (the
+// encoding was most of a levelrender run).
+constexpr int PNG_COMPRESSION = 2;
+
+// The rows of a picture, filtered one at a time, each prefixed by its
+// filter byte, so that the whole filtered picture is never held at once.
+class RowFilter {
+public:
+    RowFilter(const uint32_t* pixels, int width, bool withAlpha)
+        : pixels(pixels), width(width), withAlpha(withAlpha), bpp(withAlpha ? 4 : 3),
+          rowSize(size_t(width) * bpp), row(rowSize), prior(rowSize, 0), trial(rowSize), best(rowSize + 1)
+    {
+    }
+
+    // Row y (rows come in order): its filter byte, then rowSize bytes.
+    const unsigned char* Next(int y)
+    {
         const uint32_t* source = pixels + size_t(y) * size_t(width);
         unsigned char* p = row.data();
         for (int x = 0; x < width; x++) {
@@ -128,40 +139,56 @@ std::string FilteredRows(const uint32_t* pixels, int width, int height, bool wit
             if (withAlpha)
                 *p++ = static_cast<unsigned char>(px >> 24);
         }
-        int bestFilter = 0;
         size_t bestCost = SIZE_MAX;
         for (int filter = 0; filter < 5; filter++) {
             FilterRow(filter, row.data(), prior.data(), rowSize, bpp, trial.data());
             const size_t cost = FilterCost(trial.data(), rowSize);
             if (cost < bestCost) {
                 bestCost = cost;
-                bestFilter = filter;
-                best.swap(trial);
+                best[0] = static_cast<unsigned char>(filter);
+                if (rowSize)
+                    std::memcpy(best.data() + 1, trial.data(), rowSize);
             }
         }
-        char* line = &out[size_t(y) * (rowSize + 1)];
-        line[0] = char(bestFilter);
-        if (rowSize)
-            std::memcpy(line + 1, best.data(), rowSize);
         prior.swap(row);
+        return best.data();
     }
-    return out;
-}
 
-bool Deflate(const std::string& raw, std::string& out, std::string& why)
+    size_t RowBytes() const { return rowSize + 1; }
+
+private:
+    const uint32_t* pixels;
+    int width;
+    bool withAlpha;
+    size_t bpp, rowSize;
+    std::vector<unsigned char> row, prior, trial, best;
+};
+
+// Compresses the filtered rows into `out`, a row at a time: the memory it
+// takes is zlib's own and the compressed bytes, not the picture's size
+// twice over (for a single picture those pages cost more than the work).
+bool DeflateRows(const uint32_t* pixels, int width, int height, bool withAlpha, std::string& out, std::string& why)
 {
     z_stream z = {};
-    if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) {
+    if (deflateInit(&z, PNG_COMPRESSION) != Z_OK) {
         why = "the compressor could not start";
         return false;
     }
-    out.resize(deflateBound(&z, uLong(raw.size())));
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
-    z.avail_in = uInt(raw.size());
-    z.next_out = reinterpret_cast<Bytef*>(&out[0]);
-    z.avail_out = uInt(out.size());
-    const int result = deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
+    RowFilter rows(pixels, width, withAlpha);
+    unsigned char buffer[16384];
+    int result = Z_OK;
+    for (int y = 0; y <= height && result != Z_STREAM_ERROR; y++) {
+        const bool last = y == height;
+        z.next_in = last ? nullptr : const_cast<Bytef*>(rows.Next(y));
+        z.avail_in = last ? 0 : uInt(rows.RowBytes());
+        // zlib's usual loop: until it leaves room in the buffer, it has more.
+        do {
+            z.next_out = buffer;
+            z.avail_out = sizeof buffer;
+            result = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            out.append(reinterpret_cast<const char*>(buffer), sizeof buffer - z.avail_out);
+        } while (result != Z_STREAM_ERROR && z.avail_out == 0);
+    }
     deflateEnd(&z);
     if (result != Z_STREAM_END) {
         why = "the picture could not be compressed";
@@ -479,7 +506,7 @@ bool EncodePngPixels(const uint32_t* pixels, int width, int height, bool withAlp
     }
     std::string compressed;
     try {
-        if (!Deflate(FilteredRows(pixels, width, height, withAlpha), compressed, why))
+        if (!DeflateRows(pixels, width, height, withAlpha, compressed, why))
             return false;
     } catch (const std::bad_alloc&) {
         why = "not enough memory to encode the picture";

@@ -129,13 +129,14 @@ TEST(ImageCodec, EncodedPicturesDecodeToTheSamePixels) {
         for (size_t i = 0; i < pixels.size(); i++)
             ASSERT_EQ(back.pixels[i], alpha ? pixels[i] : pixels[i] | 0xFF000000u) << "alpha " << alpha << " pixel " << i;
     }
-    // The same pixels give the same bytes, and a flat picture compresses.
+    // The same pixels give the same bytes, and a flat picture compresses to
+    // under 1% of its 360,300 filtered bytes (at the writer's fast zlib level).
     std::vector<uint32_t> flat(size_t(400) * 300, 0xFF808080u);
     std::string a, b, why;
     ASSERT_TRUE(EncodePngPixels(flat.data(), 400, 300, false, a, why));
     ASSERT_TRUE(EncodePngPixels(flat.data(), 400, 300, false, b, why));
     EXPECT_EQ(a, b);
-    EXPECT_LT(a.size(), 2000u);
+    EXPECT_LT(a.size(), 3600u);
 }
 
 TEST(ImageCodec, EncoderRefusesNoPicture) {

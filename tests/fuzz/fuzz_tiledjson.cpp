@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     TiledMap map;
     std::string why;
-    ReadJsonText(reinterpret_cast<const char*>(data), size, "/nonexistent/map.json", map, why);
+    ReadJsonText(reinterpret_cast<const char*>(data), size, "/nonexistent/map.json", "/nonexistent/", map, why);
     ImportMap(InputFile(data, size, ".json"), "/dev/null/level.lvl");
     return 0;
 }

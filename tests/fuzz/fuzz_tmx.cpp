@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     TiledMap map;
     std::string why;
-    ReadTmxText(reinterpret_cast<const char*>(data), size, "/nonexistent/map.tmx", map, why);
+    ReadTmxText(reinterpret_cast<const char*>(data), size, "/nonexistent/map.tmx", "/nonexistent/", map, why);
     ImportMap(InputFile(data, size, ".tmx"), "/dev/null/level.lvl");
     return 0;
 }
