@@ -23,6 +23,16 @@ std::string InputName(const std::string& filename)
     return filename == StandardStream ? "standard input" : filename;
 }
 
+std::string BaseName(const std::string& path)
+{
+    const size_t slash = path.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0)
+        name.erase(dot);
+    return name;
+}
+
 // True for a name that exists and is neither a regular file nor a folder:
 // a FIFO, a device or a socket.  Looking does not open it, so never waits.
 static bool IsStream(const char* filename)

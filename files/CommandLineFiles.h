@@ -23,6 +23,9 @@ constexpr const char* StandardStream = "-";
 // The name a command-line file goes by in messages: "standard input" for
 // "-", else the name itself.
 std::string InputName(const std::string& filename);
+// The file name with its folder and its last extension taken away, to name
+// what a tool writes after what it read ("maps/demo.lvl" gives "demo").
+std::string BaseName(const std::string& path);
 
 // True for "-" and for a name that is a FIFO, a device or a socket: an
 // input with no folder of its own, whose name says nothing of what it holds.

@@ -130,17 +130,6 @@ static int ReadArguments(int argc, char** argv, ConvertRequest& request)
     return -1;
 }
 
-// The file name with its folder and its last extension taken away.
-static std::string BaseName(const std::string& path)
-{
-    const size_t slash = path.find_last_of("/\\");
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos && dot > 0)
-        name.erase(dot);
-    return name;
-}
-
 // Which way to convert: into a level (import), or into a map of `format`.
 // Returns "" when the request says it, else the complaint.
 static std::string ChooseConversion(const ConvertRequest& request, bool& import, TiledFormat& format)

@@ -104,17 +104,6 @@ struct RenderRequest {
     bool strict = false;   // a level read only in part fails like one not read
 };
 
-// The file name with its folder and its last extension taken away.
-static std::string BaseName(const std::string& path)
-{
-    const size_t slash = path.find_last_of("/\\");
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos && dot > 0)
-        name.erase(dot);
-    return name;
-}
-
 // Where the picture of `level` goes.
 static std::string OutputFor(const RenderRequest& request, const std::string& level)
 {
