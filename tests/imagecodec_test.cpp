@@ -43,14 +43,14 @@ std::string Zlib(const std::string& raw)
 }
 
 // A PNG built sample by sample, every row with filter 0, interlaced or not.
-struct PngSpec {
+struct PngPicture {
     int width, height, depth, colourType, channels;
     bool interlace = false;
     std::function<unsigned(int x, int y, int channel)> sample;
     std::string beforeData;   // PLTE, tRNS: whole chunks
 };
 
-std::string BuildPng(const PngSpec& s)
+std::string BuildPng(const PngPicture& s)
 {
     struct Pass { int x0, y0, dx, dy; };
     const std::vector<Pass> passes = s.interlace
@@ -156,7 +156,7 @@ TEST(ImageCodec, DecodesEveryColourTypeAndDepthPlainAndInterlaced) {
             const int channels = k.colourType == 2 ? 3 : k.colourType == 4 ? 2 : k.colourType == 6 ? 4 : 1;
             const unsigned top = (1u << k.depth) - 1;
             const unsigned colours = k.colourType == 3 ? std::min(top + 1, 200u) : 0;
-            PngSpec spec{w, h, k.depth, k.colourType, channels, interlace,
+            PngPicture picture{w, h, k.depth, k.colourType, channels, interlace,
                          [&](int x, int y, int c) {
                              const unsigned v = unsigned(x * 37 + y * 101 + c * 53) * 2654435761u >> 7;
                              return k.colourType == 3 ? v % colours : v & top;
@@ -174,21 +174,21 @@ TEST(ImageCodec, DecodesEveryColourTypeAndDepthPlainAndInterlaced) {
                         trns += char(alpha);
                     palette.push_back(alpha << 24 | c);
                 }
-                Chunk(spec.beforeData, "PLTE", plte);
-                Chunk(spec.beforeData, "tRNS", trns);
+                Chunk(picture.beforeData, "PLTE", plte);
+                Chunk(picture.beforeData, "tRNS", trns);
             }
-            const std::string png = BuildPng(spec);
+            const std::string png = BuildPng(picture);
             RgbaImage image;
             std::string why;
             ASSERT_TRUE(Decode(png, image, why)) << why << " type " << k.colourType << " depth " << k.depth;
             for (int y = 0; y < h; y++)
                 for (int x = 0; x < w; x++) {
                     uint32_t want;
-                    auto s = [&](int c) { return Scale(spec.sample(x, y, c), k.depth); };
+                    auto s = [&](int c) { return Scale(picture.sample(x, y, c), k.depth); };
                     switch (k.colourType) {
                     case 0: want = 0xFF000000u | s(0) * 0x010101u; break;
                     case 2: want = 0xFF000000u | s(0) << 16 | s(1) << 8 | s(2); break;
-                    case 3: want = palette[spec.sample(x, y, 0)]; break;
+                    case 3: want = palette[picture.sample(x, y, 0)]; break;
                     case 4: want = s(1) << 24 | s(0) * 0x010101u; break;
                     default: want = s(3) << 24 | s(0) << 16 | s(1) << 8 | s(2); break;
                     }
@@ -201,9 +201,9 @@ TEST(ImageCodec, DecodesEveryColourTypeAndDepthPlainAndInterlaced) {
 
 TEST(ImageCodec, KeyColourMakesOnlyThatColourTransparent) {
     // Grey 16-bit key 0x1234 must not catch 0x12FF, which is the same in 8 bits.
-    PngSpec grey{2, 1, 16, 0, 1, false, [](int x, int, int) { return x ? 0x12FFu : 0x1234u; }, ""};
+    PngPicture grey{2, 1, 16, 0, 1, false, [](int x, int, int) { return x ? 0x12FFu : 0x1234u; }, ""};
     Chunk(grey.beforeData, "tRNS", std::string("\x12\x34", 2));
-    PngSpec rgb{3, 1, 8, 2, 3, false, [](int x, int, int c) { return unsigned(x == 1 && c == 2 ? 7 : 0); }, ""};
+    PngPicture rgb{3, 1, 8, 2, 3, false, [](int x, int, int c) { return unsigned(x == 1 && c == 2 ? 7 : 0); }, ""};
     Chunk(rgb.beforeData, "tRNS", std::string("\0\0\0\0\0\0", 6));   // black is the key
     RgbaImage image;
     std::string why;
@@ -218,7 +218,7 @@ TEST(ImageCodec, KeyColourMakesOnlyThatColourTransparent) {
 
 TEST(ImageCodec, RefusesDamagedAndOversizedFiles) {
     auto grey = [](int w, int h) {
-        return BuildPng(PngSpec{w, h, 8, 0, 1, false, [](int x, int y, int) { return unsigned(x ^ y) & 0xFF; }, ""});
+        return BuildPng(PngPicture{w, h, 8, 0, 1, false, [](int x, int y, int) { return unsigned(x ^ y) & 0xFF; }, ""});
     };
     const std::string good = grey(16, 16);
     std::string badCrc = good;
@@ -234,7 +234,7 @@ TEST(ImageCodec, RefusesDamagedAndOversizedFiles) {
     Chunk(bomb, "IDAT", Zlib(std::string(8u << 20, '\0')));
     Chunk(bomb, "IEND", "");
     // A palette picture whose pixel names colour 5 of a 2-colour palette.
-    PngSpec pal{2, 1, 8, 3, 1, false, [](int x, int, int) { return unsigned(x * 5); }, ""};
+    PngPicture pal{2, 1, 8, 3, 1, false, [](int x, int, int) { return unsigned(x * 5); }, ""};
     Chunk(pal.beforeData, "PLTE", std::string(6, '\x40'));
 
     struct Case { const char* name; std::string png; const char* why; };
