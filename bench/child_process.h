@@ -1,10 +1,14 @@
 // child_process.h -- runs a program to its end for the whole-process
-// benchmarks: its wall time and its peak resident memory.
+// benchmarks: its wall time, or its peak resident memory.
 //
-// The peak comes from GNU time, the program's parent.  A child the benchmark
-// started itself would report the benchmark's own peak when that is higher:
-// the kernel carries a process's peak across the exec that starts the
-// program, and until then the child shares the benchmark's memory.
+// The two come from separate runs.  The time is taken of the program
+// alone, spawned directly: a wrapper's own start (GNU time takes about
+// 3.5 ms here) would be added to every program measured and shrink every
+// ratio.  The peak comes from GNU time as the program's parent: a child the
+// benchmark started itself would report the benchmark's own peak when that
+// is higher, because the kernel carries a process's peak across the exec
+// that starts the program, and until then the child shares the benchmark's
+// memory.
 #pragma once
 
 #include <chrono>
@@ -15,24 +19,30 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
 
 struct ChildRun {
-    double ms = -1;      // negative when the program could not run or failed
-    double peakMb = 0;   // maximum resident set size
+    double ms = -1;      // wall time; negative when the program could not run or failed
+    double peakMb = 0;   // maximum resident set size, from a run under GNU time
+    double cpuMs = 0;    // user and system time: steadier than wall time when other work shares the machine
 };
 
+enum class Measure { Time, Peak };
+
 // Runs `args` (the program first) with the environment `env`; with `quiet`
-// its output goes to /dev/null.  Timing includes GNU time's own start, the
-// same for every program measured.
-inline ChildRun RunChild(std::vector<std::string> args, char** env = environ, bool quiet = true)
+// its output goes to /dev/null.  Measure::Time fills `ms`; Measure::Peak
+// fills `peakMb` (and `ms`, which then includes GNU time's own start).
+inline ChildRun RunChild(std::vector<std::string> args, char** env = environ, bool quiet = true,
+                         Measure measure = Measure::Time)
 {
     namespace fs = std::filesystem;
     const std::string peakFile = (fs::temp_directory_path() / ("bench_peak_" + std::to_string(::getpid()))).string();
-    args.insert(args.begin(), { "/usr/bin/time", "-f", "%M", "-o", peakFile });
+    if (measure == Measure::Peak)
+        args.insert(args.begin(), { "/usr/bin/time", "-f", "%M", "-o", peakFile });
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -52,14 +62,19 @@ inline ChildRun RunChild(std::vector<std::string> args, char** env = environ, bo
     if (spawned != 0)
         return run;
     int status = 0;
-    waitpid(pid, &status, 0);
+    struct rusage usage = {};
+    wait4(pid, &status, 0, &usage);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     double peakKb = 0;
-    std::ifstream(peakFile) >> peakKb;
-    fs::remove(peakFile);
+    if (measure == Measure::Peak) {
+        std::ifstream(peakFile) >> peakKb;
+        fs::remove(peakFile);
+    }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
         run.ms = ms;
         run.peakMb = peakKb / 1024.0;
+        run.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                    (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
     }
     return run;
 }

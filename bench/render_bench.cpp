@@ -6,9 +6,8 @@
 // hand), run in turn; the speed-up is the ratio of the medians.  A second
 // ratio compares with levelrender as it was when it started Qt: 80 ms for
 // this level, noted when that build was current.  levelrender's peak memory
-// (its maximum resident set size, from GNU time) is compared with the
-// pixels it holds: its back buffer and the images it reads.  Both programs
-// run under GNU time, so both pay for it alike.
+// (its maximum resident set size, from GNU time, in a run of its own) is
+// compared with the pixels it holds: its back buffer and the images it reads.
 //
 // A batch: 1,000 levels of 100 blocks in one levelrender run, beside a plain
 // loop that reads and decodes 1,000 PNG files of the same size (the
@@ -81,12 +80,14 @@ void BM_OneLevel_LevelRender_vs_TmxRasterizer(benchmark::State& state)
         tmxEnv.push_back(e.data());
     tmxEnv.push_back(nullptr);
 
-    std::vector<double> ours, theirs, peak;
+    std::vector<double> ours, theirs, peak, oursCpu, theirsCpu;
     for (auto _ : state) {
-        const Run r = RunChild({ LE_RENDERER, "--tiles", "examples/demo.til", "--output", ourOut,
-                                   "examples/demo.lvl" });
+        const std::vector<std::string> render = { LE_RENDERER, "--tiles", "examples/demo.til", "--output", ourOut,
+                                                  "examples/demo.lvl" };
+        const Run r = RunChild(render);
         const Run t = RunChild({ "/usr/bin/tmxrasterizer", "bench/demo.tmx", tmxOut }, tmxEnv.data());
-        if (r.ms < 0 || t.ms < 0) {
+        const Run m = RunChild(render, environ, true, Measure::Peak);
+        if (r.ms < 0 || t.ms < 0 || m.ms < 0) {
             state.SkipWithError(r.ms < 0 ? "levelrender failed (run from the repository root)"
                                          : "tmxrasterizer failed (is the package tiled installed?)");
             fs::remove_all(dir);
@@ -94,7 +95,9 @@ void BM_OneLevel_LevelRender_vs_TmxRasterizer(benchmark::State& state)
         }
         ours.push_back(r.ms);
         theirs.push_back(t.ms);
-        peak.push_back(r.peakMb);
+        oursCpu.push_back(r.cpuMs);
+        theirsCpu.push_back(t.cpuMs);
+        peak.push_back(m.peakMb);
     }
 
     // What levelrender holds: the back buffer at the window's client size,
@@ -109,6 +112,7 @@ void BM_OneLevel_LevelRender_vs_TmxRasterizer(benchmark::State& state)
     state.counters["levelrender_ms"] = Median(ours);
     state.counters["tmxrasterizer_ms"] = Median(theirs);
     state.counters["speedup_over_tmxrasterizer"] = Median(theirs) / Median(ours);
+    state.counters["cpu_speedup_over_tmxrasterizer"] = Median(theirsCpu) / Median(oursCpu);
     state.counters["speedup_over_qt_levelrender_80ms"] = QtLevelRenderMs / Median(ours);
     state.counters["levelrender_peak_MB"] = Median(peak);
     state.counters["pixels_held_MB"] = pixelsMb;
@@ -150,13 +154,14 @@ void BM_Batch_LevelRender_vs_PngDecodeLoop(benchmark::State& state)
     std::vector<double> batch, decode, peak;
     for (auto _ : state) {
         const Run r = RunChild(args);
-        if (r.ms < 0) {
+        const Run m = RunChild(args, environ, true, Measure::Peak);
+        if (r.ms < 0 || m.ms < 0) {
             state.SkipWithError("levelrender failed on the batch (run from the repository root)");
             fs::remove_all(dir);
             return;
         }
         batch.push_back(r.ms);
-        peak.push_back(r.peakMb);
+        peak.push_back(m.peakMb);
 
         // The baseline: read and decode as many PNG files of the same size.
         const auto start = std::chrono::steady_clock::now();

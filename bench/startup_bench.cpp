@@ -10,8 +10,8 @@
 // difference is what the editor does besides: its menu bar, images, level,
 // back buffer and frame.
 //
-// Each run also gives the process's peak resident memory (its maximum
-// resident set size, from GNU time), compared the same way.
+// Each program also runs once more per round for its peak resident memory
+// (its maximum resident set size, from GNU time), compared the same way.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,7 +24,8 @@
 
 // One run of a program.  `platform` is a Qt platform name, or empty for
 // the display's own.
-static ChildRun RunProgram(const std::string& program, const std::string& argument, const std::string& platform)
+static ChildRun RunProgram(const std::string& program, const std::string& argument, const std::string& platform,
+                           Measure measure)
 {
     if (platform.empty())
         unsetenv("QT_QPA_PLATFORM");
@@ -34,7 +35,7 @@ static ChildRun RunProgram(const std::string& program, const std::string& argume
     std::vector<std::string> args = { program };
     if (!argument.empty())
         args.push_back(argument);
-    return RunChild(args, environ, false);
+    return RunChild(args, environ, false, measure);
 }
 
 static double Median(std::vector<double> v)
@@ -51,22 +52,27 @@ static void StartUp(benchmark::State& state, const std::string& platform)
         state.SkipWithError("no X display: run under xvfb-run -a");
         return;
     }
-    std::vector<double> editor, empty, editorPeak, emptyPeak;
+    std::vector<double> editor, empty, editorPeak, emptyPeak, editorCpu, emptyCpu;
     for (auto _ : state) {
-        const ChildRun e = RunProgram(LE_EDITOR, "examples/demo.lvl", platform);
-        const ChildRun b = RunProgram(LE_EMPTY_WINDOW, "", platform);
-        if (e.ms < 0 || b.ms < 0) {
+        const ChildRun e = RunProgram(LE_EDITOR, "examples/demo.lvl", platform, Measure::Time);
+        const ChildRun b = RunProgram(LE_EMPTY_WINDOW, "", platform, Measure::Time);
+        const ChildRun ePeak = RunProgram(LE_EDITOR, "examples/demo.lvl", platform, Measure::Peak);
+        const ChildRun bPeak = RunProgram(LE_EMPTY_WINDOW, "", platform, Measure::Peak);
+        if (e.ms < 0 || b.ms < 0 || ePeak.ms < 0 || bPeak.ms < 0) {
             state.SkipWithError("could not run the editor or the baseline (run from the repository root)");
             return;
         }
         editor.push_back(e.ms);
         empty.push_back(b.ms);
-        editorPeak.push_back(e.peakMb);
-        emptyPeak.push_back(b.peakMb);
+        editorCpu.push_back(e.cpuMs);
+        emptyCpu.push_back(b.cpuMs);
+        editorPeak.push_back(ePeak.peakMb);
+        emptyPeak.push_back(bPeak.peakMb);
     }
     state.counters["editor_ms"] = Median(editor);
     state.counters["empty_window_ms"] = Median(empty);
     state.counters["ratio_to_empty_window"] = Median(editor) / Median(empty);
+    state.counters["cpu_ratio_to_empty_window"] = Median(editorCpu) / Median(emptyCpu);
     state.counters["editor_peak_MB"] = Median(editorPeak);
     state.counters["empty_window_peak_MB"] = Median(emptyPeak);
     state.counters["peak_ratio_to_empty_window"] = Median(editorPeak) / Median(emptyPeak);

@@ -67,6 +67,8 @@ install(FILES ${CMAKE_BINARY_DIR}/desktop/${LE_APPSTREAM_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${CMAKE_BINARY_DIR}/debian/copyright ${CMAKE_BINARY_DIR}/debian/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/leveledit)
+install(FILES ${LE_ROOT}/packaging/debian/lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME leveledit)
 
 # --- the Debian package ---------------------------------------------------------
 set(LE_CONVERT_TEXT "")

@@ -37,11 +37,17 @@ constexpr size_t PAGE = size_t(4) << 10;
 constexpr size_t HUGE_PAGE = size_t(2) << 20;
 constexpr size_t HUGE_BLOCK_MIN = size_t(256) << 10;   // below this, the heap
 
-// What a block takes from the system: whole 4 KB pages, never rounded up to
-// a huge page, which would hold memory that no pixel uses.
+// What a block takes from the system.  Whole 4 KB pages, and whole huge
+// pages when that holds at most a quarter more: a back buffer of 784 x 541
+// (1.7 MB) then takes one huge page, filled in one fault where 4 KB pages
+// cost 425, each several microseconds on a virtual machine.  A block that
+// would waste more is not rounded up (a 455 x 255 picture would take 2 MB
+// for its 464 KB).
 static size_t MappedSize(size_t bytes)
 {
-    return (bytes + PAGE - 1) & ~(PAGE - 1);
+    const size_t pages = (bytes + PAGE - 1) & ~(PAGE - 1);
+    const size_t huge = (bytes + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+    return huge - pages <= huge / 4 ? huge : pages;
 }
 
 void* AllocatePixels(size_t bytes)

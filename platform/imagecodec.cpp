@@ -47,12 +47,8 @@ void PutChunk(std::string& out, const char* type, const char* data, size_t size)
     PutBig32(out, crc);
 }
 
-//
-// Writing
-//
-
-// The five PNG filters (None, Sub, Up, Average, Paeth) of one row.  `bpp` is
-// the bytes of one pixel; `prior` is the row above, zeros for the first.
+// The Paeth predictor of the PNG filters (the reader's): of the left, upper
+// and upper-left bytes, the one nearest to left + upper - upper-left.
 int Paeth(int a, int b, int c)
 {
     const int p = a + b - c;
@@ -61,69 +57,33 @@ int Paeth(int a, int b, int c)
     return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
 }
 
-void FilterRow(int filter, const unsigned char* row, const unsigned char* prior, size_t size, size_t bpp,
-               unsigned char* out)
-{
-    // The first pixel has no left neighbour (a = c = 0).  After it, one
-    // plain loop per filter, with no test per byte, which the compiler
-    // turns into vector code: every picture written pays for five of them.
-    const size_t head = std::min(bpp, size);
-    for (size_t i = 0; i < head; i++) {
-        const int b = prior[i];
-        const int predicted = filter == 2 || filter == 4 ? b : filter == 3 ? b / 2 : 0;
-        out[i] = static_cast<unsigned char>(row[i] - predicted);
-    }
-    const unsigned char* left = row;            // row[i - bpp]
-    const unsigned char* upperLeft = prior;     // prior[i - bpp]
-    switch (filter) {
-    case 1:
-        for (size_t i = head; i < size; i++)
-            out[i] = static_cast<unsigned char>(row[i] - left[i - bpp]);
-        break;
-    case 2:
-        for (size_t i = head; i < size; i++)
-            out[i] = static_cast<unsigned char>(row[i] - prior[i]);
-        break;
-    case 3:
-        for (size_t i = head; i < size; i++)
-            out[i] = static_cast<unsigned char>(row[i] - ((left[i - bpp] + prior[i]) >> 1));
-        break;
-    case 4:
-        for (size_t i = head; i < size; i++)
-            out[i] = static_cast<unsigned char>(row[i] - Paeth(left[i - bpp], prior[i], upperLeft[i - bpp]));
-        break;
-    default:
-        for (size_t i = head; i < size; i++)
-            out[i] = row[i];
-        break;
-    }
-}
+//
+// Writing
+//
 
-// libpng's heuristic: the filter whose output, read as signed bytes, has the
-// smallest sum of magnitudes tends to compress best.
-size_t FilterCost(const unsigned char* bytes, size_t size)
-{
-    size_t sum = 0;
-    for (size_t i = 0; i < size; i++) {
-        const int v = static_cast<signed char>(bytes[i]);
-        sum += static_cast<unsigned>(v < 0 ? -v : v);
-    }
-    return sum;
-}
-
-// zlib's level for the pictures we write.  Level 2 against the default 6 on
-// the editor's frame: 40 KB against 30 KB, in a third of the time (the
-// encoding was most of a levelrender run).
-constexpr int PNG_COMPRESSION = 2;
+// zlib's level for the pictures we write.  Level 1 on the editor's frame
+// filtered Up: 39.5 KB where the default level 6 with the best filter of
+// five per row gave 30 KB, in a fifth of the time (the encoding was most of
+// a levelrender run).
+constexpr int PNG_COMPRESSION = 1;
+// zlib's memory level 6 where the default is 8: a quarter of the hash table
+// (100 KB less to touch), and on the editor's frame the same time and size.
+constexpr int PNG_MEMORY_LEVEL = 6;
 
 // The rows of a picture, filtered one at a time, each prefixed by its
 // filter byte, so that the whole filtered picture is never held at once.
+// Every row takes the Up filter (the difference from the row above): on
+// drawn pictures, flat areas and tiles repeated down a column, it
+// compresses as well as the best of the five filters chosen row by row,
+// and it is one subtraction a byte, which the compiler turns into vector
+// code.
 class RowFilter {
 public:
     RowFilter(const uint32_t* pixels, int width, bool withAlpha)
         : pixels(pixels), width(width), withAlpha(withAlpha), bpp(withAlpha ? 4 : 3),
-          rowSize(size_t(width) * bpp), row(rowSize), prior(rowSize, 0), trial(rowSize), best(rowSize + 1)
+          rowSize(size_t(width) * bpp), row(rowSize), prior(rowSize, 0), filtered(rowSize + 1)
     {
+        filtered[0] = UP_FILTER;
     }
 
     // Row y (rows come in order): its filter byte, then rowSize bytes.
@@ -139,29 +99,24 @@ public:
             if (withAlpha)
                 *p++ = static_cast<unsigned char>(px >> 24);
         }
-        size_t bestCost = SIZE_MAX;
-        for (int filter = 0; filter < 5; filter++) {
-            FilterRow(filter, row.data(), prior.data(), rowSize, bpp, trial.data());
-            const size_t cost = FilterCost(trial.data(), rowSize);
-            if (cost < bestCost) {
-                bestCost = cost;
-                best[0] = static_cast<unsigned char>(filter);
-                if (rowSize)
-                    std::memcpy(best.data() + 1, trial.data(), rowSize);
-            }
-        }
+        const unsigned char* r = row.data();
+        const unsigned char* above = prior.data();
+        unsigned char* out = filtered.data() + 1;
+        for (size_t i = 0; i < rowSize; i++)
+            out[i] = static_cast<unsigned char>(r[i] - above[i]);
         prior.swap(row);
-        return best.data();
+        return filtered.data();
     }
 
     size_t RowBytes() const { return rowSize + 1; }
 
 private:
+    static constexpr unsigned char UP_FILTER = 2;
     const uint32_t* pixels;
     int width;
     bool withAlpha;
     size_t bpp, rowSize;
-    std::vector<unsigned char> row, prior, trial, best;
+    std::vector<unsigned char> row, prior, filtered;
 };
 
 // Compresses the filtered rows into `out`, a row at a time: the memory it
@@ -170,7 +125,7 @@ private:
 bool DeflateRows(const uint32_t* pixels, int width, int height, bool withAlpha, std::string& out, std::string& why)
 {
     z_stream z = {};
-    if (deflateInit(&z, PNG_COMPRESSION) != Z_OK) {
+    if (deflateInit2(&z, PNG_COMPRESSION, Z_DEFLATED, 15, PNG_MEMORY_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK) {
         why = "the compressor could not start";
         return false;
     }

@@ -292,15 +292,21 @@ static void DecodeRow(const unsigned char* row, const BmpInfo& bmp, uint32_t* ou
 
 static bool DecodeRows(ImageFile& file, const BmpInfo& bmp, HBITMAP bm, std::string& reason)
 {
+    // Rows are read many at a time: one read of 64 KB where a read a row
+    // made hundreds of calls into the system for one picture.
     const long long stride = (bmp.width * bmp.bits + 31) / 32 * 4;
-    std::vector<unsigned char> row(size_t(stride), 0);
+    const long long rowsPerRead = std::max(1ll, (64ll << 10) / stride);
+    std::vector<unsigned char> rows(size_t(stride * std::min(rowsPerRead, bmp.height)), 0);
     if (!file.Seek(bmp.offBits))
         return Reject(reason, "cannot read: " + file.Error());
-    for (long long r = 0; r < bmp.height; r++) {
-        if (file.Read(reinterpret_cast<char*>(row.data()), stride) != stride)
+    for (long long r = 0; r < bmp.height;) {
+        const long long count = std::min(rowsPerRead, bmp.height - r);
+        if (file.Read(reinterpret_cast<char*>(rows.data()), stride * count) != stride * count)
             return Reject(reason, "cannot read: " + file.Error());
-        const long long y = bmp.topDown ? r : bmp.height - 1 - r;
-        DecodeRow(row.data(), bmp, bm->pixels.data() + size_t(y) * size_t(bm->width));
+        for (long long i = 0; i < count; i++, r++) {
+            const long long y = bmp.topDown ? r : bmp.height - 1 - r;
+            DecodeRow(rows.data() + size_t(i * stride), bmp, bm->pixels.data() + size_t(y) * size_t(bm->width));
+        }
     }
     return true;
 }

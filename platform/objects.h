@@ -34,9 +34,8 @@ constexpr long long MAX_BITMAP_PIXELS = 64ll * 1024 * 1024;
 // surface, a back buffer, a large picture) comes straight from the system
 // and goes back to it when freed; every whole 2 MB of a block that large
 // may be one huge page (one fault where 4 KB pages cost 512).  A block is
-// never rounded up to whole huge pages: that held memory no pixel used (a
-// 455 x 255 picture took 2 MB for its 464 KB).  Smaller blocks come from
-// the ordinary heap.
+// rounded up to whole huge pages only when that holds at most a quarter
+// more than its pixels use.  Smaller blocks come from the ordinary heap.
 void* AllocatePixels(size_t bytes);
 void FreePixels(void* block, size_t bytes);
 
