@@ -50,10 +50,64 @@ static size_t MappedSize(size_t bytes)
     return huge - pages <= huge / 4 ? huge : pages;
 }
 
+// A block rounded up to whole huge pages has a tail that none of its own
+// pixels use: up to a quarter of it (300 KB behind a back buffer).  Small
+// pictures (tiles, buttons, their masks) are carved from such tails first,
+// in order, so the memory the rounding holds is used, and their pixels are
+// written where a huge page is already made.  A tail is not reused piece by
+// piece: its huge pages go back to the system once the block and every
+// picture carved from it are freed.
+struct RoundedBlock {
+    char* start;
+    size_t size;    // whole huge pages
+    size_t used;    // from the start: the block's own pixels, then what was carved
+    int live;       // the block itself, and each picture carved from it not yet freed
+};
+// A plain array, not a vector: pictures held by the program's own globals
+// are freed after every destructor of this file has run.  A rounded block
+// past the first few is just not carved from.
+constexpr int MAX_ROUNDED_BLOCKS = 16;
+static RoundedBlock roundedBlocks[MAX_ROUNDED_BLOCKS];
+static int roundedCount;
+
+constexpr size_t CARVE_ALIGN = 64;   // a cache line: rows of a picture start aligned
+
+static size_t CarvedSize(size_t bytes)
+{
+    return (bytes + CARVE_ALIGN - 1) & ~(CARVE_ALIGN - 1);
+}
+
+static void* CarveFromTail(size_t bytes)
+{
+    for (int i = 0; i < roundedCount; i++) {
+        RoundedBlock& b = roundedBlocks[i];
+        if (b.size - b.used >= CarvedSize(bytes)) {
+            char* p = b.start + b.used;
+            b.used += CarvedSize(bytes);
+            b.live++;
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+// The rounded block holding `p`, or null.
+static RoundedBlock* RoundedBlockOf(const void* p)
+{
+    const char* c = static_cast<const char*>(p);
+    for (int i = 0; i < roundedCount; i++)
+        if (c >= roundedBlocks[i].start && c < roundedBlocks[i].start + roundedBlocks[i].size)
+            return &roundedBlocks[i];
+    return nullptr;
+}
+
 void* AllocatePixels(size_t bytes)
 {
-    if (bytes < HUGE_BLOCK_MIN)
+    if (bytes < HUGE_BLOCK_MIN) {
+        if (void* carved = CarveFromTail(bytes))
+            return carved;
         return ::operator new(bytes);
+    }
     const size_t size = MappedSize(bytes);
     if (size < HUGE_PAGE) {
         // No huge page fits inside: plain pages, straight from the system,
@@ -80,15 +134,23 @@ void* AllocatePixels(size_t bytes)
     munmap(aligned + size, HUGE_PAGE - head);
     // A request only: where the system keeps no huge pages, 4 KB pages serve.
     madvise(aligned, size, MADV_HUGEPAGE);
+    if (size % HUGE_PAGE == 0 && size > CarvedSize(bytes) && roundedCount < MAX_ROUNDED_BLOCKS)
+        roundedBlocks[roundedCount++] = {aligned, size, CarvedSize(bytes), 1};
     return aligned;
 }
 
 void FreePixels(void* block, size_t bytes)
 {
-    if (bytes < HUGE_BLOCK_MIN)
+    if (RoundedBlock* b = RoundedBlockOf(block)) {
+        if (--b->live == 0) {
+            munmap(b->start, b->size);
+            *b = roundedBlocks[--roundedCount];
+        }
+    } else if (bytes < HUGE_BLOCK_MIN) {
         ::operator delete(block);
-    else
+    } else {
         munmap(block, MappedSize(bytes));
+    }
 }
 #else
 void* AllocatePixels(size_t bytes) { return ::operator new(bytes); }

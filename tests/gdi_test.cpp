@@ -167,6 +167,50 @@ TEST(GdiObjects, BitmapsOnEitherSideOfTheLargeBlockSizesHoldEveryPixel) {
     }
 }
 
+// Small pictures may share the huge pages of a large one (the tail its
+// rounding leaves): each must keep its own pixels, outlive the large one,
+// and everything must be made again after all is freed.
+TEST(GdiObjects, SmallBitmapsBesideALargeOneKeepTheirOwnPixels) {
+    struct Held { HDC dc; HBITMAP bm; HGDIOBJ old; int w, h; COLORREF colour; };
+    auto make = [](int w, int h, COLORREF colour) {
+        Held p{CreateCompatibleDC(nullptr), CreateCompatibleBitmap(nullptr, w, h), nullptr, w, h, colour};
+        p.old = SelectObject(p.dc, p.bm);
+        RECT all = {0, 0, w, h};
+        HBRUSH brush = CreateSolidBrush(colour);
+        FillRect(p.dc, &all, brush);
+        DeleteObject(brush);
+        return p;
+    };
+    auto holds = [](const Held& p) {
+        return GetPixel(p.dc, 0, 0) == p.colour && GetPixel(p.dc, p.w - 1, p.h - 1) == p.colour &&
+               GetPixel(p.dc, p.w / 2, p.h / 2) == p.colour;
+    };
+    auto free = [](Held& p) {
+        SelectObject(p.dc, p.old);
+        EXPECT_EQ(DeleteObject(p.bm), TRUE);
+        DeleteDC(p.dc);
+    };
+    for (int round = 0; round < 2; round++) {
+        Held large = make(784, 541, RGB(200, 0, 0));
+        std::vector<Held> small;
+        const int sizes[][2] = {{100, 100}, {1, 1}, {384, 32}, {102, 30}, {200, 200}, {7, 3}, {255, 255}};
+        for (int i = 0; i < int(std::size(sizes)); i++)
+            small.push_back(make(sizes[i][0], sizes[i][1], RGB(i + 1, 2 * i + 1, 100)));
+        EXPECT_TRUE(holds(large)) << "round " << round;
+        for (const Held& p : small)
+            EXPECT_TRUE(holds(p)) << p.w << "x" << p.h << ", round " << round;
+        free(large);   // first, while the small ones live on
+        for (const Held& p : small)
+            EXPECT_TRUE(holds(p)) << p.w << "x" << p.h << " after the large one went, round " << round;
+        for (size_t i = 0; i < small.size(); i += 2)
+            free(small[i]);
+        for (size_t i = 1; i < small.size(); i += 2) {
+            EXPECT_TRUE(holds(small[i])) << small[i].w << "x" << small[i].h << ", round " << round;
+            free(small[i]);
+        }
+    }
+}
+
 //
 // Brushes and FillRect
 //
