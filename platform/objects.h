@@ -61,14 +61,16 @@ struct HBITMAP__ : GdiObject {
     // A window's surface need not hold its picture itself: the program
     // draws each frame into a back buffer and copies all of it onto the
     // window, so a surface that copied it too would hold the same picture a
-    // third time (Qt keeps one more).  Such a bitmap has no pixels of its
+    // third time (Qt keeps one more).  Such a surface has no pixels of its
     // own and is either one colour (`fill`) or stands for the bitmap it
-    // `shows`, which points back through `shownBy`.  A surface that stands
-    // for another may keep its old pixels as a spare, so that going back
-    // and forth takes no new memory.  The pixels are made again (gdi.cpp's
-    // OwnPixels) before anything reads or draws on them any other way, and
-    // a shown bitmap hands its picture to the window before it changes or
-    // goes away.  Any other bitmap always has its width * height pixels.
+    // `shows`, which points back through `shownBy`; it may keep its old
+    // pixels as a spare meanwhile, so that going back and forth takes no
+    // new memory.  A shown bitmap hands its picture to the surface before
+    // it changes or goes away: when it is filled whole, the surface takes
+    // its very pixels and it is left one colour with none, like a surface.
+    // Pixels are made again (gdi.cpp's OwnPixels) before anything reads or
+    // draws on them any other way.  Every other bitmap always has its
+    // width * height pixels.
     uint32_t fill = OPAQUE_BITS;    // every pixel, while there are none and nothing is shown
     HBITMAP__* shows = nullptr;     // the bitmap whose pixels are these
     HBITMAP__* shownBy = nullptr;   // the surface standing for this bitmap
