@@ -184,11 +184,92 @@ static HBITMAP__* StockEmptyBitmap()
     return empty;
 }
 
-HBITMAP__* BitmapOf(HDC hdc)
+// The bitmap a DC draws on, as it is: it may have no pixels of its own
+// (objects.h says when).
+static HBITMAP__* Target(HDC hdc)
 {
     if (!hdc || !hdc->bitmap || hdc->bitmap->width <= 0 || hdc->bitmap->height <= 0)
         return nullptr;
     return hdc->bitmap;
+}
+
+HBITMAP__* BitmapOf(HDC hdc)
+{
+    HBITMAP__* bm = Target(hdc);
+    if (bm)
+        OwnPixels(bm);
+    return bm;
+}
+
+static size_t Area(const HBITMAP__* bm)
+{
+    return size_t(bm->width) * size_t(bm->height);
+}
+
+//
+// Window surfaces that hold no picture of their own
+//
+// The program draws a frame into its back buffer and copies all of it onto
+// the window; the surface then stands for the back buffer instead of
+// copying it.  Every drawing calls BeforeDrawing once at its entry, so the
+// row loops stay plain.
+
+static void StopShowing(HBITMAP__* surface)
+{
+    if (surface->shows) {
+        surface->shows->shownBy = nullptr;
+        surface->shows = nullptr;
+    }
+}
+
+void OwnPixels(HBITMAP__* bm)
+{
+    if (const HBITMAP__* shown = bm->shows) {
+        bm->pixels.assign(shown->pixels.begin(), shown->pixels.end());   // into the spare, if any
+        StopShowing(bm);
+    } else if (bm->pixels.size() != Area(bm)) {
+        bm->pixels.assign(Area(bm), bm->fill);
+    }
+}
+
+void ReleaseSurface(HBITMAP__* surface)
+{
+    StopShowing(surface);
+    PixelVector().swap(surface->pixels);
+    surface->fill = OPAQUE_BITS;
+}
+
+// A copy of all of `bm` onto all of a surface of the same size: the
+// surface stands for it, and what it held stays as its spare.
+static void Show(HBITMAP__* surface, HBITMAP__* bm)
+{
+    if (surface->shows == bm)
+        return;
+    if (bm->shownBy)
+        OwnPixels(bm->shownBy);   // one surface at a time stands for a bitmap
+    StopShowing(surface);
+    surface->shows = bm;
+    bm->shownBy = surface;
+}
+
+// Before anything draws on `bm`.  A window showing it keeps the picture as
+// it was: it takes the pixels themselves when `whole` (every pixel is about
+// to be overwritten, or the bitmap deleted), handing back its spare; a copy
+// otherwise.  Then `bm` gets pixels of its own, unless `whole`: a whole
+// fill needs none (FillRect).
+static void BeforeDrawing(HBITMAP__* bm, bool whole)
+{
+    if (HBITMAP__* surface = bm->shownBy) {
+        StopShowing(surface);
+        if (whole)
+            surface->pixels.swap(bm->pixels);
+        else
+            surface->pixels.assign(bm->pixels.begin(), bm->pixels.end());
+    }
+    if (whole)
+        StopShowing(bm);
+    else
+        OwnPixels(bm);
 }
 
 HDC CreateWindowDC(HWND hWnd, HBITMAP__* surface, void (*changed)(HWND))
@@ -276,6 +357,7 @@ BOOL DeleteObject(HGDIOBJ ho)
         HBITMAP__* bm = static_cast<HBITMAP__*>(obj);
         if (bm->selectCount > 0)
             return FALSE;
+        BeforeDrawing(bm, true);   // a window showing it keeps the picture
         delete bm;
     } else {
         delete static_cast<HBRUSH__*>(obj);
@@ -368,7 +450,7 @@ static const HBRUSH__* BrushFromArgument(HBRUSH hbr)
 
 int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr)
 {
-    HBITMAP__* bm = BitmapOf(hDC);
+    HBITMAP__* bm = Target(hDC);
     const HBRUSH__* brush = BrushFromArgument(hbr);
     if (!hDC || !lprc || !brush)
         return 0;
@@ -383,9 +465,16 @@ int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr)
         return 1;
 
     const uint32_t pixel = brush->pixel;
-    for (int y = top; y < bottom; y++) {
-        uint32_t* row = bm->pixels.data() + size_t(y) * bm->width;
-        std::fill(row + left, row + right, pixel);
+    BeforeDrawing(bm, left == 0 && top == 0 && right == bm->width && bottom == bm->height);
+    if (bm->pixels.size() != Area(bm)) {
+        // All of it, with no pixels at hand: one colour needs none.
+        PixelVector().swap(bm->pixels);
+        bm->fill = pixel;
+    } else {
+        for (int y = top; y < bottom; y++) {
+            uint32_t* row = bm->pixels.data() + size_t(y) * bm->width;
+            std::fill(row + left, row + right, pixel);
+        }
     }
     if (hDC->window && hDC->surfaceChanged)
         hDC->surfaceChanged(hDC->window);
@@ -515,8 +604,8 @@ static void BlitRows(HBITMAP__* dst, const HBITMAP__* src, const BlitRect& r, Ro
 
 BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop)
 {
-    HBITMAP__* dst = BitmapOf(hdc);
-    const HBITMAP__* src = BitmapOf(hdcSrc);
+    HBITMAP__* dst = Target(hdc);
+    HBITMAP__* src = Target(hdcSrc);
     RowOp op = RowOpOf(rop);
     if (!hdc || !hdcSrc || !op)
         return FALSE;
@@ -524,7 +613,18 @@ BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, D
     BlitRect r;
     if (!dst || !src || !ClipBlit(dst, src, x, y, cx, cy, x1, y1, r))
         return TRUE;   // nothing lies inside both images
-    BlitRows(dst, src, r, op);
+    // A whole frame copied onto a window: the window shows the frame's own
+    // pixels rather than a copy of them.
+    const bool wholeFrame = hdc->window && !hdcSrc->window && rop == SRCCOPY
+        && r == BlitRect{0, 0, 0, 0, dst->width, dst->height}
+        && src->width == dst->width && src->height == dst->height && src->pixels.size() == Area(src);
+    if (wholeFrame) {
+        Show(dst, src);
+    } else {
+        BeforeDrawing(dst, false);
+        OwnPixels(src);
+        BlitRows(dst, src, r, op);
+    }
     if (hdc->window && hdc->surfaceChanged)
         hdc->surfaceChanged(hdc->window);
     return TRUE;
@@ -532,15 +632,22 @@ BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, D
 
 BOOL MaskedBitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcMask, HDC hdcImage, int x1, int y1)
 {
-    HBITMAP__* dst = BitmapOf(hdc);
+    HBITMAP__* dst = Target(hdc);
     if (!dst)
         return hdc ? TRUE : FALSE;
-    const HBITMAP__* mask = BitmapOf(hdcMask);
-    const HBITMAP__* image = BitmapOf(hdcImage);
+    HBITMAP__* mask = Target(hdcMask);
+    HBITMAP__* image = Target(hdcImage);
 
     BlitRect rm, ri;
     bool maskPass = mask && ClipBlit(dst, mask, x, y, cx, cy, x1, y1, rm);
     bool imagePass = image && ClipBlit(dst, image, x, y, cx, cy, x1, y1, ri);
+    if (!maskPass && !imagePass)
+        return TRUE;
+    BeforeDrawing(dst, false);
+    if (maskPass)
+        OwnPixels(mask);
+    if (imagePass)
+        OwnPixels(image);
 
     if (maskPass && imagePass && rm == ri && mask != dst && image != dst) {
         // Both sources cover the same pixels: AND and OR in one sweep.
@@ -556,15 +663,21 @@ BOOL MaskedBitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcMask, HDC hdcIma
         if (imagePass)
             BlitRows(dst, image, ri, OrRow);
     }
-    if ((maskPass || imagePass) && hdc->window && hdc->surfaceChanged)
+    if (hdc->window && hdc->surfaceChanged)
         hdc->surfaceChanged(hdc->window);
     return TRUE;
 }
 
 COLORREF GetPixel(HDC hdc, int x, int y)
 {
-    const HBITMAP__* bm = BitmapOf(hdc);
+    const HBITMAP__* bm = Target(hdc);
     if (!bm || x < 0 || y < 0 || x >= bm->width || y >= bm->height)
         return CLR_INVALID;
-    return ColorrefFromPixel(bm->pixels[size_t(y) * bm->width + x]);
+    // Read where the picture is, without making pixels for it.
+    const size_t i = size_t(y) * bm->width + x;
+    if (bm->shows)
+        return ColorrefFromPixel(bm->shows->pixels[i]);
+    if (bm->pixels.size() != Area(bm))
+        return ColorrefFromPixel(bm->fill);
+    return ColorrefFromPixel(bm->pixels[i]);
 }

@@ -56,6 +56,23 @@ struct HBITMAP__ : GdiObject {
     int height = 0;
     PixelVector pixels;             // width * height, rows top to bottom
     int selectCount = 0;            // memory DCs it is selected into; DeleteObject refuses while > 0
+
+    // A window's surface need not hold its picture itself: the program
+    // draws each frame into a back buffer and copies all of it onto the
+    // window, so a surface that copied it too would hold the same picture a
+    // third time (Qt keeps one more).  Such a surface has no pixels of its
+    // own and is either one colour (`fill`) or stands for the bitmap it
+    // `shows`, which points back through `shownBy`; it may keep its old
+    // pixels as a spare meanwhile, so that going back and forth takes no
+    // new memory.  A shown bitmap hands its picture to the surface before
+    // it changes or goes away: when it is filled whole, the surface takes
+    // its very pixels and it is left one colour with none, like a surface.
+    // Pixels are made again (gdi.cpp's OwnPixels) before anything reads or
+    // draws on them any other way.  Every other bitmap always has its
+    // width * height pixels.
+    uint32_t fill = OPAQUE_BITS;    // every pixel, while there are none and nothing is shown
+    HBITMAP__* shows = nullptr;     // the bitmap whose pixels are these
+    HBITMAP__* shownBy = nullptr;   // the surface standing for this bitmap
 };
 
 struct HBRUSH__ : GdiObject {
@@ -83,8 +100,15 @@ struct HICON__ {
     int stockId = 0;                // IDI_APPLICATION, ... for stock ones
 };
 
-// gdi.cpp: the bitmap a DC draws on (null when none, or when it has no pixels).
+// gdi.cpp: the bitmap a DC draws on, with its pixels at hand (null when
+// none, or when it has no pixels).
 HBITMAP__* BitmapOf(HDC hdc);
+// gdi.cpp: gives a bitmap that has none its own width * height pixels:
+// those it shows, or its one colour.
+void OwnPixels(HBITMAP__* bm);
+// gdi.cpp: a surface whose window is gone: it lets go of its pixels and of
+// the bitmap it shows.
+void ReleaseSurface(HBITMAP__* surface);
 // gdi.cpp: a new DC drawing on a window's client surface.
 // `changed` is called after every drawing into the surface (paint.cpp's
 // SurfaceChanged shows it on screen), so the raster core needs no window code.

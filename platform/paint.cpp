@@ -3,9 +3,13 @@
 //
 // Every window draws on a surface of its own (a bitmap of the raster core);
 // Qt shows that surface in the client widget, no faster than the display
-// refreshes.
+// refreshes.  Until something draws on it other than by copying a whole
+// frame, the surface holds no pixels: it is one colour, or stands for the
+// frame copied last (objects.h), so that the picture is not held three
+// times over (back buffer, surface, Qt's own).
 #include "platform/qtwindow.h"
 
+#include <QColor>
 #include <QImage>
 #include <QPainter>
 #include <QTimer>
@@ -20,6 +24,15 @@ void ResizeSurface(HWND hWnd, int width, int height)
     HBITMAP__& s = hWnd->surface;
     if (s.width == width && s.height == height)
         return;
+    // One colour stays one colour when the new area is black as well, or
+    // there is none; otherwise the pixels are made and cut or grown.
+    const bool oneColour = !s.shows && s.pixels.empty();
+    if (oneColour && (s.fill == OPAQUE_BITS || (width <= s.width && height <= s.height))) {
+        s.width = width;
+        s.height = height;
+        return;
+    }
+    OwnPixels(&s);
     PixelVector pixels(size_t(width) * size_t(height), OPAQUE_BITS);
     int w = std::min(width, s.width), h = std::min(height, s.height);
     for (int y = 0; y < h; y++)
@@ -31,12 +44,18 @@ void ResizeSurface(HWND hWnd, int width, int height)
 
 void ShowSurface(QWidget* client, const HBITMAP__& s)
 {
-    if (s.pixels.empty())
+    if (s.width <= 0 || s.height <= 0)
         return;
+    const PixelVector& pixels = s.shows ? s.shows->pixels : s.pixels;
+    QPainter painter(client);
+    if (pixels.size() != size_t(s.width) * size_t(s.height)) {
+        painter.fillRect(0, 0, s.width, s.height, QColor(QRgb(s.fill)));
+        return;
+    }
     // The pixels already have QImage's RGB32 layout; wrap them without a copy.
-    QImage image(reinterpret_cast<const uchar*>(s.pixels.data()), s.width, s.height,
+    QImage image(reinterpret_cast<const uchar*>(pixels.data()), s.width, s.height,
                  s.width * 4, QImage::Format_RGB32);
-    QPainter(client).drawImage(0, 0, image);
+    painter.drawImage(0, 0, image);
 }
 
 BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase)

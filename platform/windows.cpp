@@ -398,6 +398,9 @@ BOOL DestroyWindow(HWND hWnd)
     hWnd->frame->deleteLater();
     hWnd->frame = nullptr;
     hWnd->client = nullptr;
+    // Nothing shows the surface any more: its pixels go, and a bitmap it
+    // stood for is the program's alone again.
+    ReleaseSurface(&hWnd->surface);
     return TRUE;
 }
 

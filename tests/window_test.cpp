@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -382,6 +383,107 @@ TEST_F(WindowTest, APresentAfterTheWindowGrewCopiesOnlyTheBackBuffer)
     EXPECT_EQ(GetPixel(window, 783, 540), GRAY);
     EXPECT_EQ(GetPixel(bmoMap, 783, 540), BLACK);
 }
+
+#ifndef _WIN32
+// The window shows what was drawn on it, whichever way: a whole frame
+// copied from a back buffer is shown without a copy of its own, so the
+// window must keep that picture when the back buffer is drawn on, filled or
+// deleted afterwards, and when it is drawn on itself or resized.
+TEST_F(WindowTest, TheWindowKeepsThePictureDrawnOnItWhateverHappensToTheBackBuffer)
+{
+    constexpr COLORREF WHITE = RGB(255, 255, 255), RED = RGB(200, 0, 0), GREEN = RGB(0, 200, 0),
+                       BLUE = RGB(0, 0, 200);
+    constexpr int W = 784, H = 541;   // the main window's client size
+    struct Scene {
+        HWND hWnd;
+        HDC window, back;
+        HBITMAP backBitmap;
+        void Fill(HDC dc, RECT r, COLORREF c)
+        {
+            HBRUSH brush = CreateSolidBrush(c);
+            FillRect(dc, &r, brush);
+            DeleteObject(brush);
+        }
+        void Present() { BitBlt(window, 0, 0, W, H, back, 0, 0, SRCCOPY); }
+        void Frame(COLORREF c) { Fill(back, { 0, 0, W, H }, c); Present(); }
+    };
+    struct Pixel { int x, y; COLORREF window; };
+    struct Case {
+        const char* what;
+        std::function<void(Scene&)> act;
+        std::vector<Pixel> expect;   // before the resize
+        COLORREF back;               // the back buffer's pixel at (1, 1)
+    };
+    const std::vector<Case> cases = {
+        { "the class background before any frame", [](Scene&) {}, { { 0, 0, WHITE }, { W - 1, H - 1, WHITE } }, BLACK },
+        { "a frame, then the back buffer cleared whole",
+          [](Scene& s) { s.Frame(RED); s.Fill(s.back, { 0, 0, W, H }, GREEN); },
+          { { 0, 0, RED }, { W - 1, H - 1, RED } }, GREEN },
+        { "a frame, then a little drawn into the back buffer",
+          [](Scene& s) { s.Frame(RED); s.Fill(s.back, { 0, 0, 5, 5 }, GREEN); },
+          { { 1, 1, RED }, { W - 1, H - 1, RED } }, GREEN },
+        { "frames in turn, each clearing the back buffer after it",
+          [](Scene& s) {
+              s.Frame(RED); s.Fill(s.back, { 0, 0, W, H }, BLACK);
+              s.Frame(GREEN); s.Fill(s.back, { 0, 0, W, H }, BLUE);
+              s.Frame(WHITE); s.Fill(s.back, { 0, 0, W, H }, BLUE); s.Fill(s.back, { 0, 0, 5, 5 }, RED);
+          },
+          { { 1, 1, WHITE }, { W - 1, H - 1, WHITE } }, RED },
+        { "a frame, then drawing on the window itself",
+          [](Scene& s) { s.Frame(RED); s.Fill(s.window, { 10, 10, 20, 20 }, BLUE); s.Fill(s.back, { 0, 0, W, H }, GREEN); },
+          { { 15, 15, BLUE }, { 1, 1, RED }, { W - 1, H - 1, RED } }, GREEN },
+        { "part of a frame only",
+          [](Scene& s) { s.Fill(s.back, { 0, 0, W, H }, RED); BitBlt(s.window, 0, 0, 100, 100, s.back, 0, 0, SRCCOPY); },
+          { { 99, 99, RED }, { 100, 1, WHITE }, { W - 1, H - 1, WHITE } }, RED },
+        { "a frame from elsewhere in the back buffer",
+          [](Scene& s) { s.Fill(s.back, { 0, 0, W, H }, RED); s.Fill(s.back, { 0, 0, 1, 1 }, GREEN);
+                         BitBlt(s.window, 0, 0, W, H, s.back, 1, 0, SRCCOPY); },
+          { { 0, 0, RED }, { W - 2, 0, RED }, { W - 1, 0, WHITE } }, RED },
+        { "a frame, then the back buffer deleted",
+          [](Scene& s) {
+              s.Frame(RED);
+              HGDIOBJ keep = SelectObject(s.back, CreateCompatibleBitmap(s.window, W, H));
+              EXPECT_TRUE(DeleteObject(keep));
+              s.Fill(s.back, { 0, 0, W, H }, GREEN);
+          },
+          { { 0, 0, RED }, { W - 1, H - 1, RED } }, GREEN },
+    };
+    for (bool resize : { false, true }) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (resize ? ", then the window grown" : ""));
+            Scene s;
+            s.hWnd = CreateMainWindow(GetModuleHandleA(nullptr), false);
+            ASSERT_NE(s.hWnd, nullptr);
+            s.window = GetDC(s.hWnd);
+            s.back = CreateCompatibleDC(s.window);
+            s.backBitmap = CreateCompatibleBitmap(s.window, W, H);
+            HGDIOBJ stock = SelectObject(s.back, s.backBitmap);
+            c.act(s);
+            if (resize) {
+                // What the window showed stays at the top left; the new area is black.
+                ASSERT_TRUE(MoveWindow(s.hWnd, 0, 0, 1000, 700, TRUE));
+                RECT rc;
+                ASSERT_TRUE(GetClientRect(s.hWnd, &rc));
+                ASSERT_GT(rc.right, W);
+                ASSERT_GT(rc.bottom, H);
+                EXPECT_EQ(GetPixel(s.window, rc.right - 1, rc.bottom - 1), BLACK);
+                EXPECT_EQ(GetPixel(s.window, W, 0), BLACK);
+                s.Fill(s.back, { 0, 0, W, H }, BLUE);   // and it is the window's own
+            }
+            for (const Pixel& p : c.expect)
+                EXPECT_EQ(GetPixel(s.window, p.x, p.y), p.window) << "at " << p.x << "," << p.y;
+            if (!resize) {
+                EXPECT_EQ(GetPixel(s.back, 1, 1), c.back);
+            }
+            DeleteObject(SelectObject(s.back, stock));
+            DeleteDC(s.back);
+            ReleaseDC(s.hWnd, s.window);
+            DestroyWindow(s.hWnd);
+            ResetEditorState();   // so that the next case can make the window again
+        }
+    }
+}
+#endif
 
 TEST_F(WindowTest, ThePaintMessageComesWhenNothingElseWaits)
 {
