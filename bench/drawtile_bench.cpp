@@ -1,8 +1,13 @@
 // DrawTile: 10,000 tiles of 32 x 32 onto an 800 x 600 back buffer, beside
 // the memcpy bound of the same pixels.  The label names the vector unit the
-// blit's loops run on, which the loader picks for the machine.  The second benchmark makes the same
-// draws as two separate blits (AND, then OR), to show what the one-sweep
-// masked copy saves.
+// blit's loops run on, which the loader picks for the machine.  The second
+// benchmark makes the same draws as two separate blits (AND, then OR), to
+// show what the one-sweep masked copy saves.
+//
+// The AVX2 path on a machine with AVX-512 too: build with
+// -DLEVELEDIT_BLIT_AT_MOST_AVX2=ON, and let memcpy leave AVX-512 as well:
+//   GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX512F,-AVX512VL,-AVX512BW,-AVX512DQ,-AVX512CD \
+//     ./build/editor_bench --benchmark_filter=DrawTile
 #include "drawing/bitmapobject.h"
 #include "model/Main.h"
 

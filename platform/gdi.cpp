@@ -523,8 +523,14 @@ static bool ClipBlit(const HBITMAP__* dst, const HBITMAP__* src, int x, int y, i
 // also built for AVX2 and AVX-512, and the loader picks the widest the
 // machine has when the program starts (GCC's function multi-versioning).
 // Copying is memcpy's, which already does the same.
+// A build with LEVELEDIT_BLIT_AT_MOST_AVX2 leaves out the AVX-512 loops,
+// so that the AVX2 ones can be measured on a machine that has both.
 #if defined(__linux__) && defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#ifdef LEVELEDIT_BLIT_AT_MOST_AVX2
+#define WIDEST_VECTOR_UNIT __attribute__((target_clones("avx2", "default")))
+#else
 #define WIDEST_VECTOR_UNIT __attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
 #else
 #define WIDEST_VECTOR_UNIT
 #endif
@@ -534,8 +540,10 @@ LPCSTR BlitVectorUnit()
 #if defined(__linux__) && defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
     // The same order as the clones above: the first the processor has.
     __builtin_cpu_init();
+#ifndef LEVELEDIT_BLIT_AT_MOST_AVX2
     if (__builtin_cpu_supports("avx512f"))
         return "avx512f";
+#endif
     if (__builtin_cpu_supports("avx2"))
         return "avx2";
 #endif
