@@ -6,8 +6,8 @@
 //
 // The AVX2 path on a machine with AVX-512 too: build with
 // -DLEVELEDIT_BLIT_AT_MOST_AVX2=ON, and let memcpy leave AVX-512 as well:
-//   GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX512F,-AVX512VL,-AVX512BW,-AVX512DQ,-AVX512CD \
-//     ./build/editor_bench --benchmark_filter=DrawTile
+//   GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX512F,-AVX512VL,-AVX512BW,-AVX512DQ,-AVX512CD
+//   ./build/editor_bench --benchmark_filter=DrawTile   (in the same shell line)
 #include "drawing/bitmapobject.h"
 #include "model/Main.h"
 
