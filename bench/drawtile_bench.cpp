@@ -5,9 +5,10 @@
 // show what the one-sweep masked copy saves.
 //
 // The AVX2 path on a machine with AVX-512 too: build with
-// -DLEVELEDIT_BLIT_AT_MOST_AVX2=ON, and let memcpy leave AVX-512 as well:
+// -DLEVELEDIT_BLIT_AT_MOST_AVX2=ON, and run the benchmark with the
+// environment variable
 //   GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX512F,-AVX512VL,-AVX512BW,-AVX512DQ,-AVX512CD
-//   ./build/editor_bench --benchmark_filter=DrawTile   (in the same shell line)
+// so that memcpy leaves AVX-512 as well, as on a machine without it.
 #include "drawing/bitmapobject.h"
 #include "model/Main.h"
 
