@@ -18,7 +18,7 @@ ReadResult LoadAnim(const char* filename)
     return ReadFileWith(filename, "animation", ReadAnim);
 }
 
-ReadResult ReadAnim(std::istream& in, const char* name)
+ReadResult ReadAnim(TextSource& in, const char* name)
 {
     // The names are the reader's own; they are forgotten once the images
     // are loaded.  Nothing changes unless the whole file is good.

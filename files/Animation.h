@@ -3,12 +3,12 @@
 
 #include "model/Report.h"
 
-#include <istream>
+#include "files/TextSource.h"
 
 // Opens an animation file and reads it with ReadAnim(); shows nothing.
 ReadResult LoadAnim(const char* filename);
 
-// Reads an animation from an open stream, under the name `name`: loads its
+// Reads an animation from an open source, under the name `name`: loads its
 // strips into bmoAnim and bmoAnimMask and appends its frames to Animation2.
 // A malformed file changes nothing.
-ReadResult ReadAnim(std::istream& in, const char* name);
+ReadResult ReadAnim(TextSource& in, const char* name);

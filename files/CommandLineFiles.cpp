@@ -11,8 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -51,13 +49,14 @@ bool IsStandardOrStream(const std::string& filename)
 
 // Opens a FIFO or a device.  Opening a FIFO waits until a writer opens it;
 // a socket cannot be opened and fails with the system's reason.
-static ReadResult OpenStream(std::ifstream& file, const char* filename, const char* kind)
+static ReadResult OpenStream(FileText& file, const char* filename, const char* kind)
 {
     errno = 0;
-    file.open(filename, std::ios::in | std::ios::binary);
-    if (!file.is_open())
+    std::FILE* opened = OpenFileBytes(filename);
+    if (!opened)
         return ReadFailed(filename, std::string("Cannot open ") + kind + ": " +
                                         (errno ? std::strerror(errno) : "the file could not be opened"));
+    file.Attach(opened, true);
     return ReadOk(filename);
 }
 
@@ -69,9 +68,11 @@ ReadResult ReadCommandLineFile(const char* filename, const char* kind, const Str
         _setmode(_fileno(stdin), _O_BINARY);
 #endif
         const std::string name = InputName(filename);
-        return read(std::cin, name.c_str());
+        FileText input;
+        input.Attach(stdin, false);
+        return read(input, name.c_str());
     }
-    std::ifstream file;
+    FileText file;
     const ReadResult opened = filename && IsStream(filename) ? OpenStream(file, filename, kind)
                                                              : OpenForReading(file, filename, kind);
     if (!opened.Ok())

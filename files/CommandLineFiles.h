@@ -8,14 +8,14 @@
 // command-line program waits for the writer, as cat does.
 #pragma once
 
+#include "files/TextSource.h"
 #include "model/Report.h"
 
 #include <functional>
-#include <istream>
 #include <string>
 
-// A reader's inner function: reads an open stream under the name it is given.
-using StreamReader = std::function<ReadResult(std::istream& in, const char* name)>;
+// A reader's inner function: reads an open source under the name it is given.
+using StreamReader = std::function<ReadResult(TextSource& in, const char* name)>;
 
 // What stands for standard input or output on a command line.
 constexpr const char* StandardStream = "-";
@@ -31,7 +31,7 @@ std::string BaseName(const std::string& path);
 // input with no folder of its own, whose name says nothing of what it holds.
 bool IsStandardOrStream(const std::string& filename);
 
-// Opens `filename` for a command-line program and hands the stream to
+// Opens `filename` for a command-line program and hands the file to
 // `read`, as ReadFileWith does for the editor, and gives back the result of
 // either under the file's name; nothing is shown.  Unlike the editor's open it takes "-" (standard
 // input, read as bytes) and a FIFO or a device, and waits for a writer as

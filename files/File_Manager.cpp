@@ -37,26 +37,6 @@ ReadResult LoadLvlFile(const char* filename)
     return ReadFileWith(filename, "level", parse);
 }
 
-// The bytes from the stream's position to its end, or -1 when it cannot
-// seek (a pipe).  Only an estimate is built on it.
-static long long BytesLeft(std::istream& in)
-{
-    const std::streampos here = in.tellg();
-    if (here == std::streampos(-1)) {
-        in.clear();
-        return -1;
-    }
-    in.seekg(0, std::ios::end);
-    const std::streampos last = in.tellg();
-    in.seekg(here);
-    if (!in || last == std::streampos(-1)) {
-        in.clear();
-        in.seekg(here);
-        return -1;
-    }
-    return static_cast<long long>(last - here);
-}
-
 // Makes room in Tile2 for the blocks still to come, estimated from the bytes
 // per block so far, so that a large level is not copied as the list grows.
 // Without the memory for it the list simply grows as it can.
@@ -82,7 +62,7 @@ struct EarlyStop {
     long long at = 0;                    // bytes into the records where the field was due
 };
 
-// The records, appended to Tile2; `size` is the bytes left in the stream,
+// The records, appended to Tile2; `size` is the bytes left in the source,
 // or -1.  Fails, keeping the blocks read, only for want of memory or on a
 // read error; a record that cannot be read ends the reading, and `stop`
 // says where.
@@ -155,22 +135,33 @@ static ReadResult ReadBlocks(TextScanner& in, const char* name, long long size, 
 
 // Says where and why the records stopped early: "line 7, field 3 (type):
 // found "abc" where a number from -32768 to 32767 belongs".  The records
-// start `recordsAt` bytes into the stream, which is read again from
-// `streamStart` to count the lines; the reader stops counting after the
-// header to stay fast, and a stop is rare.  `line` is set to the line the
-// text names, or 0 when the stream cannot be read again.
-static std::string DescribeStop(std::istream& inFile, std::streampos streamStart, long long recordsAt,
-                                const EarlyStop& stop, int& line)
+// start `recordsAt` bytes into the source, which is read again from its
+// start to count the lines; the reader stops counting after the header to
+// stay fast, and a stop is rare.  `line` is set to the line the text names,
+// or 0 when the source cannot be read again (a pipe).
+static std::string DescribeStop(TextSource& inFile, long long recordsAt, const EarlyStop& stop, int& line)
 {
     line = 0;
     static const char* const Labels[6] = { "x", "y", "type", "PowerUpType", "width", "height" };
     const std::string which = "field " + std::to_string(stop.field + 1) + " (" + Labels[stop.field] + ")";
 
-    inFile.clear();
-    inFile.seekg(streamStart);
-    if (streamStart == std::streampos(-1) || !inFile)
+    if (!inFile.Rewind())
         return which + " of a record" +
                (stop.why == TextScanner::End ? ": the file ends inside the record" : " cannot be read");
+    // One byte at a time from a small buffer, EOF at the end or on an error.
+    char buffer[4096];
+    long long have = 0, next = 0;
+    auto get = [&]() -> int {
+        if (next == have) {
+            have = inFile.Read(buffer, sizeof buffer);
+            next = 0;
+            if (have <= 0) {
+                have = 0;
+                return EOF;
+            }
+        }
+        return static_cast<unsigned char>(buffer[next++]);
+    };
 
     // Count line ends (CR LF, LF or a lone CR) up to the field, then skip
     // the white space before its text.
@@ -178,13 +169,13 @@ static std::string DescribeStop(std::istream& inFile, std::streampos streamStart
     bool afterCR = false;
     long long at = 0;
     const long long target = recordsAt + stop.at;
-    int c = inFile.get();
+    int c = get();
     auto step = [&] {
         if (c == '\r' || (c == '\n' && !afterCR))
             ++line;
         afterCR = c == '\r';
         ++at;
-        c = inFile.get();
+        c = get();
     };
     while (c != EOF && at < target)
         step();
@@ -194,7 +185,7 @@ static std::string DescribeStop(std::istream& inFile, std::streampos streamStart
     std::string found;
     while (c != EOF && !std::isspace(c) && found.size() < 24) {
         found += static_cast<char>(c);
-        c = inFile.get();
+        c = get();
     }
     if (c != EOF && !std::isspace(c))
         found += "...";
@@ -210,11 +201,9 @@ static std::string DescribeStop(std::istream& inFile, std::streampos streamStart
            "\" where a number from -32768 to 32767 belongs";
 }
 
-ReadResult ReadLevelBlocks(std::istream& inFile, const char* name, LevelImageNames& images)
+ReadResult ReadLevelBlocks(TextSource& inFile, const char* name, LevelImageNames& images)
 {
-    const std::streampos streamStart = inFile.tellg();
-    inFile.clear();
-    long long size = BytesLeft(inFile);
+    long long size = inFile.Remaining();   // only an estimate is built on it
     TextScanner in(inFile, true);
 
     // Line 1: the two names; any further words on it are ignored.  A name
@@ -245,14 +234,14 @@ ReadResult ReadLevelBlocks(std::istream& inFile, const char* name, LevelImageNam
     EarlyStop stop;
     ReadResult result = ReadBlocks(in, name, size, stop);
     if (result.Ok() && stop.field >= 0) {
-        result.warning = "Stopped reading level: " + DescribeStop(inFile, streamStart, recordsAt, stop, result.line) +
+        result.warning = "Stopped reading level: " + DescribeStop(inFile, recordsAt, stop, result.line) +
                          "; the blocks before it were kept and the rest of the file was not read";
         result.field = stop.field + 1;
     }
     return result;
 }
 
-ReadResult parse(std::istream& inFile, const char* name)
+ReadResult parse(TextSource& inFile, const char* name)
 {
     LevelImageNames images;
     ReadResult result = ReadLevelBlocks(inFile, name, images);
@@ -396,7 +385,7 @@ ReadResult LoadTileFile(const char* filename)
     return ReadFileWith(filename, "tile set", ReadTileSet);
 }
 
-ReadResult ReadTileSet(std::istream& in, const char* name)
+ReadResult ReadTileSet(TextSource& in, const char* name)
 {
     // Everything is read and checked before anything changes, so a bad
     // file leaves the palette, the names and the surfaces as they were.

@@ -5,7 +5,6 @@
 
 #include "files/TextFields.h"
 
-#include <istream>
 #include <string>
 #include <vector>
 
@@ -36,12 +35,12 @@ std::string WriteLevelFile(const char* filename);
 // Opens a level file and reads it with parse(); shows nothing.
 ReadResult LoadLvlFile(const char* filename);
 
-// Reads a level from an open stream, under the name `name`: appends its
+// Reads a level from an open source, under the name `name`: appends its
 // blocks to Tile2 (through the template Tile) and loads its two images into
 // bmoBlock and bmoMask.  A file whose header names are too long is rejected
 // as a whole and nothing changes.  A read that stops early for want of
 // memory, or on a read error, fails too but keeps the blocks it read.
-ReadResult parse(std::istream& inFile, const char* name);
+ReadResult parse(TextSource& inFile, const char* name);
 
 // The two image names on a level's first line, as written; "" for a name
 // the line leaves out.
@@ -53,7 +52,7 @@ struct LevelImageNames {
 // parse() without the images: appends the blocks to Tile2 and gives back
 // the names, for a caller that loads the images itself (levelrender, which
 // reads an image once however many levels name it).
-ReadResult ReadLevelBlocks(std::istream& inFile, const char* name, LevelImageNames& images);
+ReadResult ReadLevelBlocks(TextSource& inFile, const char* name, LevelImageNames& images);
 
 // Opens a tile-set file and reads it with ReadTileSet(); shows nothing.
 ReadResult LoadTileFile(const char* filename);
@@ -61,4 +60,4 @@ ReadResult LoadTileFile(const char* filename);
 // Reads a tile set from an open stream, under the name `name`: loads its
 // strips, appends its palette entries and sets the held-piece geometry.  A
 // malformed file changes nothing.
-ReadResult ReadTileSet(std::istream& in, const char* name);
+ReadResult ReadTileSet(TextSource& in, const char* name);

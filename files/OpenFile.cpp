@@ -20,12 +20,17 @@ std::string LastErrorText()
     return why.empty() ? "error " + std::to_string(GetLastError()) : why;
 }
 
-ReadResult OpenForReading(std::ifstream& file, const char* filename, const char* kind)
+std::FILE* OpenFileBytes(const char* filename)
+{
+    return std::fopen(filename, "rb");
+}
+
+ReadResult OpenForReading(FileText& file, const char* filename, const char* kind)
 {
     const std::string what = std::string("Cannot open ") + kind + ": ";
     if (!filename || !*filename)
         return ReadFailed("", what + "no file name given");
-    // Look at what the name is before the stream opens it: opening a FIFO
+    // Look at what the name is before the file is opened: opening a FIFO
     // or a device for reading may wait for ever, and a folder opens like a
     // file on some systems and only fails on reading.  This open never waits.
     const HANDLE probe = CreateFileA(filename, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -39,16 +44,17 @@ ReadResult OpenForReading(std::ifstream& file, const char* filename, const char*
         return ReadFailed(filename, what + "not a regular file");
     }
     errno = 0;
-    file.open(filename, std::ios::in | std::ios::binary);
+    std::FILE* opened = OpenFileBytes(filename);
     CloseHandle(probe);
-    if (!file.is_open())
+    if (!opened)
         return ReadFailed(filename, what + (errno ? std::strerror(errno) : "the file could not be opened"));
+    file.Attach(opened, true);
     return ReadOk(filename);
 }
 
-ReadResult ReadFileWith(const char* filename, const char* kind, ReadResult (*read)(std::istream&, const char*))
+ReadResult ReadFileWith(const char* filename, const char* kind, ReadResult (*read)(TextSource&, const char*))
 {
-    std::ifstream file;
+    FileText file;
     const ReadResult opened = OpenForReading(file, filename, kind);
     if (!opened.Ok())
         return opened;

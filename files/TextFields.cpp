@@ -3,7 +3,7 @@
 
 #include <string>
 
-TextScanner::TextScanner(std::istream& stream, bool countLines)
+TextScanner::TextScanner(TextSource& stream, bool countLines)
     : in(stream), buffer(new char[Chunk + 1]), countLines(countLines)
 {
     buffer[0] = 0;
@@ -17,11 +17,14 @@ bool TextScanner::Refill()
     char* data = buffer.get();
     consumedBefore += end - data;
     std::size_t got = 0;
-    if (in.good()) {
-        in.read(data, static_cast<std::streamsize>(Chunk));
-        got = static_cast<std::size_t>(in.gcount());
-        if (in.bad())
-            failed = true;
+    // A chunk, or what is left: a pipe may hand over less at a time.  Once
+    // the source has ended it is not asked again (a terminal would wait).
+    while (got < Chunk && !failed && !ended) {
+        const long long n = in.Read(data + got, Chunk - got);
+        failed = n < 0;
+        ended = n == 0;
+        if (n > 0)
+            got += static_cast<std::size_t>(n);
     }
     data[got] = 0;
     p = counted = data;
@@ -122,7 +125,7 @@ std::string FieldProblem(TextScanner& in, TextScanner::Result result, int field,
     }
 }
 
-ReadResult ReadTextFields(std::istream& stream, const char* name, const char* kind, const FieldSpec* fields,
+ReadResult ReadTextFields(TextSource& stream, const char* name, const char* kind, const FieldSpec* fields,
                           int fieldCount, char (*names)[NameSize], int32_t* numbers)
 {
     TextScanner in(stream, true);

@@ -3,18 +3,18 @@
 //
 // All three formats are words and signed decimal numbers separated by white
 // space (blank, tab, line feed, vertical tab, form feed, carriage return).
-// TextScanner reads them from a stream in fixed chunks, so memory stays the
+// TextScanner reads them from a source in fixed chunks, so memory stays the
 // same whatever the size of the file, and a token may straddle two chunks.
 // ReadTextFields reads the fixed field lists of the tile-set and animation
 // files on top of it and says which line and field was wrong.  Opening a
 // file, and the system's words for what went wrong, are in OpenFile.h.
 #pragma once
 
+#include "files/TextSource.h"
 #include "model/Report.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <istream>
 #include <memory>
 #include <string>
 
@@ -34,7 +34,7 @@ public:
     };
 
     // With `countLines`, Line() can say where a token stands.
-    TextScanner(std::istream& in, bool countLines);
+    TextScanner(TextSource& in, bool countLines);
     // Counting costs time on every chunk; the level reader, which names no
     // line past the first, stops once it has read its header.
     void StopCountingLines() { countLines = false; }
@@ -56,12 +56,12 @@ public:
     // reads the same numbers one by one with ReadNumber, which crosses chunk
     // edges and says what went wrong.
     inline bool ReadShorts(short* out, int count);
-    // True when the stream reported a read error (not just its end).
+    // True when the source reported a read error (not just its end).
     bool Failed() const { return failed; }
     // The line the next byte to read stands on, from 1.  A line ends at
     // CR LF, LF or a lone CR.  Only while lines are counted.
     int Line();
-    // Bytes taken from the stream and consumed so far.
+    // Bytes taken from the source and consumed so far.
     long long Offset() const { return consumedBefore + (p - buffer.get()); }
 
 private:
@@ -75,11 +75,12 @@ private:
     // Counts the line ends between `counted` and `upTo`.
     void CountLines(const char* upTo);
 
-    std::istream& in;
+    TextSource& in;
     std::unique_ptr<char[]> buffer;   // Chunk bytes and a zero after the last one read
     const char* p;                    // next byte to read
     const char* end;                  // one past the last byte read; *end is 0
     bool failed = false;
+    bool ended = false;               // the source said it has no more
     long long consumedBefore = 0;     // bytes of the chunks before this one
 
     bool countLines;
@@ -184,9 +185,9 @@ constexpr int32_t MaxCount = 65535;
 
 // Reads `fieldCount` fields from `in`: names into names[0], names[1] ...
 // and numbers (counts included) into numbers[0], numbers[1] ... in the order
-// they come.  Nothing after the last field is read.  A stream that ends
+// they come.  Nothing after the last field is read.  A source that ends
 // early or holds a field that is not what it should be fails ("Cannot read
 // tile set: line 2: field 5 (top) is not a number") under the name `name`;
 // the arrays may then hold partial values and must not be used.
-ReadResult ReadTextFields(std::istream& in, const char* name, const char* kind, const FieldSpec* fields,
+ReadResult ReadTextFields(TextSource& in, const char* name, const char* kind, const FieldSpec* fields,
                           int fieldCount, char (*names)[NameSize], int32_t* numbers);

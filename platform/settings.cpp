@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,12 +33,25 @@ static std::map<std::string, std::string> ReadAll()
     const std::string path = SettingsFile();
     if (path.empty())
         return values;
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
+    // Plain C files: the C++ streams' start-up costs the editor more memory
+    // than all its settings.
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in)
+        return values;
+    std::string text;
+    char chunk[4096];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
+        text.append(chunk, got);
+    std::fclose(in);
+    for (std::string::size_type at = 0; at < text.size();) {
+        std::string::size_type end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(at, end - at);
         const std::string::size_type equals = line.find('=');
         if (equals != std::string::npos && equals > 0)
             values[line.substr(0, equals)] = line.substr(equals + 1);
+        at = end + 1;
     }
     return values;
 }
@@ -81,11 +93,14 @@ bool WriteSetting(const std::string& key, const std::string& value)
     const std::string temporary = path + ".new";
     bool ok = MakeFolders(folder);
     if (ok) {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        std::string text;
         for (const auto& entry : values)
-            out << entry.first << '=' << entry.second << '\n';
-        out.close();
-        ok = out.good() && std::rename(temporary.c_str(), path.c_str()) == 0;
+            text += entry.first + '=' + entry.second + '\n';
+        std::FILE* out = std::fopen(temporary.c_str(), "wb");
+        ok = out && std::fwrite(text.data(), 1, text.size(), out) == text.size();
+        if (out && std::fclose(out) != 0)
+            ok = false;
+        ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
     }
     if (!ok) {
         std::fprintf(stderr, "Cannot write the settings \"%s\": %s\n", path.c_str(), std::strerror(errno));

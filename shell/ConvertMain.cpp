@@ -24,7 +24,6 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <new>
 #include <string>
 
@@ -263,16 +262,19 @@ static int ExportLevel(const ConvertRequest& request, TiledFormat format)
     return WriteExport(result, request.output, folder);
 }
 
-// Reads the whole of a map from an open stream into `bytes`.
-static ReadResult ReadMapBytes(std::istream& in, const char* name, std::string& bytes)
+// Reads the whole of a map from an open source into `bytes`.
+static ReadResult ReadMapBytes(TextSource& in, const char* name, std::string& bytes)
 {
     try {
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        char chunk[64 * 1024];
+        long long got;
+        while ((got = in.Read(chunk, sizeof chunk)) > 0)
+            bytes.append(chunk, static_cast<std::size_t>(got));
+        if (got < 0)
+            return ReadFailed(name, "Cannot read map: read error");
     } catch (const std::bad_alloc&) {
         return ReadFailed(name, "Cannot read map: out of memory");
     }
-    if (in.bad())
-        return ReadFailed(name, "Cannot read map: read error");
     return ReadOk(name);
 }
 
@@ -289,7 +291,7 @@ static int ImportLevel(const ConvertRequest& request)
     std::string why;
     if (IsStandardOrStream(request.input)) {
         std::string bytes;
-        const StreamReader read = [&bytes](std::istream& in, const char* name) {
+        const StreamReader read = [&bytes](TextSource& in, const char* name) {
             return ReadMapBytes(in, name, bytes);
         };
         if (!ShowReadResult(ReadCommandLineFile(request.input.c_str(), "map", read)).Ok())

@@ -291,7 +291,7 @@ static LevelStatus RenderLevel(const std::string& level, const std::string& outp
 {
     ResetLevel();
     LevelImageNames names;
-    auto readBlocks = [&](std::istream& in, const char* name) { return ReadLevelBlocks(in, name, names); };
+    auto readBlocks = [&](TextSource& in, const char* name) { return ReadLevelBlocks(in, name, names); };
     const ReadResult read = ShowReadResult(ReadCommandLineFile(level.c_str(), "level", readBlocks));
     // A picture missing an image the level names would be wrong, so an
     // image that could not be loaded fails the level too.

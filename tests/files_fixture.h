@@ -170,7 +170,7 @@ protected:
         for (const auto& c : cases) {
             SCOPED_TRACE(c.reason);
             const Snapshot before;
-            std::istringstream text(c.text);
+            TextInMemory text(c.text);
             const ReadResult result = read(text, name);
             EXPECT_EQ(result.failure, "Cannot read " + kind + ": " + c.reason);
             EXPECT_EQ(result.file, name);

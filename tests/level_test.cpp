@@ -154,7 +154,7 @@ TEST_F(LevelFile, ReadsEveryFormAndStopsAtTheFirstBadNumber)
         Tile2.clear();
         Tile = before;
         SetNames("old-i", "old-m");
-        std::istringstream text(c.text);
+        TextInMemory text(c.text);
         const ReadResult read = parse(text, "case.lvl");
         EXPECT_TRUE(read.Ok()) << read.failure;
         EXPECT_EQ(read.file, "case.lvl");
@@ -201,7 +201,7 @@ TEST_F(LevelFile, ARecordThatCannotBeReadIsReportedAsAWarning)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Tile2.clear();
-        std::istringstream text(c.text);
+        TextInMemory text(c.text);
         const ReadResult read = parse(text, "case.lvl");
         EXPECT_TRUE(read.Ok()) << read.failure;
         EXPECT_EQ(Tile2.size(), c.blocks);
@@ -243,7 +243,7 @@ TEST_F(LevelFile, ARecordCutByTheChunkEdgeReadsTheSame)
         SCOPED_TRACE(cut);
         Tile2.clear();
         const std::string padding(size_t(Chunk) - header.size() - size_t(cut), ' ');
-        std::istringstream text(header + padding + record + record);
+        TextInMemory text(header + padding + record + record);
         EXPECT_TRUE(parse(text, "cut.lvl").Ok());
         EXPECT_TRUE(SameList(Tile2, { expected, expected })) << Tile2.size() << " blocks";
     }
@@ -253,11 +253,6 @@ TEST_F(LevelFile, ARecordCutByTheChunkEdgeReadsTheSame)
 // reader makes for the blocks to come is only an estimate.
 TEST_F(LevelFile, ReadsAStreamThatCannotSeek)
 {
-    struct NoSeek : std::stringbuf {
-        using std::stringbuf::stringbuf;
-        pos_type seekoff(off_type, std::ios::seekdir, std::ios::openmode) override { return pos_type(off_type(-1)); }
-        pos_type seekpos(pos_type, std::ios::openmode) override { return pos_type(off_type(-1)); }
-    };
     std::string text = "i m\r\n";
     std::vector<Sprite> blocks;
     for (int i = 0; i < 10000; ++i) {
@@ -265,10 +260,19 @@ TEST_F(LevelFile, ReadsAStreamThatCannotSeek)
         text += std::to_string(i % 300) + " " + std::to_string(i / 300) + " " + std::to_string(1 + i % 7) + " " +
                 std::to_string(i % 2) + " 32 32\r\n";
     }
-    NoSeek buffer(text);
-    std::istream in(&buffer);
+    TextInMemory in(text, false);   // a pipe: it cannot seek
     EXPECT_TRUE(parse(in, "pipe").Ok());
     EXPECT_TRUE(SameList(Tile2, blocks));
+
+    // A record that stops the reading is told without its line, which only
+    // reading the text again could count.
+    Tile2.clear();
+    TextInMemory stopped(text + "7 8 x 1 1 1\r\n", false);
+    const ReadResult read = parse(stopped, "pipe");
+    EXPECT_TRUE(read.Ok());
+    EXPECT_EQ(Tile2.size(), blocks.size());
+    EXPECT_EQ(read.warning.rfind("Stopped reading level: field 3 (type) of a record cannot be read;", 0), 0u) << read.warning;
+    EXPECT_EQ(read.line, 0);
 }
 
 TEST_F(LevelFile, EmptyNamesLeaveTheSurfacesAsTheyWere)
