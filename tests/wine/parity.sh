@@ -52,6 +52,18 @@ start=$SECONDS
 (cd "$work" && wine cmd /c render.bat) | tr -d '\r' | grep -v '^$' || true
 echo "parity: ${#cases[@]} pictures drawn under Wine in $((SECONDS - start)) s"
 
+# Wine's cmd now and then fails to start a program of a batch at all ("Can't
+# recognize ... as an internal or external command"): a picture missing for
+# that is drawn once more on its own, and only then counts as missing.
+for c in "${cases[@]}"; do
+  [ -f "$work/windows/$c.png" ] && continue
+  tiles=(); level="set\\$c.lvl"
+  [ "$c" = demo ] && { tiles=(--tiles 'examples\demo.til'); level='examples\demo.lvl'; }
+  [ "$c" != demo ] && [ -f "$work/set/$c.til" ] && tiles=(--tiles "set\\$c.til")
+  echo "drawing $c again: no picture from the batch"
+  (cd "$work" && wine levelrender.exe "${tiles[@]}" --output "windows\\$c.png" "$level" > /dev/null) || true
+done
+
 failed=0
 for c in "${cases[@]}"; do
   a="$work/linux/$c.png"; b="$work/windows/$c.png"
