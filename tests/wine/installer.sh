@@ -35,11 +35,19 @@ wine_graphics x11
 settle() { timeout 120 wineserver -w || fail "$1 did not finish"; }
 
 # reg KEY VALUE: the data of a registry value ("" when there is none).
-reg() {
-  wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
-    awk -v v="$2" '$1 == v { $1 = ""; $2 = ""; sub(/^  /, ""); print }'
+# Wine's reg now and then gives nothing for a value that is there (a
+# fresh-clone run read the version as '' and, for the message, as '1.0'),
+# so an empty answer is asked for twice more.
+reg_query() {
+  local data try
+  for try in 1 2 3; do
+    data=$(wine reg query "$@" 2>/dev/null | tr -d '\r')
+    [ -n "$data" ] && break
+  done
+  printf '%s\n' "$data"
 }
-regdefault() { wine reg query "$1" /ve 2>/dev/null | tr -d '\r' | awk '/REG_SZ/ { sub(/^.*REG_SZ +/, ""); print }'; }
+reg() { reg_query "$1" /v "$2" | awk -v v="$2" '$1 == v { $1 = ""; $2 = ""; sub(/^  /, ""); print }'; }
+regdefault() { reg_query "$1" /ve | awk '/REG_SZ/ { sub(/^.*REG_SZ +/, ""); print }'; }
 haskey() { wine reg query "$1" >/dev/null 2>&1; }
 
 # 1. Install silently (as the prefix's administrator: for all users).
