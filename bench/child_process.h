@@ -11,6 +11,7 @@
 // memory.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,13 @@ struct ChildRun {
 };
 
 enum class Measure { Time, Peak };
+
+// The middle of a set of runs, which one slow run does not move.
+inline double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
 
 // Runs `args` (the program first) with the environment `env`; with `quiet`
 // its output goes to /dev/null.  Measure::Time fills `ms`; Measure::Peak

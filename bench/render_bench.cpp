@@ -40,12 +40,6 @@ constexpr double QtLevelRenderMs = 80.0;
 
 using Run = ChildRun;
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // A folder of its own under the system's temporary folder.
 fs::path MakeFolder(const char* tag)
 {
@@ -88,7 +82,7 @@ void BM_OneLevel_LevelRender_vs_TmxRasterizer(benchmark::State& state)
         const Run t = RunChild({ "/usr/bin/tmxrasterizer", "bench/demo.tmx", tmxOut }, tmxEnv.data());
         const Run m = RunChild(render, environ, true, Measure::Peak);
         if (r.ms < 0 || t.ms < 0 || m.ms < 0) {
-            state.SkipWithError(r.ms < 0 ? "levelrender failed (run from the repository root)"
+            state.SkipWithError(r.ms < 0 || m.ms < 0 ? "levelrender failed (run from the repository root)"
                                          : "tmxrasterizer failed (is the package tiled installed?)");
             fs::remove_all(dir);
             return;

@@ -38,12 +38,6 @@ static ChildRun RunProgram(const std::string& program, const std::string& argume
     return RunChild(args, environ, false, measure);
 }
 
-static double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // The two programs run in turn, so that a busy machine slows both alike;
 // the ratio is taken of the medians, which one slow run does not move.
 static void StartUp(benchmark::State& state, const std::string& platform)

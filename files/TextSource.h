@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 class TextSource {
 public:
@@ -33,7 +34,6 @@ public:
 
     // Reads `file` from where it stands; with `owned`, closes it at the end.
     void Attach(std::FILE* file, bool owned);
-    bool IsOpen() const { return file != nullptr; }
 
     long long Read(char* out, std::size_t size) override;
     long long Remaining() override;
