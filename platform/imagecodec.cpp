@@ -1,12 +1,14 @@
 // imagecodec.cpp -- PNG writer and reader and a 24-bit BMP writer over zlib.
 //
-// The writer filters as libpng does by default: one filter per row, chosen
-// by the smallest sum of the filtered bytes taken as signed numbers; it
-// compresses at a fast zlib level (PNG_COMPRESSION).  The reader takes every
+// The writer gives every row the Up filter and compresses with our own
+// fast deflate (deflate.cpp); zlib does the reading.  The reader takes every
 // PNG the format allows and hands back 8-bit RGBA; it checks every length
 // against the data and the decoded size against a limit its caller sets
 // before it allocates.
 #include "platform/imagecodec.h"
+
+#include "platform/deflate.h"
+#include "platform/vectorunit.h"
 
 #include <zlib.h>
 
@@ -61,27 +63,48 @@ int Paeth(int a, int b, int c)
 // Writing
 //
 
-// zlib's level for the pictures we write.  Level 1 on the editor's frame
-// filtered Up: 39.5 KB where the default level 6 with the best filter of
-// five per row gave 30 KB, in a fifth of the time (the encoding was most of
-// a levelrender run).
-constexpr int PNG_COMPRESSION = 1;
-// zlib's memory level 6 where the default is 8: a quarter of the hash table
-// (100 KB less to touch), and on the editor's frame the same time and size.
-constexpr int PNG_MEMORY_LEVEL = 6;
+// a - b in each of the four bytes, modulo 256, with no borrow from one
+// byte into the next.
+inline uint32_t ByteDifferences(uint32_t a, uint32_t b)
+{
+    constexpr uint32_t HIGH = 0x80808080u;
+    return ((a | HIGH) - (b & ~HIGH)) ^ ((a ^ ~b) & HIGH);
+}
+
+// A row filtered Up (each byte less the byte above it), as the bytes R, G,
+// B and, with alpha, A.  Vector code wants the byte shuffles of AVX2.
+WIDEST_VECTOR_UNIT void UpRow(unsigned char* out, const uint32_t* row, const uint32_t* above, int width,
+                              bool withAlpha)
+{
+    if (withAlpha) {
+        for (int x = 0; x < width; x++) {
+            const uint32_t d = ByteDifferences(row[x], above[x]);
+            out[4 * x] = static_cast<unsigned char>(d >> 16);
+            out[4 * x + 1] = static_cast<unsigned char>(d >> 8);
+            out[4 * x + 2] = static_cast<unsigned char>(d);
+            out[4 * x + 3] = static_cast<unsigned char>(d >> 24);
+        }
+    } else {
+        for (int x = 0; x < width; x++) {
+            const uint32_t d = ByteDifferences(row[x], above[x]);
+            out[3 * x] = static_cast<unsigned char>(d >> 16);
+            out[3 * x + 1] = static_cast<unsigned char>(d >> 8);
+            out[3 * x + 2] = static_cast<unsigned char>(d);
+        }
+    }
+}
 
 // The rows of a picture, filtered one at a time, each prefixed by its
 // filter byte, so that the whole filtered picture is never held at once.
 // Every row takes the Up filter (the difference from the row above): on
 // drawn pictures, flat areas and tiles repeated down a column, it
 // compresses as well as the best of the five filters chosen row by row,
-// and it is one subtraction a byte, which the compiler turns into vector
-// code.
+// and it is one subtraction a byte.
 class RowFilter {
 public:
     RowFilter(const uint32_t* pixels, int width, bool withAlpha)
-        : pixels(pixels), width(width), withAlpha(withAlpha), bpp(withAlpha ? 4 : 3),
-          rowSize(size_t(width) * bpp), row(rowSize), prior(rowSize, 0), filtered(rowSize + 1)
+        : pixels(pixels), width(width), withAlpha(withAlpha),
+          rowSize(size_t(width) * (withAlpha ? 4 : 3)), zeros(size_t(width), 0), filtered(rowSize + 1)
     {
         filtered[0] = UP_FILTER;
     }
@@ -89,22 +112,8 @@ public:
     // Row y (rows come in order): its filter byte, then rowSize bytes.
     const unsigned char* Next(int y)
     {
-        const uint32_t* source = pixels + size_t(y) * size_t(width);
-        unsigned char* p = row.data();
-        for (int x = 0; x < width; x++) {
-            const uint32_t px = source[x];
-            *p++ = static_cast<unsigned char>(px >> 16);
-            *p++ = static_cast<unsigned char>(px >> 8);
-            *p++ = static_cast<unsigned char>(px);
-            if (withAlpha)
-                *p++ = static_cast<unsigned char>(px >> 24);
-        }
-        const unsigned char* r = row.data();
-        const unsigned char* above = prior.data();
-        unsigned char* out = filtered.data() + 1;
-        for (size_t i = 0; i < rowSize; i++)
-            out[i] = static_cast<unsigned char>(r[i] - above[i]);
-        prior.swap(row);
+        const uint32_t* row = pixels + size_t(y) * size_t(width);
+        UpRow(filtered.data() + 1, row, y > 0 ? row - width : zeros.data(), width, withAlpha);
         return filtered.data();
     }
 
@@ -115,41 +124,22 @@ private:
     const uint32_t* pixels;
     int width;
     bool withAlpha;
-    size_t bpp, rowSize;
-    std::vector<unsigned char> row, prior, filtered;
+    size_t rowSize;
+    std::vector<uint32_t> zeros;           // what the first row is the difference from
+    std::vector<unsigned char> filtered;   // the filter byte, then the row
 };
 
 // Compresses the filtered rows into `out`, a row at a time: the memory it
-// takes is zlib's own and the compressed bytes, not the picture's size
-// twice over (for a single picture those pages cost more than the work).
-bool DeflateRows(const uint32_t* pixels, int width, int height, bool withAlpha, std::string& out, std::string& why)
+// takes is the compressor's tables and the compressed bytes, not the
+// picture's size twice over (for a single picture those pages cost more
+// than the work).
+void DeflateRows(const uint32_t* pixels, int width, int height, bool withAlpha, std::string& out)
 {
-    z_stream z = {};
-    if (deflateInit2(&z, PNG_COMPRESSION, Z_DEFLATED, 15, PNG_MEMORY_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK) {
-        why = "the compressor could not start";
-        return false;
-    }
+    DeflateWriter deflater(out);
     RowFilter rows(pixels, width, withAlpha);
-    unsigned char buffer[16384];
-    int result = Z_OK;
-    for (int y = 0; y <= height && result != Z_STREAM_ERROR; y++) {
-        const bool last = y == height;
-        z.next_in = last ? nullptr : const_cast<Bytef*>(rows.Next(y));
-        z.avail_in = last ? 0 : uInt(rows.RowBytes());
-        // zlib's usual loop: until it leaves room in the buffer, it has more.
-        do {
-            z.next_out = buffer;
-            z.avail_out = sizeof buffer;
-            result = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
-            out.append(reinterpret_cast<const char*>(buffer), sizeof buffer - z.avail_out);
-        } while (result != Z_STREAM_ERROR && z.avail_out == 0);
-    }
-    deflateEnd(&z);
-    if (result != Z_STREAM_END) {
-        why = "the picture could not be compressed";
-        return false;
-    }
-    return true;
+    for (int y = 0; y < height; y++)
+        deflater.Write(rows.Next(y), rows.RowBytes());
+    deflater.Finish();
 }
 
 //
@@ -461,8 +451,7 @@ bool EncodePngPixels(const uint32_t* pixels, int width, int height, bool withAlp
     }
     std::string compressed;
     try {
-        if (!DeflateRows(pixels, width, height, withAlpha, compressed, why))
-            return false;
+        DeflateRows(pixels, width, height, withAlpha, compressed);
     } catch (const std::bad_alloc&) {
         why = "not enough memory to encode the picture";
         return false;

@@ -109,7 +109,7 @@ uint32_t Scale(unsigned v, int depth)
 } // namespace
 
 TEST(ImageCodec, EncodedPicturesDecodeToTheSamePixels) {
-    // A picture with runs, gradients and noise, so that every filter is chosen somewhere.
+    // A picture with runs, gradients and noise.
     const int w = 37, h = 23;
     std::vector<uint32_t> pixels(size_t(w) * h);
     uint32_t seed = 12345;
@@ -130,7 +130,7 @@ TEST(ImageCodec, EncodedPicturesDecodeToTheSamePixels) {
             ASSERT_EQ(back.pixels[i], alpha ? pixels[i] : pixels[i] | 0xFF000000u) << "alpha " << alpha << " pixel " << i;
     }
     // The same pixels give the same bytes, and a flat picture compresses to
-    // under 1% of its 360,300 filtered bytes (at the writer's fast zlib level).
+    // under 1% of its 360,300 filtered bytes.
     std::vector<uint32_t> flat(size_t(400) * 300, 0xFF808080u);
     std::string a, b, why;
     ASSERT_TRUE(EncodePngPixels(flat.data(), 400, 300, false, a, why));

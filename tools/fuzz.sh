@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:?usage: tools/fuzz.sh SECONDS [TARGET ...]}
 shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(level tileset animation bitmap icon cursor tmx tiledjson)
+[ ${#targets[@]} -gt 0 ] || targets=(level tileset animation bitmap icon cursor tmx tiledjson deflate)
 
 # The sanitizer build of the test command serves here too (FUZZ_BUILD_DIR).
 build=${FUZZ_BUILD_DIR:-build-fuzz}
