@@ -22,10 +22,11 @@ namespace {
 
 const unsigned char pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-// The largest chunk length PNG allows, and how much image data one IDAT
-// chunk of ours holds.
+// The largest chunk length PNG allows.  The image data goes in one IDAT
+// chunk, written where it is compressed; data longer than a chunk may hold
+// is cut into pieces of a gigabyte.
 constexpr uint32_t MAX_CHUNK = 0x7FFFFFFFu;
-constexpr size_t IDAT_PIECE = 1u << 20;
+constexpr size_t IDAT_PIECE = size_t(1) << 30;
 
 uint32_t Big32(const unsigned char* p)
 {
@@ -38,15 +39,20 @@ void PutBig32(std::string& out, uint32_t v)
     out.append(bytes, 4);
 }
 
+// The CRC that ends a chunk, of its type and data: from `start` to the end of `out`.
+void PutChunkCrc(std::string& out, size_t start)
+{
+    const Bytef* body = reinterpret_cast<const Bytef*>(out.data() + start);
+    PutBig32(out, static_cast<uint32_t>(crc32_z(0, body, out.size() - start)));
+}
+
 void PutChunk(std::string& out, const char* type, const char* data, size_t size)
 {
     PutBig32(out, uint32_t(size));
     const size_t start = out.size();
     out.append(type, 4);
     out.append(data, size);
-    const Bytef* body = reinterpret_cast<const Bytef*>(out.data() + start);
-    const uint32_t crc = static_cast<uint32_t>(crc32(0, body, uInt(size + 4)));
-    PutBig32(out, crc);
+    PutChunkCrc(out, start);
 }
 
 // The Paeth predictor of the PNG filters (the reader's): of the left, upper
@@ -449,14 +455,6 @@ bool EncodePngPixels(const uint32_t* pixels, int width, int height, bool withAlp
         why = "the picture is too large for a PNG";
         return false;
     }
-    std::string compressed;
-    try {
-        DeflateRows(pixels, width, height, withAlpha, compressed);
-    } catch (const std::bad_alloc&) {
-        why = "not enough memory to encode the picture";
-        return false;
-    }
-
     char header[13];
     const uint32_t w = uint32_t(width), h = uint32_t(height);
     const unsigned char sizes[8] = {static_cast<unsigned char>(w >> 24), static_cast<unsigned char>(w >> 16),
@@ -468,10 +466,28 @@ bool EncodePngPixels(const uint32_t* pixels, int width, int height, bool withAlp
     header[9] = withAlpha ? 6 : 2;        // RGBA or RGB
     header[10] = header[11] = header[12] = 0;
 
-    out.assign(reinterpret_cast<const char*>(pngSignature), 8);
-    PutChunk(out, "IHDR", header, sizeof header);
-    for (size_t at = 0; at < compressed.size(); at += IDAT_PIECE)
-        PutChunk(out, "IDAT", compressed.data() + at, std::min(IDAT_PIECE, compressed.size() - at));
+    try {
+        out.assign(reinterpret_cast<const char*>(pngSignature), 8);
+        PutChunk(out, "IHDR", header, sizeof header);
+        const size_t idat = out.size();
+        out.append("\0\0\0\0IDAT", 8);   // the length is known once the data is written
+        DeflateRows(pixels, width, height, withAlpha, out);
+        const size_t length = out.size() - idat - 8;
+        if (length <= MAX_CHUNK) {
+            for (int i = 0; i < 4; i++)
+                out[idat + size_t(i)] = char(length >> (24 - 8 * i));
+            PutChunkCrc(out, idat + 4);
+        } else {
+            const std::string data = out.substr(idat + 8);
+            out.resize(idat);
+            for (size_t at = 0; at < data.size(); at += IDAT_PIECE)
+                PutChunk(out, "IDAT", data.data() + at, std::min(IDAT_PIECE, data.size() - at));
+        }
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        why = "not enough memory to encode the picture";
+        return false;
+    }
     PutChunk(out, "IEND", "", 0);
     return true;
 }
