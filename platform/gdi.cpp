@@ -1,6 +1,7 @@
 // gdi.cpp -- device contexts, bitmaps, brushes and the raster copies.
 //
-// A bitmap is a block of 32-bit 0xFFRRGGBB pixels; a DC is the bitmap it
+// A bitmap is a block of 32-bit 0xFFRRGGBB pixels, or, read from a 1-bit
+// file, one byte a pixel naming one of two colours; a DC is the bitmap it
 // draws on.  Every blit clips its rectangle once, at entry, against both the
 // destination and the source image, so the row loops below never test a
 // coordinate and never touch a pixel outside either image.
@@ -11,11 +12,30 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
 #ifdef __linux__
 #include <sys/mman.h>
+#endif
+
+// The row loops: plain, with no aliasing between the rows, so that the
+// compiler turns them into vector code.  The program is built for any x86-64,
+// whose vector unit is 128 bits wide; the loops that combine pixels are
+// also built for AVX2 and AVX-512, and the loader picks the widest the
+// machine has when the program starts (GCC's function multi-versioning).
+// Copying is memcpy's, which already does the same.
+// A build with LEVELEDIT_BLIT_AT_MOST_AVX2 leaves out the AVX-512 loops,
+// so that the AVX2 ones can be measured on a machine that has both.
+#if defined(__linux__) && defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#ifdef LEVELEDIT_BLIT_AT_MOST_AVX2
+#define WIDEST_VECTOR_UNIT __attribute__((target_clones("avx2", "default")))
+#else
+#define WIDEST_VECTOR_UNIT __attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+#else
+#define WIDEST_VECTOR_UNIT
 #endif
 
 //
@@ -157,15 +177,34 @@ void* AllocatePixels(size_t bytes) { return ::operator new(bytes); }
 void FreePixels(void* block, size_t) { ::operator delete(block); }
 #endif
 
-static HBITMAP__* NewBitmap(int width, int height, bool stock)
+// A black bitmap, or with `twoColour` one of indices 0.
+static HBITMAP__* NewBitmap(int width, int height, bool stock, bool twoColour = false)
 {
-    HBITMAP__* bm = new HBITMAP__;
+    std::unique_ptr<HBITMAP__> bm(new HBITMAP__);
     bm->kind = GdiKind::Bitmap;
     bm->stock = stock;
     bm->width = width;
     bm->height = height;
-    bm->pixels.assign(size_t(width) * size_t(height), OPAQUE_BITS);
-    return bm;
+    if (twoColour)
+        bm->indices.assign(size_t(width) * size_t(height), 0);
+    else
+        bm->pixels.assign(size_t(width) * size_t(height), OPAQUE_BITS);
+    return bm.release();
+}
+
+static bool IsTwoColour(const HBITMAP__* bm)
+{
+    return !bm->indices.empty();
+}
+
+// One row of a two-colour bitmap as pixels.  Branch-free, so that it is
+// vector code: an index of 1 turns every bit where the colours differ.
+WIDEST_VECTOR_UNIT static void ExpandRow(uint32_t* __restrict out, const uint8_t* __restrict index,
+                                         uint32_t zero, uint32_t one, int n)
+{
+    const uint32_t differ = zero ^ one;
+    for (int i = 0; i < n; i++)
+        out[i] = zero ^ (differ & (0u - index[i]));
 }
 
 static HBRUSH__* NewBrush(COLORREF color, bool stock)
@@ -212,7 +251,8 @@ static size_t Area(const HBITMAP__* bm)
 // The program draws a frame into its back buffer and copies all of it onto
 // the window; the surface then stands for the back buffer instead of
 // copying it.  Every drawing calls BeforeDrawing once at its entry, so the
-// row loops stay plain.
+// row loops stay plain.  A two-colour bitmap (objects.h) goes the same way:
+// drawing on it makes its pixels first.
 
 static void StopShowing(HBITMAP__* surface)
 {
@@ -227,6 +267,10 @@ void OwnPixels(HBITMAP__* bm)
     if (const HBITMAP__* shown = bm->shows) {
         bm->pixels.assign(shown->pixels.begin(), shown->pixels.end());   // into the spare, if any
         StopShowing(bm);
+    } else if (IsTwoColour(bm)) {
+        bm->pixels.resize(Area(bm));
+        ExpandRow(bm->pixels.data(), bm->indices.data(), bm->colours[0], bm->colours[1], int(Area(bm)));
+        IndexVector().swap(bm->indices);
     } else if (bm->pixels.size() != Area(bm)) {
         bm->pixels.assign(Area(bm), bm->fill);
     }
@@ -256,7 +300,7 @@ static void Show(HBITMAP__* surface, HBITMAP__* bm)
 // it was: it takes the pixels themselves when `whole` (every pixel is about
 // to be overwritten, or the bitmap deleted), handing back its spare; a copy
 // otherwise.  Then `bm` gets pixels of its own, unless `whole`: a whole
-// fill needs none (FillRect).
+// fill needs none (FillRect), and a two-colour one just drops its indices.
 static void BeforeDrawing(HBITMAP__* bm, bool whole)
 {
     if (HBITMAP__* surface = bm->shownBy) {
@@ -266,9 +310,21 @@ static void BeforeDrawing(HBITMAP__* bm, bool whole)
         else
             surface->pixels.assign(bm->pixels.begin(), bm->pixels.end());
     }
-    if (whole)
+    if (whole) {
         StopShowing(bm);
-    else
+        IndexVector().swap(bm->indices);
+    } else {
+        OwnPixels(bm);
+    }
+}
+
+// Before a blit reads `bm`: a two-colour bitmap is read as it is, a row at
+// a time (SourceRow); any other gets pixels of its own.  The blit's
+// destination is made ready first, so a two-colour bitmap blitted onto
+// itself is read as the pixels that made.
+static void BeforeReading(HBITMAP__* bm)
+{
+    if (!IsTwoColour(bm))
         OwnPixels(bm);
 }
 
@@ -290,11 +346,26 @@ HDC CreateCompatibleDC(HDC)
     return dc;
 }
 
+static bool BitmapSizeFits(int cx, int cy)
+{
+    return cx > 0 && cy > 0 && (long long)cx * cy <= MAX_BITMAP_PIXELS;
+}
+
 HBITMAP CreateCompatibleBitmap(HDC, int cx, int cy)
 {
-    if (cx <= 0 || cy <= 0 || (long long)cx * cy > MAX_BITMAP_PIXELS)
+    if (!BitmapSizeFits(cx, cy))
         return nullptr;
     return NewBitmap(cx, cy, false);   // black
+}
+
+HBITMAP CreateTwoColourBitmap(int cx, int cy, uint32_t zero, uint32_t one)
+{
+    if (!BitmapSizeFits(cx, cy))
+        return nullptr;
+    HBITMAP__* bm = NewBitmap(cx, cy, false, true);
+    bm->colours[0] = zero;
+    bm->colours[1] = one;
+    return bm;
 }
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h)
@@ -517,23 +588,8 @@ static bool ClipBlit(const HBITMAP__* dst, const HBITMAP__* src, int x, int y, i
     return true;
 }
 
-// The row loops: plain, with no aliasing between the rows, so that the
-// compiler turns them into vector code.  The program is built for any x86-64,
-// whose vector unit is 128 bits wide; the loops that combine pixels are
-// also built for AVX2 and AVX-512, and the loader picks the widest the
-// machine has when the program starts (GCC's function multi-versioning).
-// Copying is memcpy's, which already does the same.
-// A build with LEVELEDIT_BLIT_AT_MOST_AVX2 leaves out the AVX-512 loops,
-// so that the AVX2 ones can be measured on a machine that has both.
-#if defined(__linux__) && defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#ifdef LEVELEDIT_BLIT_AT_MOST_AVX2
-#define WIDEST_VECTOR_UNIT __attribute__((target_clones("avx2", "default")))
-#else
-#define WIDEST_VECTOR_UNIT __attribute__((target_clones("avx512f", "avx2", "default")))
-#endif
-#else
-#define WIDEST_VECTOR_UNIT
-#endif
+// The row loops (see the blits below) are built for the widest vector unit
+// the machine has.
 
 LPCSTR BlitVectorUnit()
 {
@@ -582,31 +638,45 @@ static RowOp RowOpOf(DWORD rop)
     }
 }
 
+// Room for one row of `w` pixels of `src` when it is two-colour (none
+// otherwise): made once a blit, reused for every row.
+static std::vector<uint32_t> RowBuffer(const HBITMAP__* src, int w)
+{
+    return std::vector<uint32_t>(IsTwoColour(src) ? size_t(w) : 0);
+}
+
+// The `w` pixels of `src` from (x, y): its own, or its indices expanded
+// into `buffer` (RowBuffer).
+static const uint32_t* SourceRow(const HBITMAP__* src, int x, int y, int w, uint32_t* buffer)
+{
+    const size_t at = size_t(y) * src->width + x;
+    if (!IsTwoColour(src))
+        return src->pixels.data() + at;
+    ExpandRow(buffer, src->indices.data() + at, src->colours[0], src->colours[1], w);
+    return buffer;
+}
+
 // Applies one raster operation over a clipped rectangle.
 static void BlitRows(HBITMAP__* dst, const HBITMAP__* src, const BlitRect& r, RowOp op)
 {
-    const uint32_t* srcPixels = src->pixels.data();
-    int srcStride = src->width;
-    int sx = r.sx, sy = r.sy;
-
-    // A bitmap blitted onto itself: take the source rectangle aside first,
-    // so that the result is as if every source pixel were read before any
-    // destination pixel is written.
+    // A bitmap blitted onto itself (which has pixels: it was drawn on): take
+    // the source rectangle aside first, so that the result is as if every
+    // source pixel were read before any destination pixel is written.
     std::vector<uint32_t> copy;
     if (src == dst) {
         copy.resize(size_t(r.w) * r.h);
         for (int row = 0; row < r.h; row++)
-            std::memcpy(copy.data() + size_t(row) * r.w, srcPixels + size_t(r.sy + row) * srcStride + r.sx,
+            std::memcpy(copy.data() + size_t(row) * r.w, src->pixels.data() + size_t(r.sy + row) * src->width + r.sx,
                         size_t(r.w) * 4);
-        srcPixels = copy.data();
-        srcStride = r.w;
-        sx = sy = 0;
+        for (int row = 0; row < r.h; row++)
+            op(dst->pixels.data() + size_t(r.dy + row) * dst->width + r.dx, copy.data() + size_t(row) * r.w, r.w);
+        return;
     }
 
+    std::vector<uint32_t> buffer = RowBuffer(src, r.w);
     for (int row = 0; row < r.h; row++) {
         uint32_t* d = dst->pixels.data() + size_t(r.dy + row) * dst->width + r.dx;
-        const uint32_t* s = srcPixels + size_t(sy + row) * srcStride + sx;
-        op(d, s, r.w);
+        op(d, SourceRow(src, r.sx, r.sy + row, r.w, buffer.data()), r.w);
     }
 }
 
@@ -630,7 +700,7 @@ BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, D
         Show(dst, src);
     } else {
         BeforeDrawing(dst, false);
-        OwnPixels(src);
+        BeforeReading(src);
         BlitRows(dst, src, r, op);
     }
     if (hdc->window && hdc->surfaceChanged)
@@ -653,16 +723,17 @@ BOOL MaskedBitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcMask, HDC hdcIma
         return TRUE;
     BeforeDrawing(dst, false);
     if (maskPass)
-        OwnPixels(mask);
+        BeforeReading(mask);
     if (imagePass)
-        OwnPixels(image);
+        BeforeReading(image);
 
     if (maskPass && imagePass && rm == ri && mask != dst && image != dst) {
         // Both sources cover the same pixels: AND and OR in one sweep.
+        std::vector<uint32_t> maskBuffer = RowBuffer(mask, rm.w), imageBuffer = RowBuffer(image, ri.w);
         for (int row = 0; row < rm.h; row++) {
             uint32_t* d = dst->pixels.data() + size_t(rm.dy + row) * dst->width + rm.dx;
-            const uint32_t* m = mask->pixels.data() + size_t(rm.sy + row) * mask->width + rm.sx;
-            const uint32_t* s = image->pixels.data() + size_t(ri.sy + row) * image->width + ri.sx;
+            const uint32_t* m = SourceRow(mask, rm.sx, rm.sy + row, rm.w, maskBuffer.data());
+            const uint32_t* s = SourceRow(image, ri.sx, ri.sy + row, ri.w, imageBuffer.data());
             MaskRow(d, m, s, rm.w);
         }
     } else {
@@ -685,6 +756,8 @@ COLORREF GetPixel(HDC hdc, int x, int y)
     const size_t i = size_t(y) * bm->width + x;
     if (bm->shows)
         return ColorrefFromPixel(bm->shows->pixels[i]);
+    if (IsTwoColour(bm))
+        return ColorrefFromPixel(bm->colours[bm->indices[i]]);
     if (bm->pixels.size() != Area(bm))
         return ColorrefFromPixel(bm->fill);
     return ColorrefFromPixel(bm->pixels[i]);

@@ -290,6 +290,15 @@ static void DecodeRow(const unsigned char* row, const BmpInfo& bmp, uint32_t* ou
     }
 }
 
+// One row of a two-colour picture as palette indices, eight pixels to a
+// byte from the high bit.
+static void DecodeIndexRow(const unsigned char* row, long long width, uint8_t* out)
+{
+    for (long long x = 0; x < width; x++)
+        out[x] = row[x >> 3] >> (7 - (x & 7)) & 1;
+}
+
+// Into the pixels of `bm`, or into its indices when it is two-colour.
 static bool DecodeRows(ImageFile& file, const BmpInfo& bmp, HBITMAP bm, std::string& reason)
 {
     // Rows are read many at a time: one read of 64 KB where a read a row
@@ -305,7 +314,12 @@ static bool DecodeRows(ImageFile& file, const BmpInfo& bmp, HBITMAP bm, std::str
             return Reject(reason, "cannot read: " + file.Error());
         for (long long i = 0; i < count; i++, r++) {
             const long long y = bmp.topDown ? r : bmp.height - 1 - r;
-            DecodeRow(rows.data() + size_t(i * stride), bmp, bm->pixels.data() + size_t(y) * size_t(bm->width));
+            const unsigned char* row = rows.data() + size_t(i * stride);
+            const size_t at = size_t(y) * size_t(bm->width);
+            if (bm->indices.empty())
+                DecodeRow(row, bmp, bm->pixels.data() + at);
+            else
+                DecodeIndexRow(row, bmp.width, bm->indices.data() + at);
         }
     }
     return true;
@@ -382,7 +396,12 @@ static HBITMAP LoadBitmapFile(LPCSTR name, std::string& reason)
         return nullptr;
     HBITMAP bm = nullptr;
     try {
-        bm = CreateCompatibleBitmap(nullptr, int(bmp.width), int(bmp.height));   // black
+        // A two-colour picture (most often a mask) keeps a byte a pixel
+        // rather than four (objects.h).
+        if (bmp.bits == 1)
+            bm = CreateTwoColourBitmap(int(bmp.width), int(bmp.height), bmp.palette[0], bmp.palette[1]);
+        else
+            bm = CreateCompatibleBitmap(nullptr, int(bmp.width), int(bmp.height));   // black
         const bool rle = bmp.compression == BI_RLE8 || bmp.compression == BI_RLE4;
         if (!bm)
             Reject(reason, "out of memory");

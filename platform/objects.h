@@ -50,6 +50,7 @@ struct PixelAllocator {
     template <class U> bool operator!=(const PixelAllocator<U>&) const { return false; }
 };
 using PixelVector = std::vector<uint32_t, PixelAllocator<uint32_t>>;
+using IndexVector = std::vector<uint8_t, PixelAllocator<uint8_t>>;
 
 struct HBITMAP__ : GdiObject {
     int width = 0;
@@ -67,12 +68,22 @@ struct HBITMAP__ : GdiObject {
     // new memory.  A shown bitmap hands its picture to the surface before
     // it changes or goes away: when it is filled whole, the surface takes
     // its very pixels and it is left one colour with none, like a surface.
+    //
+    // A picture read from a two-colour (1-bit) BMP file, a mask most often,
+    // has no pixels either: it keeps one byte a pixel, the index 0 or 1 of
+    // its colour, a quarter of the memory (small enough to be carved from a
+    // huge page's tail).  The blits and GetPixel read it as it is; anything
+    // else that draws on it or reads it first makes its pixels and drops
+    // the indices, so a bitmap is two-colour only until it is first changed.
+    //
     // Pixels are made again (gdi.cpp's OwnPixels) before anything reads or
     // draws on them any other way.  Every other bitmap always has its
     // width * height pixels.
     uint32_t fill = OPAQUE_BITS;    // every pixel, while there are none and nothing is shown
     HBITMAP__* shows = nullptr;     // the bitmap whose pixels are these
     HBITMAP__* shownBy = nullptr;   // the surface standing for this bitmap
+    IndexVector indices;            // width * height of 0 or 1 while two-colour, else none
+    uint32_t colours[2] = {OPAQUE_BITS, OPAQUE_BITS};   // the pixel of each index
 };
 
 struct HBRUSH__ : GdiObject {
@@ -104,8 +115,11 @@ struct HICON__ {
 // none, or when it has no pixels).
 HBITMAP__* BitmapOf(HDC hdc);
 // gdi.cpp: gives a bitmap that has none its own width * height pixels:
-// those it shows, or its one colour.
+// those it shows, its two colours, or its one colour.
 void OwnPixels(HBITMAP__* bm);
+// gdi.cpp: a two-colour bitmap of cx x cy pixels, every index 0, for a
+// reader to fill in; null for a size CreateCompatibleBitmap refuses.
+HBITMAP CreateTwoColourBitmap(int cx, int cy, uint32_t zero, uint32_t one);
 // gdi.cpp: a surface whose window is gone: it lets go of its pixels and of
 // the bitmap it shows.
 void ReleaseSurface(HBITMAP__* surface);

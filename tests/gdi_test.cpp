@@ -662,6 +662,165 @@ TEST(BitmapFiles, UnreadableFilesGiveNoBitmapAndSayWhy) {
 }
 
 //
+// Two-colour bitmaps: a 1-bit file is kept a byte a pixel, and must read
+// and draw exactly as the same picture read at 24 bits.
+//
+
+namespace {
+
+// A picture read from a file, selected into a DC of its own.
+class Loaded {
+public:
+    explicit Loaded(const std::string& path) : bm_(LoadBmp(path)) {
+        dc_ = CreateCompatibleDC(nullptr);
+        old_ = SelectObject(dc_, bm_);
+    }
+    ~Loaded() {
+        SelectObject(dc_, old_);
+        DeleteObject(bm_);
+        DeleteDC(dc_);
+    }
+    Loaded(const Loaded&) = delete;
+    Loaded& operator=(const Loaded&) = delete;
+    operator HDC() const { return dc_; }
+    bool ok() const { return bm_ != nullptr; }
+    HBITMAP bitmap() const { return bm_; }
+
+private:
+    HBITMAP bm_;
+    HDC dc_;
+    HGDIOBJ old_;
+};
+
+// A w x h two-colour picture; its palette is the colours in order of first
+// appearance, so index 0 is `first`.
+std::vector<uint32_t> TwoColours(int w, int h, uint32_t first, uint32_t second) {
+    std::vector<uint32_t> px;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) px.push_back((x * x + 3 * y) % 5 < 2 || (x == 0 && y == 0) ? first : second);
+    return px;
+}
+
+// The same picture written at 1 and at 24 bits per pixel.
+struct PicturePair {
+    std::string oneBit, fullColour;
+    PicturePair(const bmpw::FixtureDir& dir, const std::string& name, int w, int h, const std::vector<uint32_t>& px)
+        : oneBit(dir.Write(name + "1.bmp", bmpw::EncodeBmp(w, h, px, 1))),
+          fullColour(dir.Write(name + "24.bmp", bmpw::EncodeBmp(w, h, px, 24))) {}
+};
+
+void ExpectSamePixels(HDC a, HDC b, int w, int h, const std::string& what) {
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            ASSERT_EQ(GetPixel(a, x, y), GetPixel(b, x, y)) << what << " at " << x << "," << y;
+}
+
+}  // namespace
+
+// Every blit that reads a two-colour source, clipped every way, over rows
+// wider than a vector register and not a multiple of one.
+TEST(TwoColourBitmaps, BlitsGiveWhatTheFullColourPictureGives) {
+    bmpw::FixtureDir dir;
+    // Red and blue: the colours must come from the palette, not be black and white.
+    const PicturePair image(dir, "image", 37, 5, TwoColours(37, 5, 0xE01020, 0x2040F0));
+    const PicturePair mask(dir, "mask", 37, 5, TwoColours(37, 5, 0xFFFFFF, 0x30C060));
+    const PicturePair strip(dir, "strip", 29, 4, TwoColours(29, 4, 0x0F0F0F, 0xF0F0F0));   // clips apart from image
+    Loaded image1(image.oneBit), image24(image.fullColour), mask1(mask.oneBit), mask24(mask.fullColour),
+        strip1(strip.oneBit), strip24(strip.fullColour);
+    ASSERT_TRUE(image1.ok() && image24.ok() && mask1.ok() && mask24.ok() && strip1.ok() && strip24.ok());
+    BITMAP info = {};
+    GetObjectA(image1.bitmap(), sizeof info, &info);
+    EXPECT_EQ(info.bmBitsPixel, 32);   // as every bitmap here says
+    EXPECT_EQ(info.bmWidthBytes, 37 * 4);
+
+    struct Rect { int x, y, cx, cy, x1, y1; const char* what; };
+    const Rect rects[] = {
+        {2, 1, 37, 5, 0, 0, "whole"},
+        {0, 0, 3, 2, 5, 1, "narrower than a vector"},
+        {-4, 2, 30, 9, 0, 0, "off the destination's left and bottom"},
+        {20, -1, 40, 3, 0, 0, "off the destination's top and right"},
+        {0, 0, 41, 9, -3, -2, "off the source's left and top"},
+        {1, 1, 41, 9, 9, 3, "off the source's right and bottom"},
+        {0, 0, 5, 5, 37, 0, "wholly right of the source"},
+    };
+    // Each blit, given the image, the mask and the strip to read.
+    typedef void (*Blit)(HDC, const Rect&, HDC, HDC, HDC);
+    struct Op { Blit blit; const char* what; };
+    const Op ops[] = {
+        {[](HDC d, const Rect& r, HDC i, HDC, HDC) { BitBlt(d, r.x, r.y, r.cx, r.cy, i, r.x1, r.y1, SRCCOPY); }, "SRCCOPY"},
+        {[](HDC d, const Rect& r, HDC i, HDC, HDC) { BitBlt(d, r.x, r.y, r.cx, r.cy, i, r.x1, r.y1, SRCAND); }, "SRCAND"},
+        {[](HDC d, const Rect& r, HDC i, HDC, HDC) { BitBlt(d, r.x, r.y, r.cx, r.cy, i, r.x1, r.y1, SRCPAINT); }, "SRCPAINT"},
+        {[](HDC d, const Rect& r, HDC i, HDC m, HDC) { MaskedBitBlt(d, r.x, r.y, r.cx, r.cy, m, i, r.x1, r.y1); },
+         "masked, in one sweep"},
+        {[](HDC d, const Rect& r, HDC i, HDC, HDC s) { MaskedBitBlt(d, r.x, r.y, r.cx, r.cy, s, i, r.x1, r.y1); },
+         "masked, mask clipped apart"},
+        {[](HDC d, const Rect& r, HDC i, HDC m, HDC) { MaskedBitBlt(d, r.x, r.y, r.cx, r.cy, i, m, r.x1, r.y1); },
+         "masked, the mask and image swapped"},
+    };
+    for (const Rect& r : rects)
+        for (const Op& op : ops) {
+            Canvas fromOneBit(41, 9), fromFullColour(41, 9);
+            FillTagged(fromOneBit);
+            FillTagged(fromFullColour);
+            op.blit(fromOneBit, r, image1, mask1, strip1);
+            op.blit(fromFullColour, r, image24, mask24, strip24);
+            ExpectSamePixels(fromOneBit, fromFullColour, 41, 9, std::string(op.what) + ", " + r.what);
+        }
+    ExpectSamePixels(image1, image24, 37, 5, "the image read back");
+    // Mixed: a two-colour mask over a full-colour image.
+    Canvas mixed(41, 9), full(41, 9);
+    MaskedBitBlt(mixed, 1, 2, 37, 5, mask1, image24, 0, 0);
+    MaskedBitBlt(full, 1, 2, 37, 5, mask24, image24, 0, 0);
+    ExpectSamePixels(mixed, full, 41, 9, "two-colour mask, full-colour image");
+}
+
+// Whatever draws on a two-colour bitmap, or reads it other than by a blit,
+// sees the same pixels as on the full-colour one.
+TEST(TwoColourBitmaps, DrawingOnItGivesWhatTheFullColourPictureGives) {
+    bmpw::FixtureDir dir;
+    const PicturePair picture(dir, "p", 19, 6, TwoColours(19, 6, 0xE01020, 0x2040F0));
+    struct Case { void (*draw)(HDC); const char* what; };
+    const Case cases[] = {
+        {[](HDC) {}, "nothing"},
+        {[](HDC dc) {
+             RECT r = {3, -2, 8, 4};
+             FillRect(dc, &r, (HBRUSH)GetStockObject(GRAY_BRUSH));
+         }, "FillRect of a part"},
+        {[](HDC dc) {
+             RECT r = {-1, -1, 30, 30};
+             FillRect(dc, &r, (HBRUSH)GetStockObject(GRAY_BRUSH));
+         }, "FillRect of all"},
+        {[](HDC dc) {
+             Canvas src(4, 4);
+             FillTagged(src);
+             BitBlt(dc, 16, 2, 4, 4, src, 0, 0, SRCPAINT);
+         }, "BitBlt onto it"},
+        {[](HDC dc) { BitBlt(dc, 2, 1, 19, 6, dc, 0, 0, SRCCOPY); }, "BitBlt from itself onto itself"},
+        {[](HDC dc) { MaskedBitBlt(dc, 1, 0, 19, 6, dc, dc, 0, 1); }, "itself as mask and image onto itself"},
+        {[](HDC dc) {
+             Canvas src(19, 6);
+             FillTagged(src);
+             MaskedBitBlt(src, 0, 0, 19, 6, dc, dc, 0, 0);   // read, not drawn on
+             BitBlt(dc, 0, 0, 19, 6, src, 0, 0, SRCAND);
+         }, "read by a blit, then drawn on"},
+    };
+    for (const Case& k : cases) {
+        Loaded oneBit(picture.oneBit), fullColour(picture.fullColour);
+        ASSERT_TRUE(oneBit.ok() && fullColour.ok());
+        k.draw(oneBit);
+        k.draw(fullColour);
+        ExpectSamePixels(oneBit, fullColour, 19, 6, k.what);
+    }
+
+    // The PNG writer takes the pixels; they are the same picture.
+    Loaded oneBit(picture.oneBit), fullColour(picture.fullColour);
+    std::string a, b;
+    ASSERT_EQ(EncodePng(oneBit, &a), TRUE);
+    ASSERT_EQ(EncodePng(fullColour, &b), TRUE);
+    EXPECT_EQ(a, b);
+}
+
+//
 // Icon and cursor files
 //
 
