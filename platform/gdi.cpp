@@ -319,9 +319,9 @@ static void BeforeDrawing(HBITMAP__* bm, bool whole)
 }
 
 // Before a blit reads `bm`: a two-colour bitmap is read as it is, a row at
-// a time (SourceRow); any other gets pixels of its own.  The blit's
-// destination is made ready first, so a two-colour bitmap blitted onto
-// itself is read as the pixels that made.
+// a time (SourceRows); any other gets pixels of its own.  Every blit makes
+// its destination ready first, so a two-colour bitmap blitted onto itself
+// has its pixels by the time it is read.
 static void BeforeReading(HBITMAP__* bm)
 {
     if (!IsTwoColour(bm))
@@ -588,9 +588,7 @@ static bool ClipBlit(const HBITMAP__* dst, const HBITMAP__* src, int x, int y, i
     return true;
 }
 
-// The row loops (see the blits below) are built for the widest vector unit
-// the machine has.
-
+// The vector unit the row loops run on (WIDEST_VECTOR_UNIT, at the top).
 LPCSTR BlitVectorUnit()
 {
 #if defined(__linux__) && defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
@@ -638,45 +636,79 @@ static RowOp RowOpOf(DWORD rop)
     }
 }
 
-// Room for one row of `w` pixels of `src` when it is two-colour (none
-// otherwise): made once a blit, reused for every row.
-static std::vector<uint32_t> RowBuffer(const HBITMAP__* src, int w)
-{
-    return std::vector<uint32_t>(IsTwoColour(src) ? size_t(w) : 0);
-}
+// The rows of a blit's source rectangle, `w` pixels from (x, y) down: the
+// bitmap's own pixels, or a two-colour bitmap's indices expanded one row at
+// a time into a buffer made once for the blit.  Everything it needs is
+// taken at the start, so that a row of 32-bit pixels costs no more than a
+// pointer step (the tile blits run a few dozen rows a call).
+class SourceRows {
+public:
+    SourceRows(const HBITMAP__* src, int x, int y, int w) : stride_(size_t(src->width)), w_(w)
+    {
+        const size_t at = size_t(y) * stride_ + size_t(x);
+        if (IsTwoColour(src)) {
+            indices_ = src->indices.data() + at;
+            zero_ = src->colours[0];
+            one_ = src->colours[1];
+            buffer_.resize(size_t(w));
+        } else {
+            pixels_ = src->pixels.data() + at;
+        }
+    }
+    const uint32_t* Row(int row)
+    {
+        if (pixels_)
+            return pixels_ + size_t(row) * stride_;
+        ExpandRow(buffer_.data(), indices_ + size_t(row) * stride_, zero_, one_, w_);
+        return buffer_.data();
+    }
 
-// The `w` pixels of `src` from (x, y): its own, or its indices expanded
-// into `buffer` (RowBuffer).
-static const uint32_t* SourceRow(const HBITMAP__* src, int x, int y, int w, uint32_t* buffer)
+private:
+    const uint32_t* pixels_ = nullptr;
+    const uint8_t* indices_ = nullptr;
+    size_t stride_;
+    int w_;
+    uint32_t zero_ = 0, one_ = 0;
+    std::vector<uint32_t> buffer_;
+};
+
+// The destination row `row` of a clipped rectangle.
+static uint32_t* DestinationRow(HBITMAP__* dst, const BlitRect& r, int row)
 {
-    const size_t at = size_t(y) * src->width + x;
-    if (!IsTwoColour(src))
-        return src->pixels.data() + at;
-    ExpandRow(buffer, src->indices.data() + at, src->colours[0], src->colours[1], w);
-    return buffer;
+    return dst->pixels.data() + size_t(r.dy + row) * dst->width + r.dx;
 }
 
 // Applies one raster operation over a clipped rectangle.
 static void BlitRows(HBITMAP__* dst, const HBITMAP__* src, const BlitRect& r, RowOp op)
 {
-    // A bitmap blitted onto itself (which has pixels: it was drawn on): take
-    // the source rectangle aside first, so that the result is as if every
-    // source pixel were read before any destination pixel is written.
+    if (IsTwoColour(src)) {   // so not `dst`, which was made ready to draw on first
+        SourceRows rows(src, r.sx, r.sy, r.w);
+        for (int row = 0; row < r.h; row++)
+            op(DestinationRow(dst, r, row), rows.Row(row), r.w);
+        return;
+    }
+    const uint32_t* srcPixels = src->pixels.data();
+    int srcStride = src->width;
+    int sx = r.sx, sy = r.sy;
+
+    // A bitmap blitted onto itself: take the source rectangle aside first,
+    // so that the result is as if every source pixel were read before any
+    // destination pixel is written.
     std::vector<uint32_t> copy;
     if (src == dst) {
         copy.resize(size_t(r.w) * r.h);
         for (int row = 0; row < r.h; row++)
-            std::memcpy(copy.data() + size_t(row) * r.w, src->pixels.data() + size_t(r.sy + row) * src->width + r.sx,
+            std::memcpy(copy.data() + size_t(row) * r.w, srcPixels + size_t(r.sy + row) * srcStride + r.sx,
                         size_t(r.w) * 4);
-        for (int row = 0; row < r.h; row++)
-            op(dst->pixels.data() + size_t(r.dy + row) * dst->width + r.dx, copy.data() + size_t(row) * r.w, r.w);
-        return;
+        srcPixels = copy.data();
+        srcStride = r.w;
+        sx = sy = 0;
     }
 
-    std::vector<uint32_t> buffer = RowBuffer(src, r.w);
     for (int row = 0; row < r.h; row++) {
-        uint32_t* d = dst->pixels.data() + size_t(r.dy + row) * dst->width + r.dx;
-        op(d, SourceRow(src, r.sx, r.sy + row, r.w, buffer.data()), r.w);
+        uint32_t* d = DestinationRow(dst, r, row);
+        const uint32_t* s = srcPixels + size_t(sy + row) * srcStride + sx;
+        op(d, s, r.w);
     }
 }
 
@@ -729,13 +761,9 @@ BOOL MaskedBitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcMask, HDC hdcIma
 
     if (maskPass && imagePass && rm == ri && mask != dst && image != dst) {
         // Both sources cover the same pixels: AND and OR in one sweep.
-        std::vector<uint32_t> maskBuffer = RowBuffer(mask, rm.w), imageBuffer = RowBuffer(image, ri.w);
-        for (int row = 0; row < rm.h; row++) {
-            uint32_t* d = dst->pixels.data() + size_t(rm.dy + row) * dst->width + rm.dx;
-            const uint32_t* m = SourceRow(mask, rm.sx, rm.sy + row, rm.w, maskBuffer.data());
-            const uint32_t* s = SourceRow(image, ri.sx, ri.sy + row, ri.w, imageBuffer.data());
-            MaskRow(d, m, s, rm.w);
-        }
+        SourceRows masks(mask, rm.sx, rm.sy, rm.w), images(image, ri.sx, ri.sy, ri.w);
+        for (int row = 0; row < rm.h; row++)
+            MaskRow(DestinationRow(dst, rm, row), masks.Row(row), images.Row(row), rm.w);
     } else {
         if (maskPass)
             BlitRows(dst, mask, rm, AndRow);
