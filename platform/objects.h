@@ -71,8 +71,9 @@ struct HBITMAP__ : GdiObject {
     //
     // A picture read from a two-colour (1-bit) BMP file, a mask most often,
     // has no pixels either: it keeps one byte a pixel, the index 0 or 1 of
-    // its colour, a quarter of the memory (small enough to be carved from a
-    // huge page's tail).  The blits and GetPixel read it as it is; anything
+    // its colour: a quarter of the memory, so that a mask as large as the
+    // map area's fits in the tail of the back buffer's huge page
+    // (AllocatePixels).  The blits and GetPixel read it as it is; anything
     // else that draws on it or reads it first makes its pixels and drops
     // the indices, so a bitmap is two-colour only until it is first changed.
     //

@@ -697,7 +697,7 @@ private:
 std::vector<uint32_t> TwoColours(int w, int h, uint32_t first, uint32_t second) {
     std::vector<uint32_t> px;
     for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++) px.push_back((x * x + 3 * y) % 5 < 2 || (x == 0 && y == 0) ? first : second);
+        for (int x = 0; x < w; x++) px.push_back((x * x + 3 * y) % 5 < 2 ? first : second);
     return px;
 }
 
