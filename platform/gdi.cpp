@@ -9,6 +9,7 @@
 // Plain C++ with no Qt: the raster core, which any windowing backend can
 // reuse.  Showing a surface and writing pictures live elsewhere.
 #include "platform/objects.h"
+#include "platform/vectorunit.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,24 +19,6 @@
 
 #ifdef __linux__
 #include <sys/mman.h>
-#endif
-
-// The row loops: plain, with no aliasing between the rows, so that the
-// compiler turns them into vector code.  The program is built for any x86-64,
-// whose vector unit is 128 bits wide; the loops that combine pixels are
-// also built for AVX2 and AVX-512, and the loader picks the widest the
-// machine has when the program starts (GCC's function multi-versioning).
-// Copying is memcpy's, which already does the same.
-// A build with LEVELEDIT_BLIT_AT_MOST_AVX2 leaves out the AVX-512 loops,
-// so that the AVX2 ones can be measured on a machine that has both.
-#if defined(__linux__) && defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#ifdef LEVELEDIT_BLIT_AT_MOST_AVX2
-#define WIDEST_VECTOR_UNIT __attribute__((target_clones("avx2", "default")))
-#else
-#define WIDEST_VECTOR_UNIT __attribute__((target_clones("avx512f", "avx2", "default")))
-#endif
-#else
-#define WIDEST_VECTOR_UNIT
 #endif
 
 //
@@ -588,11 +571,14 @@ static bool ClipBlit(const HBITMAP__* dst, const HBITMAP__* src, int x, int y, i
     return true;
 }
 
-// The vector unit the row loops run on (WIDEST_VECTOR_UNIT, at the top).
+// The row loops: plain, with no aliasing between the rows, so that the
+// compiler turns them into vector code.  The loops that combine pixels are
+// built for the widest vector unit the machine has (vectorunit.h); copying
+// is memcpy's, which already does the same.
 LPCSTR BlitVectorUnit()
 {
-#if defined(__linux__) && defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-    // The same order as the clones above: the first the processor has.
+#ifdef HAS_VECTOR_UNIT_CLONES
+    // The same order as the clones: the first the processor has.
     __builtin_cpu_init();
 #ifndef LEVELEDIT_BLIT_AT_MOST_AVX2
     if (__builtin_cpu_supports("avx512f"))
