@@ -160,7 +160,11 @@ void* AllocatePixels(size_t bytes) { return ::operator new(bytes); }
 void FreePixels(void* block, size_t) { ::operator delete(block); }
 #endif
 
-// A black bitmap, or with `twoColour` one of indices 0.
+// A black bitmap, or with `twoColour` one of indices 0.  A black one has
+// no pixels yet, only its one colour (objects.h): a new bitmap is most
+// often filled whole before anything else (a back buffer) or read into (a
+// picture), and its pixels are made once, by the first drawing that needs
+// them, not written black first.
 static HBITMAP__* NewBitmap(int width, int height, bool stock, bool twoColour = false)
 {
     std::unique_ptr<HBITMAP__> bm(new HBITMAP__);
@@ -170,8 +174,6 @@ static HBITMAP__* NewBitmap(int width, int height, bool stock, bool twoColour = 
     bm->height = height;
     if (twoColour)
         bm->indices.assign(size_t(width) * size_t(height), 0);
-    else
-        bm->pixels.assign(size_t(width) * size_t(height), OPAQUE_BITS);
     return bm.release();
 }
 

@@ -400,8 +400,8 @@ static HBITMAP LoadBitmapFile(LPCSTR name, std::string& reason)
         // rather than four (objects.h).
         if (bmp.bits == 1)
             bm = CreateTwoColourBitmap(int(bmp.width), int(bmp.height), bmp.palette[0], bmp.palette[1]);
-        else
-            bm = CreateCompatibleBitmap(nullptr, int(bmp.width), int(bmp.height));   // black
+        else if ((bm = CreateCompatibleBitmap(nullptr, int(bmp.width), int(bmp.height))))
+            OwnPixels(bm);   // black, where a run-length stream skips pixels
         const bool rle = bmp.compression == BI_RLE8 || bmp.compression == BI_RLE4;
         if (!bm)
             Reject(reason, "out of memory");

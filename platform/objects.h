@@ -77,9 +77,12 @@ struct HBITMAP__ : GdiObject {
     // else that draws on it or reads it first makes its pixels and drops
     // the indices, so a bitmap is two-colour only until it is first changed.
     //
-    // Pixels are made again (gdi.cpp's OwnPixels) before anything reads or
-    // draws on them any other way.  Every other bitmap always has its
-    // width * height pixels.
+    // A new bitmap starts as one colour with no pixels too, black, since it
+    // is most often filled whole or read into before anything else.
+    //
+    // Pixels are made (gdi.cpp's OwnPixels) before anything reads or draws
+    // on them any other way; from then on a bitmap has its width * height
+    // pixels, until a surface takes them as above.
     uint32_t fill = OPAQUE_BITS;    // every pixel, while there are none and nothing is shown
     HBITMAP__* shows = nullptr;     // the bitmap whose pixels are these
     HBITMAP__* shownBy = nullptr;   // the surface standing for this bitmap
