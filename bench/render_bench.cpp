@@ -7,7 +7,9 @@
 // ratio compares with levelrender as it was when it started Qt: 80 ms for
 // this level, noted when that build was current.  levelrender's peak memory
 // (its maximum resident set size, from GNU time, in a run of its own) is
-// compared with the pixels it holds: its back buffer and the images it reads.
+// compared with the pixels it holds: its back buffer and the images it reads,
+// counted at four bytes a pixel, and again at the bytes they take (pictures
+// with a palette keep one byte a pixel).
 //
 // A batch: 1,000 levels of 100 blocks in one levelrender run, beside a plain
 // loop that reads and decodes 1,000 PNG files of the same size (the
@@ -49,12 +51,33 @@ fs::path MakeFolder(const char* tag)
     return dir;
 }
 
-// The bytes of pixels of an image file as the program holds them.
-double ImageBytes(const char* path)
+// An image file's pixels, counted at four bytes each (`asHeld` false), or
+// at what the program holds them in: a picture with a palette (at most 8
+// bits a pixel in its file) keeps one byte a pixel.
+double ImageBytes(const char* path, bool asHeld = false)
 {
     BitMapObject image;
     image.Load(nullptr, path);
-    return 4.0 * image.GetWidth() * image.GetHeight();
+    unsigned char header[30] = {};
+    if (FILE* f = std::fopen(path, "rb")) {
+        if (std::fread(header, 1, sizeof header, f) != sizeof header)
+            header[28] = 32;
+        std::fclose(f);
+    }
+    const double perPixel = asHeld && header[28] <= 8 ? 1.0 : 4.0;
+    return perPixel * image.GetWidth() * image.GetHeight();
+}
+
+// The pixels levelrender holds for the demo level: its back buffer and the
+// images it reads.
+double DemoPixelsMb(bool asHeld)
+{
+    const double backBuffer = 4.0 * 784 * 541;
+    const double images = ImageBytes("images/MapArea.bmp", asHeld) + ImageBytes("images/MapAreaMask.bmp", asHeld) +
+                          ImageBytes("images/Edit.bmp", asHeld) + ImageBytes("images/EditMask.bmp", asHeld) +
+                          2 * (ImageBytes("examples/demo_tiles.bmp", asHeld) +
+                               ImageBytes("examples/demo_tiles_mask.bmp", asHeld));
+    return (backBuffer + images) / (1024.0 * 1024.0);
 }
 
 void BM_OneLevel_LevelRender_vs_TmxRasterizer(benchmark::State& state)
@@ -97,11 +120,7 @@ void BM_OneLevel_LevelRender_vs_TmxRasterizer(benchmark::State& state)
     // What levelrender holds: the back buffer at the window's client size,
     // the canvas and the tool buttons with their masks, and the tile strip
     // and its mask twice (the tile set's, and the level's on its shelf).
-    const double backBuffer = 4.0 * 784 * 541;
-    const double images = ImageBytes("images/MapArea.bmp") + ImageBytes("images/MapAreaMask.bmp") +
-                          ImageBytes("images/Edit.bmp") + ImageBytes("images/EditMask.bmp") +
-                          2 * (ImageBytes("examples/demo_tiles.bmp") + ImageBytes("examples/demo_tiles_mask.bmp"));
-    const double pixelsMb = (backBuffer + images) / (1024.0 * 1024.0);
+    const double pixelsMb = DemoPixelsMb(false), heldMb = DemoPixelsMb(true);
 
     state.counters["levelrender_ms"] = Median(ours);
     state.counters["tmxrasterizer_ms"] = Median(theirs);
@@ -111,6 +130,8 @@ void BM_OneLevel_LevelRender_vs_TmxRasterizer(benchmark::State& state)
     state.counters["levelrender_peak_MB"] = Median(peak);
     state.counters["pixels_held_MB"] = pixelsMb;
     state.counters["peak_ratio_to_pixels"] = Median(peak) / pixelsMb;
+    state.counters["pixel_bytes_held_MB"] = heldMb;
+    state.counters["peak_ratio_to_pixel_bytes_held"] = Median(peak) / heldMb;
     fs::remove_all(dir);
 }
 BENCHMARK(BM_OneLevel_LevelRender_vs_TmxRasterizer)->Iterations(20)->Unit(benchmark::kMillisecond);
