@@ -183,7 +183,8 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
         ShowReadResult(LoadLvlFile(Args[1].c_str()));
 
     // For start-up measurements and tests: LEVELEDIT_QUIT_AFTER_FRAMES=N
-    // ends the loop once the N-th frame has been presented.
+    // closes the window once the N-th frame has been presented, and the
+    // program ends as it does when the user quits.
     const char* quitAfter = std::getenv("LEVELEDIT_QUIT_AFTER_FRAMES");
     const long framesToQuit = quitAfter ? std::strtol(quitAfter, nullptr, 10) : 0;
     long frames = 0;
@@ -199,7 +200,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
         if (msg.message == WM_QUIT)
             break;
         if (framesToQuit > 0 && frames == framesToQuit) {
-            PostQuitMessage(0);
+            DestroyWindow(hWnd);
             continue;
         }
         // The drain after the first frame has presented it: what start-up
