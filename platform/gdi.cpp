@@ -1,8 +1,8 @@
 // gdi.cpp -- device contexts, bitmaps, brushes and the raster copies.
 //
-// A bitmap is a block of 32-bit 0xFFRRGGBB pixels, or, read from a 1-bit
-// file, one byte a pixel naming one of two colours; a DC is the bitmap it
-// draws on.  Every blit clips its rectangle once, at entry, against both the
+// A bitmap is a block of 32-bit 0xFFRRGGBB pixels, or, read from a file
+// with a palette, one byte a pixel naming a colour of it; a DC is the
+// bitmap it draws on.  Every blit clips its rectangle once, at entry, against both the
 // destination and the source image, so the row loops below never test a
 // coordinate and never touch a pixel outside either image.
 //
@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 #ifdef __linux__
@@ -160,37 +161,64 @@ void* AllocatePixels(size_t bytes) { return ::operator new(bytes); }
 void FreePixels(void* block, size_t) { ::operator delete(block); }
 #endif
 
-// A black bitmap, or with `twoColour` one of indices 0.  A black one has
-// no pixels yet, only its one colour (objects.h): a new bitmap is most
-// often filled whole before anything else (a back buffer) or read into (a
-// picture), and its pixels are made once, by the first drawing that needs
-// them, not written black first.
-static HBITMAP__* NewBitmap(int width, int height, bool stock, bool twoColour = false)
+// A black bitmap.  It has no pixels yet, only its one colour (objects.h):
+// a new bitmap is most often filled whole before anything else (a back
+// buffer) or read into (a picture), and its pixels are made once, by the
+// first drawing that needs them, not written black first.
+static HBITMAP__* NewBitmap(int width, int height, bool stock)
 {
-    std::unique_ptr<HBITMAP__> bm(new HBITMAP__);
+    HBITMAP__* bm = new HBITMAP__;
     bm->kind = GdiKind::Bitmap;
     bm->stock = stock;
     bm->width = width;
     bm->height = height;
-    if (twoColour)
-        bm->indices.assign(size_t(width) * size_t(height), 0);
-    return bm.release();
+    return bm;
 }
 
-static bool IsTwoColour(const HBITMAP__* bm)
+static bool IsIndexed(const HBITMAP__* bm)
 {
     return !bm->indices.empty();
 }
 
-// One row of a two-colour bitmap as pixels.  Branch-free, so that it is
-// vector code: an index of 1 turns every bit where the colours differ.
-WIDEST_VECTOR_UNIT static void ExpandRow(uint32_t* __restrict out, const uint8_t* __restrict index,
-                                         uint32_t zero, uint32_t one, int n)
+// One row of a bitmap of at most two colours as pixels (every index 0 or
+// 1).  Branch-free, so that it is vector code: an index of 1 turns every
+// bit where the colours differ.
+WIDEST_VECTOR_UNIT static void ExpandTwoColourRow(uint32_t* __restrict out, const uint8_t* __restrict index,
+                                                  uint32_t zero, uint32_t one, int n)
 {
     const uint32_t differ = zero ^ one;
     for (int i = 0; i < n; i++)
         out[i] = zero ^ (differ & (0u - index[i]));
 }
+
+// One row of a bitmap of more colours: a lookup a pixel (a gather, where
+// the vector unit has one).
+WIDEST_VECTOR_UNIT static void ExpandPaletteRow(uint32_t* __restrict out, const uint8_t* __restrict index,
+                                                const uint32_t* __restrict palette, int n)
+{
+    for (int i = 0; i < n; i++)
+        out[i] = palette[index[i]];
+}
+
+// What a row expansion needs of an indexed bitmap, taken once: its palette,
+// and whether the two-colour loop serves.
+struct Expansion {
+    const uint32_t* palette;
+    bool twoColours;   // then palette[0] and palette[1] are all there is
+    uint32_t zero, one;
+
+    explicit Expansion(const HBITMAP__* bm)
+        : palette(bm->palette.data()), twoColours(bm->palette.size() <= 2),
+          zero(bm->palette[0]), one(bm->palette.back()) {}
+
+    void Row(uint32_t* out, const uint8_t* index, int n) const
+    {
+        if (twoColours)
+            ExpandTwoColourRow(out, index, zero, one, n);
+        else
+            ExpandPaletteRow(out, index, palette, n);
+    }
+};
 
 static HBRUSH__* NewBrush(COLORREF color, bool stock)
 {
@@ -236,7 +264,7 @@ static size_t Area(const HBITMAP__* bm)
 // The program draws a frame into its back buffer and copies all of it onto
 // the window; the surface then stands for the back buffer instead of
 // copying it.  Every drawing calls BeforeDrawing once at its entry, so the
-// row loops stay plain.  A two-colour bitmap (objects.h) goes the same way:
+// row loops stay plain.  An indexed bitmap (objects.h) goes the same way:
 // drawing on it makes its pixels first.
 
 static void StopShowing(HBITMAP__* surface)
@@ -247,15 +275,25 @@ static void StopShowing(HBITMAP__* surface)
     }
 }
 
+static void DropIndices(HBITMAP__* bm)
+{
+    IndexVector().swap(bm->indices);
+    std::vector<uint32_t>().swap(bm->palette);
+}
+
 void OwnPixels(HBITMAP__* bm)
 {
     if (const HBITMAP__* shown = bm->shows) {
         bm->pixels.assign(shown->pixels.begin(), shown->pixels.end());   // into the spare, if any
         StopShowing(bm);
-    } else if (IsTwoColour(bm)) {
+    } else if (IsIndexed(bm)) {
         bm->pixels.resize(Area(bm));
-        ExpandRow(bm->pixels.data(), bm->indices.data(), bm->colours[0], bm->colours[1], int(Area(bm)));
-        IndexVector().swap(bm->indices);
+        const Expansion expand(bm);
+        for (int y = 0; y < bm->height; y++) {
+            const size_t at = size_t(y) * size_t(bm->width);
+            expand.Row(bm->pixels.data() + at, bm->indices.data() + at, bm->width);
+        }
+        DropIndices(bm);
     } else if (bm->pixels.size() != Area(bm)) {
         bm->pixels.assign(Area(bm), bm->fill);
     }
@@ -285,7 +323,7 @@ static void Show(HBITMAP__* surface, HBITMAP__* bm)
 // it was: it takes the pixels themselves when `whole` (every pixel is about
 // to be overwritten, or the bitmap deleted), handing back its spare; a copy
 // otherwise.  Then `bm` gets pixels of its own, unless `whole`: a whole
-// fill needs none (FillRect), and a two-colour one just drops its indices.
+// fill needs none (FillRect), and an indexed one just drops its indices.
 static void BeforeDrawing(HBITMAP__* bm, bool whole)
 {
     if (HBITMAP__* surface = bm->shownBy) {
@@ -297,19 +335,19 @@ static void BeforeDrawing(HBITMAP__* bm, bool whole)
     }
     if (whole) {
         StopShowing(bm);
-        IndexVector().swap(bm->indices);
+        DropIndices(bm);
     } else {
         OwnPixels(bm);
     }
 }
 
-// Before a blit reads `bm`: a two-colour bitmap is read as it is, a row at
-// a time (SourceRows); any other gets pixels of its own.  Every blit makes
-// its destination ready first, so a two-colour bitmap blitted onto itself
-// has its pixels by the time it is read.
+// Before a blit reads `bm`: an indexed bitmap is read as it is, a row at a
+// time (SourceRows); any other gets pixels of its own.  Every blit makes its
+// destination ready first, so an indexed bitmap blitted onto itself has its
+// pixels by the time it is read.
 static void BeforeReading(HBITMAP__* bm)
 {
-    if (!IsTwoColour(bm))
+    if (!IsIndexed(bm))
         OwnPixels(bm);
 }
 
@@ -343,14 +381,14 @@ HBITMAP CreateCompatibleBitmap(HDC, int cx, int cy)
     return NewBitmap(cx, cy, false);   // black
 }
 
-HBITMAP CreateTwoColourBitmap(int cx, int cy, uint32_t zero, uint32_t one)
+HBITMAP CreateIndexedBitmap(int cx, int cy, std::vector<uint32_t> palette, uint8_t first)
 {
-    if (!BitmapSizeFits(cx, cy))
+    if (!BitmapSizeFits(cx, cy) || palette.empty() || palette.size() > 256)
         return nullptr;
-    HBITMAP__* bm = NewBitmap(cx, cy, false, true);
-    bm->colours[0] = zero;
-    bm->colours[1] = one;
-    return bm;
+    std::unique_ptr<HBITMAP__> bm(NewBitmap(cx, cy, false));
+    bm->indices.assign(Area(bm.get()), first);
+    bm->palette = std::move(palette);
+    return bm.release();
 }
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h)
@@ -625,8 +663,8 @@ static RowOp RowOpOf(DWORD rop)
 }
 
 // The rows of a blit's source rectangle, `w` pixels from (x, y) down: the
-// bitmap's own pixels, or a two-colour bitmap's indices expanded one row at
-// a time into a buffer made once for the blit.  Everything it needs is
+// bitmap's own pixels, or an indexed bitmap's indices expanded one row at a
+// time into a buffer made once for the blit.  Everything it needs is
 // taken at the start, so that a row of 32-bit pixels costs no more than a
 // pointer step (the tile blits run a few dozen rows a call).
 class SourceRows {
@@ -634,10 +672,9 @@ public:
     SourceRows(const HBITMAP__* src, int x, int y, int w) : stride_(size_t(src->width)), w_(w)
     {
         const size_t at = size_t(y) * stride_ + size_t(x);
-        if (IsTwoColour(src)) {
+        if (IsIndexed(src)) {
             indices_ = src->indices.data() + at;
-            zero_ = src->colours[0];
-            one_ = src->colours[1];
+            expand_.emplace(src);
             buffer_.resize(size_t(w));
         } else {
             pixels_ = src->pixels.data() + at;
@@ -647,7 +684,7 @@ public:
     {
         if (pixels_)
             return pixels_ + size_t(row) * stride_;
-        ExpandRow(buffer_.data(), indices_ + size_t(row) * stride_, zero_, one_, w_);
+        expand_->Row(buffer_.data(), indices_ + size_t(row) * stride_, w_);
         return buffer_.data();
     }
 
@@ -656,7 +693,7 @@ private:
     const uint8_t* indices_ = nullptr;
     size_t stride_;
     int w_;
-    uint32_t zero_ = 0, one_ = 0;
+    std::optional<Expansion> expand_;
     std::vector<uint32_t> buffer_;
 };
 
@@ -669,7 +706,7 @@ static uint32_t* DestinationRow(HBITMAP__* dst, const BlitRect& r, int row)
 // Applies one raster operation over a clipped rectangle.
 static void BlitRows(HBITMAP__* dst, const HBITMAP__* src, const BlitRect& r, RowOp op)
 {
-    if (IsTwoColour(src)) {   // so not `dst`, which was made ready to draw on first
+    if (IsIndexed(src)) {   // so not `dst`, which was made ready to draw on first
         SourceRows rows(src, r.sx, r.sy, r.w);
         for (int row = 0; row < r.h; row++)
             op(DestinationRow(dst, r, row), rows.Row(row), r.w);
@@ -772,8 +809,8 @@ COLORREF GetPixel(HDC hdc, int x, int y)
     const size_t i = size_t(y) * bm->width + x;
     if (bm->shows)
         return ColorrefFromPixel(bm->shows->pixels[i]);
-    if (IsTwoColour(bm))
-        return ColorrefFromPixel(bm->colours[bm->indices[i]]);
+    if (IsIndexed(bm))
+        return ColorrefFromPixel(bm->palette[bm->indices[i]]);
     if (bm->pixels.size() != Area(bm))
         return ColorrefFromPixel(bm->fill);
     return ColorrefFromPixel(bm->pixels[i]);

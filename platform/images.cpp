@@ -290,15 +290,22 @@ static void DecodeRow(const unsigned char* row, const BmpInfo& bmp, uint32_t* ou
     }
 }
 
-// One row of a two-colour picture as palette indices, eight pixels to a
-// byte from the high bit.
-static void DecodeIndexRow(const unsigned char* row, long long width, uint8_t* out)
+// One row of a 1-, 4- or 8-bit picture as its palette indices, packed from
+// the high bits of each byte as DecodeRow reads them.
+static void DecodeIndexRow(const unsigned char* row, long long width, int bits, uint8_t* out)
 {
-    for (long long x = 0; x < width; x++)
-        out[x] = row[x >> 3] >> (7 - (x & 7)) & 1;
+    if (bits == 8) {
+        std::memcpy(out, row, size_t(width));
+        return;
+    }
+    const unsigned index = (1u << bits) - 1;
+    for (long long x = 0; x < width; x++) {
+        const uint64_t bit = uint64_t(x) * unsigned(bits);
+        out[x] = uint8_t(row[bit >> 3] >> (8 - bits - (bit & 7)) & index);
+    }
 }
 
-// Into the pixels of `bm`, or into its indices when it is two-colour.
+// Into the pixels of `bm`, or into its indices when it is indexed.
 static bool DecodeRows(ImageFile& file, const BmpInfo& bmp, HBITMAP bm, std::string& reason)
 {
     // Rows are read many at a time: one read of 64 KB where a read a row
@@ -319,26 +326,32 @@ static bool DecodeRows(ImageFile& file, const BmpInfo& bmp, HBITMAP bm, std::str
             if (bm->indices.empty())
                 DecodeRow(row, bmp, bm->pixels.data() + at);
             else
-                DecodeIndexRow(row, bmp.width, bm->indices.data() + at);
+                DecodeIndexRow(row, bmp.width, int(bmp.bits), bm->indices.data() + at);
         }
     }
     return true;
 }
 
 // Draws a run-length stream (RLE8, or RLE4 with two pixels to a byte) into
-// `bm`, bottom row first.  The stream ends at an end-of-bitmap code or once
-// it has left the last row; false when the data ends before that.  Pixels
-// the stream skips stay as they are, black; pixels past the right edge are
-// dropped.
+// `bm`, or into its indices when it is indexed, bottom row first.  The
+// stream ends at an end-of-bitmap code or once it has left the last row;
+// false when the data ends before that.  Pixels the stream skips stay as
+// they are, black; pixels past the right edge are dropped.
 static bool DrawRunLength(const std::string& data, const BmpInfo& bmp, HBITMAP bm)
 {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(data.data());
     const long long n = (long long)data.size();
     const bool rle4 = bmp.compression == BI_RLE4;
+    const bool indexed = !bm->indices.empty();
     long long i = 0, x = 0, y = 0;      // y counts rows from the bottom
     auto put = [&](uint32_t index) {
-        if (x < bm->width)
-            bm->pixels[size_t(bm->height - 1 - y) * size_t(bm->width) + size_t(x)] = bmp.palette[index];
+        if (x < bm->width) {
+            const size_t at = size_t(bm->height - 1 - y) * size_t(bm->width) + size_t(x);
+            if (indexed)
+                bm->indices[at] = uint8_t(index);
+            else
+                bm->pixels[at] = bmp.palette[index];
+        }
         x++;
     };
     while (y < bmp.height) {
@@ -388,6 +401,33 @@ static bool DecodeRunLength(ImageFile& file, const BmpInfo& bmp, HBITMAP bm, std
     return true;
 }
 
+// The index every pixel of an indexed picture starts with, before the
+// pixel data is read: the pixels a run-length stream skips keep it, and
+// they are black.  So it is an index of black, added to the palette when it
+// has none and there is room; -1 when there is no room (a run-length
+// picture of 256 colours, none black, is read as pixels instead).
+static int FirstIndex(BmpInfo& bmp)
+{
+    if (bmp.compression != BI_RLE8 && bmp.compression != BI_RLE4)
+        return 0;   // every pixel is overwritten
+    const auto black = std::find(bmp.palette.begin(), bmp.palette.end(), OPAQUE_BITS);
+    if (black != bmp.palette.end())
+        return int(black - bmp.palette.begin());
+    if (bmp.palette.size() >= 256)
+        return -1;
+    bmp.palette.push_back(OPAQUE_BITS);
+    return int(bmp.palette.size()) - 1;
+}
+
+// An indexed picture keeps no more of its palette than its indices use:
+// fewer entries to look up, and a picture of two colours or fewer takes the
+// faster row expansion (gdi.cpp).
+static void TrimPalette(HBITMAP bm)
+{
+    const uint8_t used = *std::max_element(bm->indices.begin(), bm->indices.end());
+    bm->palette.resize(size_t(used) + 1);
+}
+
 static HBITMAP LoadBitmapFile(LPCSTR name, std::string& reason)
 {
     ImageFile file;
@@ -396,17 +436,22 @@ static HBITMAP LoadBitmapFile(LPCSTR name, std::string& reason)
         return nullptr;
     HBITMAP bm = nullptr;
     try {
-        // A two-colour picture (most often a mask) keeps a byte a pixel
-        // rather than four (objects.h).
-        if (bmp.bits == 1)
-            bm = CreateTwoColourBitmap(int(bmp.width), int(bmp.height), bmp.palette[0], bmp.palette[1]);
+        // A picture with a palette keeps a byte a pixel rather than four
+        // (objects.h).  Its palette has an entry for every index the depth
+        // can hold (ReadPalette), so every index read names a colour.
+        const int first = bmp.bits <= 8 ? FirstIndex(bmp) : -1;
+        if (first >= 0)
+            bm = CreateIndexedBitmap(int(bmp.width), int(bmp.height), bmp.palette, uint8_t(first));
         else if ((bm = CreateCompatibleBitmap(nullptr, int(bmp.width), int(bmp.height))))
             OwnPixels(bm);   // black, where a run-length stream skips pixels
         const bool rle = bmp.compression == BI_RLE8 || bmp.compression == BI_RLE4;
-        if (!bm)
+        if (!bm) {
             Reject(reason, "out of memory");
-        else if (rle ? DecodeRunLength(file, bmp, bm, reason) : DecodeRows(file, bmp, bm, reason))
+        } else if (rle ? DecodeRunLength(file, bmp, bm, reason) : DecodeRows(file, bmp, bm, reason)) {
+            if (!bm->indices.empty())
+                TrimPalette(bm);
             return bm;
+        }
     } catch (const std::bad_alloc&) {
         Reject(reason, "out of memory");
     }

@@ -69,13 +69,15 @@ struct HBITMAP__ : GdiObject {
     // it changes or goes away: when it is filled whole, the surface takes
     // its very pixels and it is left one colour with none, like a surface.
     //
-    // A picture read from a two-colour (1-bit) BMP file, a mask most often,
-    // has no pixels either: it keeps one byte a pixel, the index 0 or 1 of
-    // its colour: a quarter of the memory, so that a mask as large as the
-    // map area's fits in the tail of the back buffer's huge page
-    // (AllocatePixels).  The blits and GetPixel read it as it is; anything
-    // else that draws on it or reads it first makes its pixels and drops
-    // the indices, so a bitmap is two-colour only until it is first changed.
+    // A picture read from a BMP file with a palette (1, 4 or 8 bits a
+    // pixel: a mask, or a picture of few colours such as the map area's)
+    // has no pixels either: it keeps one byte a pixel, the index of its
+    // colour in its `palette`: a quarter of the memory, so that even a
+    // picture as large as the map area's may fit in the tail of the back
+    // buffer's huge page (AllocatePixels) and take no new memory at all.
+    // The blits and GetPixel read it as it is; anything else that draws on
+    // it or reads it first makes its pixels and drops the indices, so a
+    // bitmap is indexed only until it is first changed.
     //
     // A new bitmap starts as one colour with no pixels too, black, since it
     // is most often filled whole or read into before anything else.
@@ -86,8 +88,8 @@ struct HBITMAP__ : GdiObject {
     uint32_t fill = OPAQUE_BITS;    // every pixel, while there are none and nothing is shown
     HBITMAP__* shows = nullptr;     // the bitmap whose pixels are these
     HBITMAP__* shownBy = nullptr;   // the surface standing for this bitmap
-    IndexVector indices;            // width * height of 0 or 1 while two-colour, else none
-    uint32_t colours[2] = {OPAQUE_BITS, OPAQUE_BITS};   // the pixel of each index
+    IndexVector indices;            // width * height while indexed, else none
+    std::vector<uint32_t> palette;  // while indexed, the pixel of each index (every index has one)
 };
 
 struct HBRUSH__ : GdiObject {
@@ -119,11 +121,12 @@ struct HICON__ {
 // none, or when it has no pixels).
 HBITMAP__* BitmapOf(HDC hdc);
 // gdi.cpp: gives a bitmap that has none its own width * height pixels:
-// those it shows, its two colours, or its one colour.
+// those it shows, its palette's, or its one colour.
 void OwnPixels(HBITMAP__* bm);
-// gdi.cpp: a two-colour bitmap of cx x cy pixels, every index 0, for a
-// reader to fill in; null for a size CreateCompatibleBitmap refuses.
-HBITMAP CreateTwoColourBitmap(int cx, int cy, uint32_t zero, uint32_t one);
+// gdi.cpp: an indexed bitmap of cx x cy pixels, every index `first`, for
+// a reader to fill in with indices into `palette` (1 to 256 pixels); null
+// for a size CreateCompatibleBitmap refuses.
+HBITMAP CreateIndexedBitmap(int cx, int cy, std::vector<uint32_t> palette, uint8_t first);
 // gdi.cpp: a surface whose window is gone: it lets go of its pixels and of
 // the bitmap it shows.
 void ReleaseSurface(HBITMAP__* surface);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 namespace art {
 
@@ -54,9 +55,25 @@ Strip split(const Picture& p)
     return s;
 }
 
+namespace {
+
+// Whether the pixels have at most 256 colours, so a palette of 8 bits holds them.
+bool fitsPalette(const std::vector<uint32_t>& px)
+{
+    std::set<uint32_t> colours;
+    for (uint32_t p : px)
+        if (colours.insert(p).second && colours.size() > 256)
+            return false;
+    return true;
+}
+
+}  // namespace
+
 void writeStrip(const std::string& root, const std::string& image, const std::string& mask, const Strip& s)
 {
-    writeFile(root + "/" + image, bmpw::EncodeBmp(s.w, s.h, s.image, 24));
+    // A picture of few colours is stored at 8 bits: the editor then keeps
+    // it at a byte a pixel rather than four.
+    writeFile(root + "/" + image, bmpw::EncodeBmp(s.w, s.h, s.image, fitsPalette(s.image) ? 8 : 24));
     // The mask's palette is fixed, black then white, whatever colours it holds.
     writeFile(root + "/" + mask, bmpw::EncodeBmpWithPalette(s.w, s.h, s.mask, 1, {0x000000, 0xFFFFFF}));
 }

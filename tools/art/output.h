@@ -26,7 +26,8 @@ struct Strip {
 
 Strip split(const Picture& p);
 
-// The strip as a 24-bit BMP and its mask as a 1-bit BMP (black, white).
+// The strip as an 8-bit BMP when its colours fit a palette, else a 24-bit
+// one, and its mask as a 1-bit BMP (black, white).
 void writeStrip(const std::string& root, const std::string& image, const std::string& mask, const Strip& s);
 
 // A cursor (.cur) or icon (.ico) file of 32-bit images with their masks.
