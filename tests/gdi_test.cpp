@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -535,10 +536,11 @@ TEST(BitmapFiles, ChannelsHeadersAndPalettesReadAsWindowsReadsThem) {
 // Run-length streams that end rows early, move with delta codes and stop
 // before the last row.  Every pixel the stream skips is black, however often
 // the same picture is read and whatever was read before it; palette entry 0
-// is red, so a skipped pixel that took index 0 would show.
+// is red, so a skipped pixel that took index 0 would show.  A full palette
+// with no black in it has no entry a skipped pixel could name.
 TEST(BitmapFiles, RunLengthSkipsAndMovesLeaveBlack) {
     const uint32_t R = 0xFF0000, G = 0x00FF00, B = 0x0000FF, K = 0x000000;
-    auto picture = [&](uint16_t bits, const std::vector<uint8_t>& stream) {
+    auto picture = [&](uint16_t bits, const std::vector<uint8_t>& stream, bool fullPalette = false) {
         bmpv::Bmp f;
         f.width = 4;
         f.height = 3;
@@ -546,6 +548,10 @@ TEST(BitmapFiles, RunLengthSkipsAndMovesLeaveBlack) {
         f.compression = bits == 8 ? bmpv::BI_RLE8 : bmpv::BI_RLE4;
         f.palette = {R, G, B};
         f.coloursUsed = 3;
+        if (fullPalette) {
+            f.palette.resize(size_t(1) << bits, 0x808080);
+            f.coloursUsed = 0;
+        }
         f.pixels = stream;
         return bmpv::Encode(f);
     };
@@ -559,6 +565,9 @@ TEST(BitmapFiles, RunLengthSkipsAndMovesLeaveBlack) {
         {picture(8, {0, 3, 1, 2, 1, 0, 0, 0, 0, 2, 0, 1, 0, 3, 2, 1, 0, 0, 0, 0}), {B, G, R, K, K, K, K, K, G, B, G, K},
          "RLE8: literals, a move up from a row's start, and an end of line leaving the last row"},
         {picture(4, {0, 3, 0x12, 0x10, 0, 1}), {K, K, K, K, K, K, K, K, G, B, G, K}, "RLE4: an early end of bitmap"},
+        {picture(8, {2, 1, 0, 0, 1, 2, 0, 2, 1, 1, 2, 1, 0, 1}, true), moved, "RLE8: a full palette, none of it black"},
+        {picture(4, {2, 0x11, 0, 0, 1, 0x22, 0, 2, 1, 1, 2, 0x11, 0, 1}, true), moved,
+         "RLE4: a full palette, none of it black"},
     };
     bmpw::FixtureDir dir;
     const std::string bright = dir.Write("bright.bmp", bmpw::EncodeBmp(4, 3, std::vector<uint32_t>(12, 0xFFFFFF), 24));
@@ -662,8 +671,8 @@ TEST(BitmapFiles, UnreadableFilesGiveNoBitmapAndSayWhy) {
 }
 
 //
-// Two-colour bitmaps: a 1-bit file is kept a byte a pixel, and must read
-// and draw exactly as the same picture read at 24 bits.
+// Indexed bitmaps: a file with a palette is kept a byte a pixel, and must
+// read and draw exactly as the same picture read at 24 bits.
 //
 
 namespace {
@@ -692,21 +701,34 @@ private:
     HGDIOBJ old_;
 };
 
-// A w x h two-colour picture; its palette is the colours in order of first
-// appearance, so index 0 is `first`.
-std::vector<uint32_t> TwoColours(int w, int h, uint32_t first, uint32_t second) {
-    std::vector<uint32_t> px;
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++) px.push_back((x * x + 3 * y) % 5 < 2 ? first : second);
-    return px;
-}
+// The files that keep indices.  A picture of more colours than one holds
+// is written with as many of its colours as fit.
+struct IndexedFormat { int bits; bool rle; const char* what; };
+const IndexedFormat IndexedFormats[] = {
+    {1, false, "1 bit"}, {4, false, "4 bits"}, {8, false, "8 bits"}, {4, true, "RLE4"}, {8, true, "RLE8"},
+};
 
-// The same picture written at 1 and at 24 bits per pixel.
+// The same picture written in an indexed format and at 24 bits; the
+// palette is `colours` in order, at most as many as the format holds.  With
+// `shortPalette` the file declares one colour fewer than its pixels use, so
+// the last colour's pixels name an index past the palette: they read black,
+// and are black in the 24-bit file.
 struct PicturePair {
-    std::string oneBit, fullColour;
-    PicturePair(const bmpw::FixtureDir& dir, const std::string& name, int w, int h, const std::vector<uint32_t>& px)
-        : oneBit(dir.Write(name + "1.bmp", bmpw::EncodeBmp(w, h, px, 1))),
-          fullColour(dir.Write(name + "24.bmp", bmpw::EncodeBmp(w, h, px, 24))) {}
+    std::string indexed, fullColour;
+    PicturePair(const bmpw::FixtureDir& dir, const std::string& name, int w, int h, std::vector<uint32_t> colours,
+                const IndexedFormat& format, bool shortPalette = false) {
+        colours.resize(std::min(colours.size(), size_t(1) << format.bits));
+        std::vector<uint32_t> px;
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) px.push_back(colours[size_t(x * x + 3 * y + x / 4) % colours.size()]);
+        std::vector<uint8_t> file = bmpw::EncodeBmpWithPalette(w, h, px, format.bits, colours, {false, format.rle});
+        if (shortPalette) {
+            bmpw::Set32(file, 46, uint32_t(colours.size() - 1));   // colours used
+            std::replace(px.begin(), px.end(), colours.back(), 0u);
+        }
+        indexed = dir.Write(name + format.what + ".bmp", file);
+        fullColour = dir.Write(name + "24.bmp", bmpw::EncodeBmp(w, h, px, 24));
+    }
 };
 
 void ExpectSamePixels(HDC a, HDC b, int w, int h, const std::string& what) {
@@ -715,70 +737,81 @@ void ExpectSamePixels(HDC a, HDC b, int w, int h, const std::string& what) {
             ASSERT_EQ(GetPixel(a, x, y), GetPixel(b, x, y)) << what << " at " << x << "," << y;
 }
 
+// Red and blue first: the colours must come from the palette, not be black
+// and white.  Six colours take the lookup a pixel; two, the two-colour loop.
+const std::vector<uint32_t> ImageColours = {0xE01020, 0x2040F0, 0x30C060, 0xF0F0F0, 0x101010, 0x8080FF};
+const std::vector<uint32_t> MaskColours = {0xFFFFFF, 0x30C060};
+
 }  // namespace
 
-// Every blit that reads a two-colour source, clipped every way, over rows
-// wider than a vector register and not a multiple of one.
-TEST(TwoColourBitmaps, BlitsGiveWhatTheFullColourPictureGives) {
+// Every blit that reads an indexed source, clipped every way, over rows
+// wider than a vector register and not a multiple of one, from each format.
+TEST(IndexedBitmaps, BlitsGiveWhatTheFullColourPictureGives) {
     bmpw::FixtureDir dir;
-    // Red and blue: the colours must come from the palette, not be black and white.
-    const PicturePair image(dir, "image", 37, 5, TwoColours(37, 5, 0xE01020, 0x2040F0));
-    const PicturePair mask(dir, "mask", 37, 5, TwoColours(37, 5, 0xFFFFFF, 0x30C060));
-    const PicturePair strip(dir, "strip", 29, 4, TwoColours(29, 4, 0x0F0F0F, 0xF0F0F0));   // clips apart from image
-    Loaded image1(image.oneBit), image24(image.fullColour), mask1(mask.oneBit), mask24(mask.fullColour),
-        strip1(strip.oneBit), strip24(strip.fullColour);
-    ASSERT_TRUE(image1.ok() && image24.ok() && mask1.ok() && mask24.ok() && strip1.ok() && strip24.ok());
-    BITMAP info = {};
-    GetObjectA(image1.bitmap(), sizeof info, &info);
-    EXPECT_EQ(info.bmBitsPixel, 32);   // as every bitmap here says
-    EXPECT_EQ(info.bmWidthBytes, 37 * 4);
+    for (const IndexedFormat& format : IndexedFormats) {
+        SCOPED_TRACE(format.what);
+        const PicturePair image(dir, "image", 37, 5, ImageColours, format, true);
+        const PicturePair mask(dir, "mask", 37, 5, MaskColours, format);
+        // Clips apart from the image; of one colour at 1 bit, so that a
+        // palette of one entry is read too.
+        const PicturePair strip(dir, "strip", 29, 4,
+                                format.bits == 1 ? std::vector<uint32_t>{0x0F0F0F} : std::vector<uint32_t>{0x0F0F0F, 0xF0F0F0, 0x00FF00},
+                                format);
+        Loaded image1(image.indexed), image24(image.fullColour), mask1(mask.indexed), mask24(mask.fullColour),
+            strip1(strip.indexed), strip24(strip.fullColour);
+        ASSERT_TRUE(image1.ok() && image24.ok() && mask1.ok() && mask24.ok() && strip1.ok() && strip24.ok());
+        BITMAP info = {};
+        GetObjectA(image1.bitmap(), sizeof info, &info);
+        EXPECT_EQ(info.bmBitsPixel, 32);   // as every bitmap here says
+        EXPECT_EQ(info.bmWidthBytes, 37 * 4);
 
-    struct Rect { int x, y, cx, cy, x1, y1; const char* what; };
-    const Rect rects[] = {
-        {2, 1, 37, 5, 0, 0, "whole"},
-        {0, 0, 3, 2, 5, 1, "narrower than a vector"},
-        {-4, 2, 30, 9, 0, 0, "off the destination's left and bottom"},
-        {20, -1, 40, 3, 0, 0, "off the destination's top and right"},
-        {0, 0, 41, 9, -3, -2, "off the source's left and top"},
-        {1, 1, 41, 9, 9, 3, "off the source's right and bottom"},
-        {0, 0, 5, 5, 37, 0, "wholly right of the source"},
-    };
-    // Each blit, given the image, the mask and the strip to read.
-    typedef void (*Blit)(HDC, const Rect&, HDC, HDC, HDC);
-    struct Op { Blit blit; const char* what; };
-    const Op ops[] = {
-        {[](HDC d, const Rect& r, HDC i, HDC, HDC) { BitBlt(d, r.x, r.y, r.cx, r.cy, i, r.x1, r.y1, SRCCOPY); }, "SRCCOPY"},
-        {[](HDC d, const Rect& r, HDC i, HDC, HDC) { BitBlt(d, r.x, r.y, r.cx, r.cy, i, r.x1, r.y1, SRCAND); }, "SRCAND"},
-        {[](HDC d, const Rect& r, HDC i, HDC, HDC) { BitBlt(d, r.x, r.y, r.cx, r.cy, i, r.x1, r.y1, SRCPAINT); }, "SRCPAINT"},
-        {[](HDC d, const Rect& r, HDC i, HDC m, HDC) { MaskedBitBlt(d, r.x, r.y, r.cx, r.cy, m, i, r.x1, r.y1); },
-         "masked, in one sweep"},
-        {[](HDC d, const Rect& r, HDC i, HDC, HDC s) { MaskedBitBlt(d, r.x, r.y, r.cx, r.cy, s, i, r.x1, r.y1); },
-         "masked, mask clipped apart"},
-        {[](HDC d, const Rect& r, HDC i, HDC m, HDC) { MaskedBitBlt(d, r.x, r.y, r.cx, r.cy, i, m, r.x1, r.y1); },
-         "masked, the mask and image swapped"},
-    };
-    for (const Rect& r : rects)
-        for (const Op& op : ops) {
-            Canvas fromOneBit(41, 9), fromFullColour(41, 9);
-            FillTagged(fromOneBit);
-            FillTagged(fromFullColour);
-            op.blit(fromOneBit, r, image1, mask1, strip1);
-            op.blit(fromFullColour, r, image24, mask24, strip24);
-            ExpectSamePixels(fromOneBit, fromFullColour, 41, 9, std::string(op.what) + ", " + r.what);
-        }
-    ExpectSamePixels(image1, image24, 37, 5, "the image read back");
-    // Mixed: a two-colour mask over a full-colour image.
-    Canvas mixed(41, 9), full(41, 9);
-    MaskedBitBlt(mixed, 1, 2, 37, 5, mask1, image24, 0, 0);
-    MaskedBitBlt(full, 1, 2, 37, 5, mask24, image24, 0, 0);
-    ExpectSamePixels(mixed, full, 41, 9, "two-colour mask, full-colour image");
+        struct Rect { int x, y, cx, cy, x1, y1; const char* what; };
+        const Rect rects[] = {
+            {2, 1, 37, 5, 0, 0, "whole"},
+            {0, 0, 3, 2, 5, 1, "narrower than a vector"},
+            {-4, 2, 30, 9, 0, 0, "off the destination's left and bottom"},
+            {20, -1, 40, 3, 0, 0, "off the destination's top and right"},
+            {0, 0, 41, 9, -3, -2, "off the source's left and top"},
+            {1, 1, 41, 9, 9, 3, "off the source's right and bottom"},
+            {0, 0, 5, 5, 37, 0, "wholly right of the source"},
+        };
+        // Each blit, given the image, the mask and the strip to read.
+        typedef void (*Blit)(HDC, const Rect&, HDC, HDC, HDC);
+        struct Op { Blit blit; const char* what; };
+        const Op ops[] = {
+            {[](HDC d, const Rect& r, HDC i, HDC, HDC) { BitBlt(d, r.x, r.y, r.cx, r.cy, i, r.x1, r.y1, SRCCOPY); }, "SRCCOPY"},
+            {[](HDC d, const Rect& r, HDC i, HDC, HDC) { BitBlt(d, r.x, r.y, r.cx, r.cy, i, r.x1, r.y1, SRCAND); }, "SRCAND"},
+            {[](HDC d, const Rect& r, HDC i, HDC, HDC) { BitBlt(d, r.x, r.y, r.cx, r.cy, i, r.x1, r.y1, SRCPAINT); }, "SRCPAINT"},
+            {[](HDC d, const Rect& r, HDC i, HDC m, HDC) { MaskedBitBlt(d, r.x, r.y, r.cx, r.cy, m, i, r.x1, r.y1); },
+             "masked, in one sweep"},
+            {[](HDC d, const Rect& r, HDC i, HDC, HDC s) { MaskedBitBlt(d, r.x, r.y, r.cx, r.cy, s, i, r.x1, r.y1); },
+             "masked, mask clipped apart"},
+            {[](HDC d, const Rect& r, HDC i, HDC m, HDC) { MaskedBitBlt(d, r.x, r.y, r.cx, r.cy, i, m, r.x1, r.y1); },
+             "masked, the mask and image swapped"},
+        };
+        for (const Rect& r : rects)
+            for (const Op& op : ops) {
+                Canvas fromIndexed(41, 9), fromFullColour(41, 9);
+                FillTagged(fromIndexed);
+                FillTagged(fromFullColour);
+                op.blit(fromIndexed, r, image1, mask1, strip1);
+                op.blit(fromFullColour, r, image24, mask24, strip24);
+                ExpectSamePixels(fromIndexed, fromFullColour, 41, 9, std::string(op.what) + ", " + r.what);
+            }
+        ExpectSamePixels(image1, image24, 37, 5, "the image read back");
+        ExpectSamePixels(strip1, strip24, 29, 4, "the strip read back");
+        // Mixed: an indexed mask over a full-colour image.
+        Canvas mixed(41, 9), full(41, 9);
+        MaskedBitBlt(mixed, 1, 2, 37, 5, mask1, image24, 0, 0);
+        MaskedBitBlt(full, 1, 2, 37, 5, mask24, image24, 0, 0);
+        ExpectSamePixels(mixed, full, 41, 9, "indexed mask, full-colour image");
+    }
 }
 
-// Whatever draws on a two-colour bitmap, or reads it other than by a blit,
+// Whatever draws on an indexed bitmap, or reads it other than by a blit,
 // sees the same pixels as on the full-colour one.
-TEST(TwoColourBitmaps, DrawingOnItGivesWhatTheFullColourPictureGives) {
+TEST(IndexedBitmaps, DrawingOnItGivesWhatTheFullColourPictureGives) {
     bmpw::FixtureDir dir;
-    const PicturePair picture(dir, "p", 19, 6, TwoColours(19, 6, 0xE01020, 0x2040F0));
     struct Case { void (*draw)(HDC); const char* what; };
     const Case cases[] = {
         {[](HDC) {}, "nothing"},
@@ -804,20 +837,24 @@ TEST(TwoColourBitmaps, DrawingOnItGivesWhatTheFullColourPictureGives) {
              BitBlt(dc, 0, 0, 19, 6, src, 0, 0, SRCAND);
          }, "read by a blit, then drawn on"},
     };
-    for (const Case& k : cases) {
-        Loaded oneBit(picture.oneBit), fullColour(picture.fullColour);
-        ASSERT_TRUE(oneBit.ok() && fullColour.ok());
-        k.draw(oneBit);
-        k.draw(fullColour);
-        ExpectSamePixels(oneBit, fullColour, 19, 6, k.what);
-    }
+    for (const IndexedFormat& format : IndexedFormats) {
+        SCOPED_TRACE(format.what);
+        const PicturePair picture(dir, "p", 19, 6, ImageColours, format, true);
+        for (const Case& k : cases) {
+            Loaded indexed(picture.indexed), fullColour(picture.fullColour);
+            ASSERT_TRUE(indexed.ok() && fullColour.ok());
+            k.draw(indexed);
+            k.draw(fullColour);
+            ExpectSamePixels(indexed, fullColour, 19, 6, k.what);
+        }
 
-    // The PNG writer takes the pixels; they are the same picture.
-    Loaded oneBit(picture.oneBit), fullColour(picture.fullColour);
-    std::string a, b;
-    ASSERT_EQ(EncodePng(oneBit, &a), TRUE);
-    ASSERT_EQ(EncodePng(fullColour, &b), TRUE);
-    EXPECT_EQ(a, b);
+        // The PNG writer takes the pixels; they are the same picture.
+        Loaded indexed(picture.indexed), fullColour(picture.fullColour);
+        std::string a, b;
+        ASSERT_EQ(EncodePng(indexed, &a), TRUE);
+        ASSERT_EQ(EncodePng(fullColour, &b), TRUE);
+        EXPECT_EQ(a, b);
+    }
 }
 
 //
