@@ -54,6 +54,14 @@ static size_t MappedSize(size_t bytes)
     return huge - pages <= huge / 4 ? huge : pages;
 }
 
+// Whether a block is taken as whole huge pages: its pages are then made
+// only as it is first written, and the rest of its last one is a tail that
+// small pictures are carved from.
+static bool TakesHugePages(size_t bytes)
+{
+    return bytes >= HUGE_BLOCK_MIN && MappedSize(bytes) % HUGE_PAGE == 0;
+}
+
 // A block rounded up to whole huge pages has a tail that none of its own
 // pixels use: up to a quarter of it (300 KB behind a back buffer).  Small
 // pictures (tiles, buttons, their masks) are carved from such tails first,
@@ -157,6 +165,7 @@ void FreePixels(void* block, size_t bytes)
     }
 }
 #else
+static bool TakesHugePages(size_t) { return false; }
 void* AllocatePixels(size_t bytes) { return ::operator new(bytes); }
 void FreePixels(void* block, size_t) { ::operator delete(block); }
 #endif
@@ -378,7 +387,19 @@ HBITMAP CreateCompatibleBitmap(HDC, int cx, int cy)
 {
     if (!BitmapSizeFits(cx, cy))
         return nullptr;
-    return NewBitmap(cx, cy, false);   // black
+    HBITMAP__* bm = NewBitmap(cx, cy, false);   // black
+    // A bitmap as large as a back buffer takes its block at once, though it
+    // writes no pixel yet: the block's pages are made only as the pixels
+    // are first drawn, and the pictures read meanwhile (a program makes its
+    // back buffer before it reads them) are carved from the block's tail
+    // rather than taking pages of their own.  Without the block, the
+    // pixels are simply taken later.
+    try {
+        if (TakesHugePages(Area(bm) * sizeof(uint32_t)))
+            bm->pixels.reserve(Area(bm));
+    } catch (const std::bad_alloc&) {
+    }
+    return bm;
 }
 
 HBITMAP CreateIndexedBitmap(int cx, int cy, std::vector<uint32_t> palette, uint8_t first)
@@ -561,8 +582,12 @@ int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr)
     const uint32_t pixel = brush->pixel;
     BeforeDrawing(bm, left == 0 && top == 0 && right == bm->width && bottom == bm->height);
     if (bm->pixels.size() != Area(bm)) {
-        // All of it, with no pixels at hand: one colour needs none.
-        PixelVector().swap(bm->pixels);
+        // All of it, with no pixels at hand: one colour needs none.  A
+        // block of the bitmap's own size stays for its pixels, unwritten
+        // (CreateCompatibleBitmap); any other goes.
+        if (bm->pixels.capacity() != Area(bm))
+            PixelVector().swap(bm->pixels);
+        bm->pixels.clear();
         bm->fill = pixel;
     } else {
         for (int y = top; y < bottom; y++) {

@@ -80,7 +80,8 @@ struct HBITMAP__ : GdiObject {
     // bitmap is indexed only until it is first changed.
     //
     // A new bitmap starts as one colour with no pixels too, black, since it
-    // is most often filled whole or read into before anything else.
+    // is most often filled whole or read into before anything else (a large
+    // one has its block taken, unwritten: gdi.cpp's CreateCompatibleBitmap).
     //
     // Pixels are made (gdi.cpp's OwnPixels) before anything reads or draws
     // on them any other way; from then on a bitmap has its width * height

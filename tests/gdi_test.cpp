@@ -170,16 +170,24 @@ TEST(GdiObjects, BitmapsOnEitherSideOfTheLargeBlockSizesHoldEveryPixel) {
 
 // Small pictures may share the huge pages of a large one (the tail its
 // rounding leaves): each must keep its own pixels, outlive the large one,
-// and everything must be made again after all is freed.
+// and everything must be made again after all is freed.  As with a back
+// buffer, the large one is made and filled whole first, and its pixels are
+// made only once the small ones hold theirs.
 TEST(GdiObjects, SmallBitmapsBesideALargeOneKeepTheirOwnPixels) {
     struct Held { HDC dc; HBITMAP bm; HGDIOBJ old; int w, h; COLORREF colour; };
-    auto make = [](int w, int h, COLORREF colour) {
+    auto paint = [](HDC dc, RECT r, COLORREF colour) {
+        HBRUSH brush = CreateSolidBrush(colour);
+        FillRect(dc, &r, brush);
+        DeleteObject(brush);
+    };
+    // Filled whole, which takes no pixels; with `pixels`, one pixel drawn
+    // again as well, which does.
+    auto make = [&](int w, int h, COLORREF colour, bool pixels) {
         Held p{CreateCompatibleDC(nullptr), CreateCompatibleBitmap(nullptr, w, h), nullptr, w, h, colour};
         p.old = SelectObject(p.dc, p.bm);
-        RECT all = {0, 0, w, h};
-        HBRUSH brush = CreateSolidBrush(colour);
-        FillRect(p.dc, &all, brush);
-        DeleteObject(brush);
+        paint(p.dc, {0, 0, w, h}, colour);
+        if (pixels)
+            paint(p.dc, {w / 2, h / 2, w / 2 + 1, h / 2 + 1}, colour);
         return p;
     };
     auto holds = [](const Held& p) {
@@ -192,11 +200,12 @@ TEST(GdiObjects, SmallBitmapsBesideALargeOneKeepTheirOwnPixels) {
         DeleteDC(p.dc);
     };
     for (int round = 0; round < 2; round++) {
-        Held large = make(784, 541, RGB(200, 0, 0));
+        Held large = make(784, 541, RGB(200, 0, 0), false);
         std::vector<Held> small;
         const int sizes[][2] = {{100, 100}, {1, 1}, {384, 32}, {102, 30}, {200, 200}, {7, 3}, {255, 255}};
         for (int i = 0; i < int(std::size(sizes)); i++)
-            small.push_back(make(sizes[i][0], sizes[i][1], RGB(i + 1, 2 * i + 1, 100)));
+            small.push_back(make(sizes[i][0], sizes[i][1], RGB(i + 1, 2 * i + 1, 100), true));
+        paint(large.dc, {0, 0, 1, 1}, large.colour);   // its pixels, now
         EXPECT_TRUE(holds(large)) << "round " << round;
         for (const Held& p : small)
             EXPECT_TRUE(holds(p)) << p.w << "x" << p.h << ", round " << round;
