@@ -2,9 +2,10 @@
 //
 // A bitmap is a block of 32-bit 0xFFRRGGBB pixels, or, read from a file
 // with a palette, one byte a pixel naming a colour of it; a DC is the
-// bitmap it draws on.  Every blit clips its rectangle once, at entry, against both the
-// destination and the source image, so the row loops below never test a
-// coordinate and never touch a pixel outside either image.
+// bitmap it draws on.  Every blit clips its rectangle once, at entry,
+// against both the destination and the source image, so the row loops
+// below never test a coordinate and never touch a pixel outside either
+// image.
 //
 // Plain C++ with no Qt: the raster core, which any windowing backend can
 // reuse.  Showing a surface and writing pictures live elsewhere.
@@ -200,10 +201,11 @@ WIDEST_VECTOR_UNIT static void ExpandTwoColourRow(uint32_t* __restrict out, cons
         out[i] = zero ^ (differ & (0u - index[i]));
 }
 
-// One row of a bitmap of more colours: a lookup a pixel (a gather, where
-// the vector unit has one).
-WIDEST_VECTOR_UNIT static void ExpandPaletteRow(uint32_t* __restrict out, const uint8_t* __restrict index,
-                                                const uint32_t* __restrict palette, int n)
+// One row of a bitmap of more colours: a lookup a pixel, about a cycle
+// each.  Plain scalar code: the compiler makes no vector gathers of a loop
+// indexed by bytes, so versions for wider vector units would be the same.
+static void ExpandPaletteRow(uint32_t* __restrict out, const uint8_t* __restrict index,
+                             const uint32_t* __restrict palette, int n)
 {
     for (int i = 0; i < n; i++)
         out[i] = palette[index[i]];
