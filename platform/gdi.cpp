@@ -16,7 +16,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <optional>
 #include <vector>
 
 #ifdef __linux__
@@ -204,7 +203,9 @@ WIDEST_VECTOR_UNIT static void ExpandTwoColourRow(uint32_t* __restrict out, cons
 // One row of a bitmap of more colours: a lookup a pixel, about a cycle
 // each.  Plain scalar code: the compiler makes no vector gathers of a loop
 // indexed by bytes, so versions for wider vector units would be the same.
-static void ExpandPaletteRow(uint32_t* __restrict out, const uint8_t* __restrict index,
+// Never inlined, so that a blit's row step (SourceRows::Row) stays small
+// enough to be inlined itself.
+__attribute__((noinline)) static void ExpandPaletteRow(uint32_t* __restrict out, const uint8_t* __restrict index,
                              const uint32_t* __restrict palette, int n)
 {
     for (int i = 0; i < n; i++)
@@ -214,10 +215,11 @@ static void ExpandPaletteRow(uint32_t* __restrict out, const uint8_t* __restrict
 // What a row expansion needs of an indexed bitmap, taken once: its palette,
 // and whether the two-colour loop serves.
 struct Expansion {
-    const uint32_t* palette;
-    bool twoColours;   // then palette[0] and palette[1] are all there is
-    uint32_t zero, one;
+    const uint32_t* palette = nullptr;
+    bool twoColours = true;   // then palette[0] and palette[1] are all there is
+    uint32_t zero = 0, one = 0;
 
+    Expansion() = default;
     explicit Expansion(const HBITMAP__* bm)
         : palette(bm->palette.data()), twoColours(bm->palette.size() <= 2),
           zero(bm->palette[0]), one(bm->palette.back()) {}
@@ -701,17 +703,20 @@ public:
         const size_t at = size_t(y) * stride_ + size_t(x);
         if (IsIndexed(src)) {
             indices_ = src->indices.data() + at;
-            expand_.emplace(src);
+            expand_ = Expansion(src);
             buffer_.resize(size_t(w));
         } else {
             pixels_ = src->pixels.data() + at;
         }
     }
-    const uint32_t* Row(int row)
+    // Inlined whole into the blit loops, as the two-colour expansion was
+    // before there were palettes: out of line, a call a row took 5 to 8 %
+    // of a frame of tiles (the compiler splits it off otherwise).
+    __attribute__((always_inline)) const uint32_t* Row(int row)
     {
         if (pixels_)
             return pixels_ + size_t(row) * stride_;
-        expand_->Row(buffer_.data(), indices_ + size_t(row) * stride_, w_);
+        expand_.Row(buffer_.data(), indices_ + size_t(row) * stride_, w_);
         return buffer_.data();
     }
 
@@ -720,7 +725,7 @@ private:
     const uint8_t* indices_ = nullptr;
     size_t stride_;
     int w_;
-    std::optional<Expansion> expand_;
+    Expansion expand_;
     std::vector<uint32_t> buffer_;
 };
 
