@@ -6,8 +6,8 @@
 // there are hashed; if the last position with the same hash begins with the
 // same four bytes and lies within 32 KB, the match is taken as long as it
 // goes (up to 258), otherwise the byte is a literal.  Positions inside a
-// match are not hashed, but its last: a run of zeros costs two lookups
-// every 258 bytes.
+// match are not hashed, but one 64 bytes before its end: a run of zeros
+// costs two lookups every 258 bytes.
 // Each block of up to 8,192 literals and matches gets Huffman codes made for
 // it (a dynamic block), so flat pictures and busy ones both come out small.
 #include "platform/deflate.h"
@@ -24,6 +24,7 @@ constexpr size_t WINDOW = 32768;          // how far back a match may reach
 constexpr size_t MIN_MATCH = 4;           // what the hash sees
 constexpr size_t MAX_MATCH = 258;
 constexpr size_t LOOKAHEAD = MAX_MATCH + 8;   // bytes past a position that a match may read
+constexpr size_t RUN_DISTANCE = 64;       // how far back a long match goes on (Compress)
 constexpr int HASH_BITS = 13;
 constexpr size_t MAX_TOKENS = 8192;      // literals and matches in one block
 constexpr int END_OF_BLOCK = 256;
@@ -372,11 +373,15 @@ void DeflateWriter::Compress(bool finishing)
             const size_t length = MatchLength(w + p, w + candidate, std::min(MAX_MATCH, filled - p));
             Match(int(length), int(p - size_t(candidate)));
             p += length;
-            // The match's last position is hashed too: a run then goes on
-            // at distance 1, which needs no extra bits, and the next match
-            // is looked for among the nearest bytes.
-            if (filled - (p - 1) >= MIN_MATCH)
-                head[Hash(Load32(w + p - 1))] = int32_t(p - 1);
+            // A position near the match's end is hashed too, so that the
+            // next match is looked for among the nearest bytes and a run
+            // goes on at a short distance with few extra bits.  Not the last
+            // position: a run at distance 1 makes a decoder copy each byte
+            // from the one it has just written, which zlib's inflate does
+            // several times slower (a picture of ours took 1.7 ms more to
+            // read); from 64 bytes back it is as fast as from farther.
+            if (length > RUN_DISTANCE)
+                head[Hash(Load32(w + p - RUN_DISTANCE))] = int32_t(p - RUN_DISTANCE);
         } else {
             Literal(w[p++]);
         }

@@ -79,7 +79,7 @@ TEST(Deflate, InflateGivesBackEveryByte) {
             ASSERT_EQ(result, Z_OK) << c.name << ", pieces of " << piece;
             ASSERT_TRUE(back == data) << c.name << ", pieces of " << piece;
             if (c.size == 3u << 20) {
-                EXPECT_LT(stream.size(), c.size / 500) << "zeros compress";
+                EXPECT_LT(stream.size(), c.size / 250) << "zeros compress";
             }
         }
     }
