@@ -184,11 +184,6 @@ static HBITMAP__* NewBitmap(int width, int height, bool stock)
     return bm;
 }
 
-static bool IsIndexed(const HBITMAP__* bm)
-{
-    return !bm->indices.empty();
-}
-
 // One row of a bitmap of at most two colours as pixels (every index 0 or
 // 1).  Branch-free, so that it is vector code: an index of 1 turns every
 // bit where the colours differ.

@@ -256,22 +256,14 @@ static bool ReadBmpHeader(ImageFile& file, BmpInfo& bmp, std::string& reason)
     return true;
 }
 
-// One row of uncompressed pixels: palette indices packed from the high
-// bits of each byte, or little-endian numbers split by the channel masks.
-// The common 8-8-8 layouts take a plain byte loop of their own.
+// One row of uncompressed pixels of 16 bits or more: little-endian numbers
+// split by the channel masks.  The common 8-8-8 layouts take a plain byte
+// loop of their own.  (Pictures with a palette are read as indices,
+// DecodeIndexRow.)
 static void DecodeRow(const unsigned char* row, const BmpInfo& bmp, uint32_t* out)
 {
     const int bits = int(bmp.bits);
     const long long width = bmp.width;
-    if (bits <= 8) {
-        const uint32_t* palette = bmp.palette.data();   // 1 << bits entries
-        const unsigned index = (1u << bits) - 1;
-        for (long long x = 0; x < width; x++) {
-            const uint64_t bit = uint64_t(x) * unsigned(bits);
-            out[x] = palette[row[bit >> 3] >> (8 - bits - (bit & 7)) & index];
-        }
-        return;
-    }
     const bool plain = bmp.red.mask == 0xFF0000 && bmp.green.mask == 0xFF00 && bmp.blue.mask == 0xFF;
     const int bytes = bits / 8;
     if (plain && bytes >= 3) {
@@ -291,7 +283,7 @@ static void DecodeRow(const unsigned char* row, const BmpInfo& bmp, uint32_t* ou
 }
 
 // One row of a 1-, 4- or 8-bit picture as its palette indices, packed from
-// the high bits of each byte as DecodeRow reads them.
+// the high bits of each byte.
 static void DecodeIndexRow(const unsigned char* row, long long width, int bits, uint8_t* out)
 {
     if (bits == 8) {
@@ -323,10 +315,10 @@ static bool DecodeRows(ImageFile& file, const BmpInfo& bmp, HBITMAP bm, std::str
             const long long y = bmp.topDown ? r : bmp.height - 1 - r;
             const unsigned char* row = rows.data() + size_t(i * stride);
             const size_t at = size_t(y) * size_t(bm->width);
-            if (bm->indices.empty())
-                DecodeRow(row, bmp, bm->pixels.data() + at);
-            else
+            if (IsIndexed(bm))
                 DecodeIndexRow(row, bmp.width, int(bmp.bits), bm->indices.data() + at);
+            else
+                DecodeRow(row, bmp, bm->pixels.data() + at);
         }
     }
     return true;
@@ -342,7 +334,7 @@ static bool DrawRunLength(const std::string& data, const BmpInfo& bmp, HBITMAP b
     const unsigned char* p = reinterpret_cast<const unsigned char*>(data.data());
     const long long n = (long long)data.size();
     const bool rle4 = bmp.compression == BI_RLE4;
-    const bool indexed = !bm->indices.empty();
+    const bool indexed = IsIndexed(bm);
     long long i = 0, x = 0, y = 0;      // y counts rows from the bottom
     auto put = [&](uint32_t index) {
         if (x < bm->width) {
@@ -448,7 +440,7 @@ static HBITMAP LoadBitmapFile(LPCSTR name, std::string& reason)
         if (!bm) {
             Reject(reason, "out of memory");
         } else if (rle ? DecodeRunLength(file, bmp, bm, reason) : DecodeRows(file, bmp, bm, reason)) {
-            if (!bm->indices.empty())
+            if (IsIndexed(bm))
                 TrimPalette(bm);
             return bm;
         }

@@ -121,6 +121,11 @@ struct HICON__ {
 // gdi.cpp: the bitmap a DC draws on, with its pixels at hand (null when
 // none, or when it has no pixels).
 HBITMAP__* BitmapOf(HDC hdc);
+// Whether a bitmap holds palette indices rather than pixels (above).
+inline bool IsIndexed(const HBITMAP__* bm)
+{
+    return !bm->indices.empty();
+}
 // gdi.cpp: gives a bitmap that has none its own width * height pixels:
 // those it shows, its palette's, or its one colour.
 void OwnPixels(HBITMAP__* bm);
