@@ -660,8 +660,10 @@ ImportResult ImportMap(const std::string& mapPath, const std::string& levelPath)
     return ImportReadMap(map, levelPath, levelPath);
 }
 
-ImportResult ImportReadMap(const TiledMap& map, const std::string& levelPath, const std::string& bakedPath)
+ImportResult ImportReadMap(const TiledMap& map, const std::string& levelPath, const std::string& bakedPath,
+                           const ImportOptions& options)
 {
+    (void)options;
     const std::string& mapPath = map.file;
     ImportResult result;
     Output out;

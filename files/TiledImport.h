@@ -10,6 +10,16 @@ struct ImportResult {
     std::vector<std::string> warnings;
 };
 
+// Decoded tile images by the file they were read from, kept for the maps of
+// one run so that an image several maps name is read once.
+struct TileImageCache;
+
+// How an import treats what a level cannot hold.
+struct ImportOptions {
+    bool strict = false;                 // refuse the map rather than leave it out
+    TileImageCache* images = nullptr;    // shared by the maps of one run; null: the import's own
+};
+
 // Reads MAP (.tmx or .json, chosen by extension) and writes LEVEL (.lvl) and,
 // when the map needs them, the baked images and tile set beside it.  Writes
 // nothing at all when it refuses.
@@ -29,4 +39,5 @@ struct TiledMap;
 // is not ours needs are named after `bakedPath` as they would be after LEVEL
 // and written into its folder; with `bakedPath` empty (a map from standard
 // input or a pipe written to standard output) such a map is refused.
-ImportResult ImportReadMap(const TiledMap& map, const std::string& levelPath, const std::string& bakedPath);
+ImportResult ImportReadMap(const TiledMap& map, const std::string& levelPath, const std::string& bakedPath,
+                           const ImportOptions& options = {});
