@@ -15,6 +15,9 @@ function(le_version_resource target description)
     DEPENDS ${LE_MAKE_RC}
     VERBATIM)
   target_sources(${target} PRIVATE ${rc})
+  # make_rc is built by the one target that owns it (windows.cmake), before
+  # any program runs it.
+  add_dependencies(${target} leveledit_resources)
 endfunction()
 le_version_resource(leveledit "${LE_PRODUCT}")
 le_version_resource(levelrender "${LE_PRODUCT} level renderer")

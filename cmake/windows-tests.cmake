@@ -18,7 +18,7 @@ list(FILTER LE_TEST_SOURCES EXCLUDE REGEX ".*/tests/(save_faults|hostile_inputs)
 list(APPEND LE_TEST_SOURCES ${LE_ROOT}/tests/wine/windows_save_test.cpp)
 
 # The menu and the About dialog are resources of the program that runs.
-add_executable(editor_tests ${LE_TEST_SOURCES} ${LE_RC})
+add_executable(editor_tests ${LE_TEST_SOURCES} $<TARGET_OBJECTS:leveledit_resources>)
 target_include_directories(editor_tests PRIVATE ${LE_ROOT} ${LE_ROOT}/tests ${LE_ROOT}/tests/wine/include)
 target_compile_options(editor_tests PRIVATE -include ${LE_ROOT}/tests/wine/test_compat.h)
 target_compile_definitions(editor_tests PRIVATE LE_SOURCE_DIR="${LE_ROOT}"

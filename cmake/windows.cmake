@@ -47,9 +47,14 @@ add_custom_command(OUTPUT ${LE_RC}
   COMMAND ${LE_MAKE_RC} ${LE_ROOT}/res/RadIraz.ico ${LE_ROOT}/platform/win/leveledit.manifest > ${LE_RC}
   DEPENDS ${LE_MAKE_RC} ${LE_ROOT}/res/RadIraz.ico ${LE_ROOT}/platform/win/leveledit.manifest
   COMMENT "Writing the resource script from resources/")
+# One target owns the script and its compiled object, and the three programs
+# link that object: a generated file listed as a source of several targets
+# gets a rule in each, and a parallel make then ran make_rc twice at once
+# ("Text file busy").
+add_library(leveledit_resources OBJECT ${LE_RC})
 
 # --- the editor: a GUI program (no console window) ---------------------------
-add_executable(leveledit WIN32 ${LE_RC})
+add_executable(leveledit WIN32 $<TARGET_OBJECTS:leveledit_resources>)
 target_compile_options(leveledit PRIVATE ${LE_WIN_WARNINGS})
 target_link_libraries(leveledit PRIVATE editor_core)
 # WinMain lives in the library (shell/WinMain.cpp); the C runtime's start-up
@@ -57,7 +62,7 @@ target_link_libraries(leveledit PRIVATE editor_core)
 target_link_options(leveledit PRIVATE -Wl,--undefined=WinMain)
 
 # --- the headless renderer: a console program --------------------------------
-add_executable(levelrender ${LE_ROOT}/shell/RenderMain.cpp ${LE_RC})
+add_executable(levelrender ${LE_ROOT}/shell/RenderMain.cpp $<TARGET_OBJECTS:leveledit_resources>)
 target_compile_options(levelrender PRIVATE ${LE_WIN_WARNINGS})
 target_link_libraries(levelrender PRIVATE editor_core)
 
@@ -72,7 +77,7 @@ add_library(tiled_exchange STATIC ${LE_TILED_SOURCES})
 target_compile_options(tiled_exchange PRIVATE ${LE_WIN_WARNINGS})
 target_include_directories(tiled_exchange PRIVATE ${LE_JSON_INCLUDE} ${LE_ZLIB_INCLUDE})
 target_link_libraries(tiled_exchange PUBLIC editor_core)
-add_executable(levelconvert ${LE_ROOT}/shell/ConvertMain.cpp ${LE_RC})
+add_executable(levelconvert ${LE_ROOT}/shell/ConvertMain.cpp $<TARGET_OBJECTS:leveledit_resources>)
 target_compile_options(levelconvert PRIVATE ${LE_WIN_WARNINGS})
 target_link_libraries(levelconvert PRIVATE tiled_exchange)
 

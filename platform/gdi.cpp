@@ -658,12 +658,19 @@ static void CopyRow(uint32_t* __restrict d, const uint32_t* __restrict s, int n)
 {
     std::memcpy(d, s, size_t(n) * 4);
 }
-WIDEST_VECTOR_UNIT static void AndRow(uint32_t* __restrict d, const uint32_t* __restrict s, int n)
+// AndRow and OrRow have external linkage though nothing outside this file
+// calls them.  Their addresses are taken (RowOpOf), and GNU ld 2.40 aborts
+// with an internal error in elf_x86_64_relocate_section when a program that
+// never blits (levelconvert) drops them with --gc-sections while their debug
+// information (-g) still names them: it handles a relocation against a
+// *local* IFUNC symbol that then has no PLT entry.  A global IFUNC is
+// handled, so only RelWithDebInfo and Debian's -g builds needed this.
+WIDEST_VECTOR_UNIT void AndRow(uint32_t* __restrict d, const uint32_t* __restrict s, int n)
 {
     for (int i = 0; i < n; i++)
         d[i] &= s[i];
 }
-WIDEST_VECTOR_UNIT static void OrRow(uint32_t* __restrict d, const uint32_t* __restrict s, int n)
+WIDEST_VECTOR_UNIT void OrRow(uint32_t* __restrict d, const uint32_t* __restrict s, int n)
 {
     for (int i = 0; i < n; i++)
         d[i] |= s[i];
