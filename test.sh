@@ -12,6 +12,15 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 
+# The three programs as a package build makes them: Debian's own flags
+# (-O2 -g, hardening), no build type of ours.
+(
+  eval "$(dpkg-buildflags --export=sh)"
+  cmake -S . -B build-debflags -DCMAKE_BUILD_TYPE=None -DLEVELEDIT_TESTS=OFF -DLEVELEDIT_BENCH=OFF >/dev/null
+  cmake --build build-debflags -j"$(nproc)" --target leveledit levelrender levelconvert >/dev/null
+)
+echo "build with Debian's flags: leveledit, levelrender and levelconvert linked"
+
 # The Debian package, checked and installed as a user installs it.
 rm -f build/leveledit_*.deb
 cmake --build build --target package
