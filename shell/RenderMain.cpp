@@ -9,10 +9,10 @@
 #include "files/PathNames.h"
 #include "model/Main.h"
 #include "resources/resource.h"
+#include "shell/Progress.h"
 #include "shell/Reports.h"
 #include "shell/Usage.h"
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -22,13 +22,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-#ifdef _WIN32
-#include <io.h>
-#define isatty _isatty
-#define fileno _fileno
-#else
-#include <unistd.h>
-#endif
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -322,43 +315,6 @@ static LevelStatus RenderLevel(const std::string& level, const std::string& outp
     return Drawn;
 }
 
-// "12 of 1000 levels" on a terminal, for a batch that takes a while.  The
-// line ends in a carriage return, so that whatever is printed next writes
-// over it.
-class Progress {
-public:
-    explicit Progress(size_t total)
-        : total(total), start(Clock::now()), terminal(isatty(fileno(stderr)) != 0)
-    {
-    }
-    // Called after each level.
-    void Done(size_t done)
-    {
-        if (!terminal || done == total)
-            return;
-        const Clock::time_point now = Clock::now();
-        const bool worthShowing = total > 20 || now - start > std::chrono::seconds(2);
-        if (!worthShowing || now - shown < std::chrono::milliseconds(100))
-            return;
-        shown = now;
-        width = std::fprintf(stderr, "levelrender: %zu of %zu levels\r", done, total);
-    }
-    // Clears the line before anything else is written.
-    void Clear()
-    {
-        if (width > 0)
-            std::fprintf(stderr, "%*s\r", width, "");
-        width = 0;
-    }
-
-private:
-    using Clock = std::chrono::steady_clock;
-    size_t total;
-    Clock::time_point start, shown;
-    bool terminal;
-    int width = 0;
-};
-
 int main(int argc, char** argv)
 {
 #ifdef SIGXFSZ
@@ -413,7 +369,7 @@ int main(int argc, char** argv)
     }
 
     ImageShelf shelf;
-    Progress progress(request.levels.size());
+    Progress progress("levelrender", "levels", request.levels.size());
     int status = Drawn;
     for (size_t i = 0; i < request.levels.size(); ++i) {
         const std::string& level = request.levels[i];
