@@ -193,6 +193,13 @@ static std::string Plan(const FileToWrite& file, Planned& plan)
     plan.target = file.userNamed ? followed : file.path;
     if (!file.userNamed && followed != file.path)
         return std::string();   // a link: the move replaces it, whatever it names
+    // A folder at the name would fail only the move, after other files of
+    // the set are in place: it is refused before anything is written.
+    const DWORD attributes = GetFileAttributesA(plan.target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        SetLastError(ERROR_DIRECTORY_NOT_SUPPORTED);
+        return LastErrorText();
+    }
     bool special = false;
     const std::string why = Unwritable(plan.target, special);
     if (!why.empty())

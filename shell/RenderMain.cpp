@@ -7,6 +7,7 @@
 #include "files/File_Manager.h"
 #include "files/FindFile.h"
 #include "files/PathNames.h"
+#include "files/SafeWrite.h"
 #include "model/Main.h"
 #include "resources/resource.h"
 #include "shell/Progress.h"
@@ -282,6 +283,15 @@ static void ResetLevel()
 static LevelStatus RenderLevel(const std::string& level, const std::string& output, ImageShelf& shelf,
                                bool withTileSet, bool strict)
 {
+    // A level named x.png would be its own default picture: the file is
+    // told by what it is, so "./x.png" or a link to it is caught too.
+    FileId levelFile, pictureFile;
+    if (!IsStandardOrStream(level) && output != StandardStream && FileIdOf(level, levelFile) &&
+        FileIdOf(output, pictureFile) && levelFile == pictureFile) {
+        std::fprintf(stderr, "levelrender: level \"%s\" not drawn: its picture \"%s\" would overwrite it; "
+                             "give --output or --output-dir\n", level.c_str(), output.c_str());
+        return NotWritten;
+    }
     ResetLevel();
     LevelImageNames names;
     auto readBlocks = [&](TextSource& in, const char* name) { return ReadLevelBlocks(in, name, names); };
