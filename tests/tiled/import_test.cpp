@@ -923,3 +923,42 @@ TEST(TiledImport, HostileMapsStayInLittleMemory)
             EXPECT_FALSE(fs::exists(folder / "level.lvl"));
         }
 }
+
+// An external tileset is read once for a run, however many times and by
+// whatever names its maps give it: after the first map the file is spoilt,
+// and the second map still gets the tileset as it was read.
+TEST(TiledImport, ATilesetIsReadOncePerRun)
+{
+    const fs::path folder = ScratchFolder("tileset-once");
+    fs::create_directories(folder / "sub");
+    const std::string tileset = "<tileset name=\"strip\" tilewidth=\"32\" tileheight=\"32\" tilecount=\"12\" "
+                                "columns=\"12\"><image source=\"strip.png\" width=\"384\" height=\"32\"/></tileset>\n";
+    Spit(folder / "set.tsx", tileset);
+    fs::create_symlink("set.tsx", folder / "link.tsx");
+    std::string references;
+    const char* const names[] = { "set.tsx", "./set.tsx", "sub/../set.tsx", "link.tsx" };
+    for (int i = 0; i < 200; ++i)
+        references += "<tileset firstgid=\"" + std::to_string(1 + 12 * i) + "\" source=\"" + names[i % 4] + "\"/>\n";
+    const std::string map = "<map orientation=\"orthogonal\" width=\"1\" height=\"1\" tilewidth=\"32\" "
+                            "tileheight=\"32\">\n" + references + "</map>\n";
+    Spit(folder / "a.tmx", map);
+    Spit(folder / "b.json", "{\"type\":\"map\",\"orientation\":\"orthogonal\",\"width\":1,\"height\":1,"
+                            "\"tilewidth\":32,\"tileheight\":32,\"tilesets\":[{\"firstgid\":5,\"source\":\"set.tsx\"}],"
+                            "\"layers\":[]}");
+
+    TilesetShelf shelf;
+    TiledMap a, b;
+    std::string why;
+    ASSERT_TRUE(ReadTiledMap((folder / "a.tmx").string(), a, why, &shelf)) << why;
+    ASSERT_EQ(a.tilesets.size(), 200u);
+    EXPECT_EQ(shelf.read.size(), 1u) << "four names of one file are one tileset";
+    EXPECT_EQ(a.tilesets[199].firstGid, 1 + 12 * 199);
+    EXPECT_EQ(a.tilesets[199].image, "strip.png");
+
+    Spit(folder / "set.tsx", "spoilt");
+    ASSERT_TRUE(ReadTiledMap((folder / "b.json").string(), b, why, &shelf)) << why;
+    ASSERT_EQ(b.tilesets.size(), 1u);
+    EXPECT_EQ(b.tilesets[0].firstGid, 5);
+    EXPECT_EQ(b.tilesets[0].name, "strip");
+    EXPECT_FALSE(ReadTiledMap((folder / "b.json").string(), b, why)) << "without the shelf the file is read again";
+}

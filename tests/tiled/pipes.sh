@@ -157,6 +157,14 @@ grep -q "out3/b.lvl" err || fail "the level not written is not named: $(cat err)
 expect 1 "a level among the maps of a batch" "$convert" --output-dir out4 a.tmx ../$level
 grep -q "demo.lvl" err || fail "the level in a batch is not named: $(cat err)"
 expect 1 "--output-dir with --output" "$convert" --output-dir out4 --output x.lvl a.tmx
+many=()
+for i in $(seq 1 25); do cp a.tmx "m$i.tmx" && many+=("m$i.tmx"); done
+expect 0 "25 maps" "$convert" --output-dir out5 "${many[@]}"
+[ ! -s err ] || fail "a progress line when standard error is not a terminal: $(cat err)"
+if command -v script > /dev/null; then
+  script -qec "$(printf '%q ' "$convert" --output-dir out5 "${many[@]}")" /dev/null > terminal 2>&1
+  grep -q "of 25 maps" terminal || fail "no progress line on a terminal: $(cat terminal)"
+fi
 
 # --- one conversion's files: all or none, and where they are asked for ------
 expect 2 "a level that cannot be written" "$convert" a.tmx --output no/such/folder/a.lvl
