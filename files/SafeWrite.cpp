@@ -196,10 +196,8 @@ static std::string Plan(const FileToWrite& file, Planned& plan)
     // A folder at the name would fail only the move, after other files of
     // the set are in place: it is refused before anything is written.
     const DWORD attributes = GetFileAttributesA(plan.target.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        SetLastError(ERROR_DIRECTORY_NOT_SUPPORTED);
-        return LastErrorText();
-    }
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return "a folder of that name is in the way";
     bool special = false;
     const std::string why = Unwritable(plan.target, special);
     if (!why.empty())
