@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifdef __linux__
@@ -202,19 +203,22 @@ static std::string ChooseConversion(const ConvertRequest& request, bool& import,
 // Writes the files of one conversion together, all or none (WriteFilesWhole):
 // a file named "-" goes to standard output once every other is written.
 // The exit status: 0, or 2 when a file could not be written.
-static int WriteConversion(const std::vector<FileToWrite>& files)
+static int WriteConversion(std::vector<FileToWrite> files)
 {
-    std::vector<FileToWrite> onDisk;
-    const FileToWrite* standardOutput = nullptr;
-    for (const FileToWrite& file : files) {
-        if (file.userNamed && file.path == StandardStream)
-            standardOutput = &file;
-        else
-            onDisk.push_back(file);
-    }
-    const auto writeOut = [&]() { return standardOutput ? WriteCommandLineFile(StandardStream, standardOutput->bytes) : ""; };
+    std::string standardOutput;
+    bool toStandardOutput = false;
+    for (size_t i = 0; i < files.size(); ++i)
+        if (files[i].userNamed && files[i].path == StandardStream) {
+            standardOutput = std::move(files[i].bytes);
+            toStandardOutput = true;
+            files.erase(files.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    const auto writeOut = [&]() {
+        return toStandardOutput ? WriteCommandLineFile(StandardStream, standardOutput) : std::string();
+    };
     std::string failed = StandardStream;
-    const std::string why = WriteFilesWhole(onDisk, failed, writeOut);
+    const std::string why = WriteFilesWhole(files, failed, writeOut);
     if (why.empty())
         return 0;
     std::fprintf(stderr, "levelconvert: cannot write \"%s\": %s\n",
@@ -287,7 +291,7 @@ static int WriteExport(const TiledExportResult& result, const std::string& outpu
         std::fprintf(stderr, "levelconvert: %s\n", clash.c_str());
         return 1;
     }
-    return WriteConversion(files);
+    return WriteConversion(std::move(files));
 }
 
 static int ExportLevel(const ConvertRequest& request, TiledFormat format)
@@ -414,7 +418,7 @@ static int ImportLevel(const std::string& input, const std::string& output, Impo
     std::string bakedPath = output;
     if (output == StandardStream)
         bakedPath = IsStandardOrStream(input) ? "" : BaseName(input) + ".lvl";
-    const ImportResult result = ImportReadMap(map, output, bakedPath, run.options);
+    ImportResult result = ImportReadMap(map, output, bakedPath, run.options);
     for (const std::string& warning : result.warnings)
         std::fprintf(stderr, "levelconvert: %s\n", warning.c_str());
     if (!result.ok) {
@@ -424,14 +428,14 @@ static int ImportLevel(const std::string& input, const std::string& output, Impo
     // The level is the name the user gave; the baked files are named by
     // the import.
     std::vector<FileToWrite> files;
-    for (const ImportFile& file : result.files)
-        files.push_back({ file.path, file.bytes, &file == &result.files.back() });
+    for (ImportFile& file : result.files)
+        files.push_back({ file.path, std::move(file.bytes), &file == &result.files.back() });
     const std::string clash = OverwritesAnInput(files, InputsOf(map));
     if (!clash.empty()) {
         std::fprintf(stderr, "levelconvert: %s: %s\n", InputName(input).c_str(), clash.c_str());
         return 1;
     }
-    return WriteConversion(files);
+    return WriteConversion(std::move(files));
 }
 
 // Converts every map of the request into a level of the output folder,
