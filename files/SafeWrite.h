@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // What a write does with a target that exists and is not a regular file (a
 // FIFO, a device such as /dev/null, a socket).
@@ -38,3 +39,35 @@ std::string WriteFileWhole(const char* filename, const FileFiller& fill, NonRegu
 // The same for bytes already in memory.
 std::string WriteFileWhole(const char* filename, const std::string& bytes, NonRegularTarget nonRegular,
                            Durability durability = Durability::OnDisk);
+
+// One file of a set written together.
+struct FileToWrite {
+    std::string path;
+    std::string bytes;
+    // The name the user gave: a link there is followed, and an existing
+    // device or pipe is written in place.  Any other name is one the
+    // program chose: a link standing there is replaced, not written
+    // through, and a device or pipe there is refused.
+    bool userNamed = false;
+};
+
+// Writes every file of `files` (the files of one conversion) whole, or
+// none: each goes to a temporary beside it, and only when all are written
+// are they moved into place.  `beforeMoves`, when given, writes what no
+// temporary can hold (standard output) at that moment; its failure stops
+// the moves too.  On failure no temporary is left, `failedPath` names the
+// file and the reason is returned; "" on success.
+std::string WriteFilesWhole(const std::vector<FileToWrite>& files, std::string& failedPath,
+                            const std::function<std::string()>& beforeMoves = {});
+
+// The file a name reaches, whatever name reached it (links followed): the
+// volume and the file's index on it, on Linux the device and the inode.
+struct FileId {
+    DWORD volume = 0, indexHigh = 0, indexLow = 0;
+    bool operator==(const FileId& other) const
+    {
+        return volume == other.volume && indexHigh == other.indexHigh && indexLow == other.indexLow;
+    }
+};
+// False when no file is there.
+bool FileIdOf(const std::string& path, FileId& id);

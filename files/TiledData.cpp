@@ -3,6 +3,7 @@
 #include "files/TiledMap.h"
 
 #include "files/PathNames.h"
+#include "files/SafeWrite.h"
 
 #include <zlib.h>
 
@@ -80,10 +81,13 @@ static bool DecodeBase64(const std::string& text, std::string& bytes, std::strin
 }
 
 // Inflates `in` into exactly `size` bytes; more or less is an error, so a
-// bomb stops at the layer's own size.
+// bomb stops at the layer's own size.  The buffer grows as the data comes,
+// so that a small stream declaring a huge layer takes no more memory than
+// it really inflates to.
 static bool Inflate(const std::string& in, bool gzip, std::size_t size, std::string& out, std::string& why)
 {
-    out.assign(size + 1, '\0');   // one byte over, to see data past the end
+    const std::size_t most = size + 1;   // one byte over, to see data past the end
+    out.assign(std::min<std::size_t>(most, 64 * 1024), '\0');
     z_stream stream;
     std::memset(&stream, 0, sizeof stream);
     if (inflateInit2(&stream, gzip ? 15 + 16 : 15) != Z_OK) {
@@ -91,24 +95,33 @@ static bool Inflate(const std::string& in, bool gzip, std::size_t size, std::str
         return false;
     }
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
-    stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
-    std::size_t inLeft = in.size(), outLeft = out.size();
+    std::size_t inLeft = in.size(), produced = 0;
     int status = Z_OK;
-    // zlib counts in 32-bit units; a huge layer goes in steps.
-    while (status == Z_OK) {
-        stream.avail_in = static_cast<uInt>(std::min<std::size_t>(inLeft, 1u << 30));
-        stream.avail_out = static_cast<uInt>(std::min<std::size_t>(outLeft, 1u << 30));
-        const uInt givenIn = stream.avail_in, givenOut = stream.avail_out;
-        status = inflate(&stream, Z_NO_FLUSH);
-        inLeft -= givenIn - stream.avail_in;
-        outLeft -= givenOut - stream.avail_out;
-        if (status == Z_OK && (outLeft == 0 || (givenIn == stream.avail_in && givenOut == stream.avail_out)))
-            break;
+    try {
+        // zlib counts in 32-bit units; a huge layer goes in steps.
+        while (status == Z_OK) {
+            if (produced == out.size()) {
+                if (out.size() == most)
+                    break;
+                out.resize(std::min(most, out.size() * 2));
+            }
+            stream.next_out = reinterpret_cast<Bytef*>(&out[produced]);
+            stream.avail_in = static_cast<uInt>(std::min<std::size_t>(inLeft, 1u << 30));
+            stream.avail_out = static_cast<uInt>(std::min<std::size_t>(out.size() - produced, 1u << 30));
+            const uInt givenIn = stream.avail_in, givenOut = stream.avail_out;
+            status = inflate(&stream, Z_NO_FLUSH);
+            inLeft -= givenIn - stream.avail_in;
+            produced += givenOut - stream.avail_out;
+            if (status == Z_OK && givenIn == stream.avail_in && givenOut == stream.avail_out)
+                break;
+        }
+    } catch (...) {
+        inflateEnd(&stream);
+        throw;
     }
-    const std::size_t produced = out.size() - outLeft;
     inflateEnd(&stream);
     if (status != Z_STREAM_END) {
-        if (outLeft == 0)
+        if (produced == most)
             why = "the tile data holds more than the layer's " + std::to_string(size / 4) + " cells";
         else if (status == Z_OK || status == Z_BUF_ERROR)
             why = std::string("the ") + (gzip ? "gzip" : "zlib") + " tile data is cut short";
@@ -219,25 +232,42 @@ std::string JoinPath(const std::string& folder, const std::string& name)
     return absolute || folder.empty() ? name : folder + name;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& why)
+// Opens a regular file for reading; its size in `size`.  Only a regular
+// file: a map naming /dev/zero or a FIFO as its tileset must not read for
+// ever.
+static bool OpenRegular(const std::string& path, std::ifstream& in, std::uintmax_t& size, std::string& why)
 {
-    // Only a regular file: a map naming /dev/zero or a FIFO as its tileset
-    // must not read for ever.
     std::error_code error;
     if (!std::filesystem::is_regular_file(PathOf(path), error)) {
         why = std::filesystem::exists(PathOf(path), error) ? "not a regular file" : "no such file";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
+    in.open(path, std::ios::binary);
     if (!in) {
         why = std::strerror(errno);
         return false;
     }
+    size = std::filesystem::file_size(PathOf(path), error);
+    if (error)
+        size = 0;
+    return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& why, std::size_t most)
+{
+    std::ifstream in;
+    std::uintmax_t size = 0;
+    if (!OpenRegular(path, in, size, why))
+        return false;
+    if (size > most) {
+        why = "the file holds " + std::to_string(size) + " bytes, more than the " + std::to_string(most >> 20) +
+              " MB such a file may have";
+        return false;
+    }
     // One read into a string of the file's size: a map of 50 MB is not
     // copied as a stream buffer grows.
-    const auto size = std::filesystem::file_size(PathOf(path), error);
     try {
-        bytes.assign(error ? 0 : static_cast<std::size_t>(size), '\0');
+        bytes.assign(static_cast<std::size_t>(size), '\0');
     } catch (const std::bad_alloc&) {
         why = "out of memory";
         return false;
@@ -250,9 +280,21 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& why
     return true;
 }
 
-bool ReadMapFile(const std::string& path, std::string& bytes, std::string& why)
+bool ReadFileStart(const std::string& path, std::size_t count, std::string& bytes, std::string& why)
 {
-    if (ReadWholeFile(path, bytes, why))
+    std::ifstream in;
+    std::uintmax_t size = 0;
+    if (!OpenRegular(path, in, size, why))
+        return false;
+    bytes.assign(static_cast<std::size_t>(std::min<std::uintmax_t>(size, count)), '\0');
+    in.read(&bytes[0], static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return true;
+}
+
+bool ReadMapFile(const std::string& path, std::string& bytes, std::string& why, std::size_t most)
+{
+    if (ReadWholeFile(path, bytes, why, most))
         return true;
     why = path + ": " + why;
     return false;
@@ -269,10 +311,10 @@ bool EndsWith(const std::string& s, const char* tail)
     return true;
 }
 
-bool ReadTiledMap(const std::string& path, TiledMap& map, std::string& why)
+bool ReadTiledMap(const std::string& path, TiledMap& map, std::string& why, TilesetShelf* shelf)
 {
     std::string bytes;
-    return ReadMapFile(path, bytes, why) && ReadTiledText(bytes, path, FolderOf(path), map, why);
+    return ReadMapFile(path, bytes, why) && ReadTiledText(bytes, path, FolderOf(path), map, why, shelf);
 }
 
 // Whether a map's text is JSON: by the extension of its name, or, where the
@@ -291,16 +333,38 @@ static bool IsJsonMap(const std::string& bytes, const std::string& path)
 }
 
 bool ReadTiledText(const std::string& bytes, const std::string& path, const std::string& folder, TiledMap& map,
-                   std::string& why)
+                   std::string& why, TilesetShelf* shelf)
 {
     if (IsJsonMap(bytes, path))
-        return ReadJsonText(bytes.data(), bytes.size(), path, folder, map, why);
-    return ReadTmxText(bytes.data(), bytes.size(), path, folder, map, why);
+        return ReadJsonText(bytes.data(), bytes.size(), path, folder, map, why, shelf);
+    return ReadTmxText(bytes.data(), bytes.size(), path, folder, map, why, shelf);
 }
 
-bool ReadExternalTileset(const std::string& path, TiledTileset& tileset, std::string& why)
+// What a tileset is kept under on the shelf: the file itself, so that
+// "b.tsx", "./b.tsx" and a link to it are one.  "" when it cannot be told.
+static std::string ShelfKey(const std::string& path)
 {
-    if (EndsWith(path, ".json") || EndsWith(path, ".tsj"))
-        return ReadJsonTilesetFile(path, tileset, why);
-    return ReadTsxFile(path, tileset, why);
+    FileId id;
+    if (!FileIdOf(path, id))
+        return "";
+    return std::to_string(id.volume) + ":" + std::to_string(id.indexHigh) + ":" + std::to_string(id.indexLow);
+}
+
+bool ReadExternalTileset(const std::string& path, TiledTileset& tileset, std::string& why, TilesetShelf* shelf)
+{
+    const std::string key = shelf ? ShelfKey(path) : std::string();
+    if (!key.empty()) {
+        const auto found = shelf->read.find(key);
+        if (found != shelf->read.end()) {
+            const int64_t firstGid = tileset.firstGid;
+            tileset = found->second;
+            tileset.firstGid = firstGid;
+            return true;
+        }
+    }
+    const bool read = EndsWith(path, ".json") || EndsWith(path, ".tsj") ? ReadJsonTilesetFile(path, tileset, why)
+                                                                        : ReadTsxFile(path, tileset, why);
+    if (read && !key.empty())
+        shelf->read.emplace(key, tileset);
+    return read;
 }

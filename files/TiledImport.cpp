@@ -224,39 +224,40 @@ struct Walker {
     }
 
     // A tile layer: every cell that holds a tile, in the map's render order.
+    // Each cell's place is checked as it is met: a layer reaching past the
+    // 16 bits of a level is refused at its first such tile, before a
+    // block is made of every other cell.
     void Cells(const TiledLayer& layer, int64_t dx, int64_t dy)
     {
-        struct Cell {
-            int64_t column, row;
-            uint32_t gid;
-        };
-        std::vector<Cell> cells;
+        const size_t first = placements.size();
         for (const TiledChunk& chunk : layer.chunks)
-            for (int64_t i = 0; i < static_cast<int64_t>(chunk.gids.size()); ++i)
-                if (chunk.gids[i] & ~GidFlags)
-                    cells.push_back({ chunk.x + i % chunk.width, chunk.y + i / chunk.width, chunk.gids[i] });
+            for (int64_t i = 0; i < static_cast<int64_t>(chunk.gids.size()); ++i) {
+                if (!(chunk.gids[i] & ~GidFlags))
+                    continue;
+                Placement p;
+                p.layer = &layer;
+                p.column = chunk.x + i % chunk.width;
+                p.row = chunk.y + i / chunk.width;
+                Resolve(chunk.gids[i], p);
+                TileSize(*p.tileset, p.tileId, p.width, p.height);
+                if ((p.flips & GidFlipD) && p.width != p.height)
+                    throw Refusal{ Who(p) + ": turns a tile of " + std::to_string(p.width) + " x " +
+                                   std::to_string(p.height) + ", which is not square" };
+                // Tiled draws a cell's tile from the cell's bottom-left corner.
+                p.x = dx + p.column * map.tileWidth + p.tileset->tileOffsetX;
+                p.y = dy + (p.row + 1) * map.tileHeight - p.height + p.tileset->tileOffsetY;
+                Check16(p.x, p, "x");
+                Check16(p.y, p, "y");
+                placements.push_back(p);
+            }
         const bool up = map.renderOrder == "right-up" || map.renderOrder == "left-up";
         const bool left = map.renderOrder == "left-down" || map.renderOrder == "left-up";
-        std::stable_sort(cells.begin(), cells.end(), [&](const Cell& a, const Cell& b) {
-            if (a.row != b.row)
-                return up ? a.row > b.row : a.row < b.row;
-            return left ? a.column > b.column : a.column < b.column;
-        });
-        for (const Cell& cell : cells) {
-            Placement p;
-            p.layer = &layer;
-            p.column = cell.column;
-            p.row = cell.row;
-            Resolve(cell.gid, p);
-            TileSize(*p.tileset, p.tileId, p.width, p.height);
-            if ((p.flips & GidFlipD) && p.width != p.height)
-                throw Refusal{ Who(p) + ": turns a tile of " + std::to_string(p.width) + " x " +
-                               std::to_string(p.height) + ", which is not square" };
-            // Tiled draws a cell's tile from the cell's bottom-left corner.
-            p.x = dx + cell.column * map.tileWidth + p.tileset->tileOffsetX;
-            p.y = dy + (cell.row + 1) * map.tileHeight - p.height + p.tileset->tileOffsetY;
-            placements.push_back(p);
-        }
+        std::stable_sort(placements.begin() + static_cast<std::ptrdiff_t>(first), placements.end(),
+                         [&](const Placement& a, const Placement& b) {
+                             if (a.row != b.row)
+                                 return up ? a.row > b.row : a.row < b.row;
+                             return left ? a.column > b.column : a.column < b.column;
+                         });
     }
 
     void Objects(const TiledLayer& layer, int64_t dx, int64_t dy)
@@ -389,8 +390,17 @@ bool LoadTileImage(const std::string& path, RgbaImage& image, std::string& why)
         why = "only PNG and BMP images can be read; save it as PNG";
         return false;
     }
+    // The signature and the header first: a file that is no picture, or
+    // one too large to decode, is refused before the rest is read.  Its
+    // compressed pixels are never much larger than the pixels themselves.
     std::string bytes;
-    return ReadWholeFile(path, bytes, why) &&
+    if (!ReadFileStart(path, 33, bytes, why))
+        return false;
+    const char* const headerOnly = "it ends before its image data";   // all a sound start can say
+    if (!DecodePng(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), image, why, MaxImageBytes) &&
+        why != headerOnly)
+        return false;
+    return ReadWholeFile(path, bytes, why, 2 * MaxImageBytes) &&
            DecodePng(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), image, why, MaxImageBytes);
 }
 
@@ -657,7 +667,19 @@ ImportResult ImportMap(const std::string& mapPath, const std::string& levelPath)
     ImportResult result;
     if (!ReadTiledMap(mapPath, map, result.error))
         return result;
-    return ImportReadMap(map, levelPath, levelPath);
+    result = ImportReadMap(map, levelPath, levelPath);
+    if (!result.ok)
+        return result;
+    std::vector<FileToWrite> files;
+    for (const ImportFile& file : result.files)
+        files.push_back({ file.path, file.bytes, &file == &result.files.back() });
+    std::string failed;
+    const std::string why = WriteFilesWhole(files, failed);
+    if (!why.empty()) {
+        result.ok = false;
+        result.error = "Cannot write " + failed + ": " + why;
+    }
+    return result;
 }
 
 ImportResult ImportReadMap(const TiledMap& map, const std::string& levelPath, const std::string& bakedPath,
@@ -707,25 +729,23 @@ ImportResult ImportReadMap(const TiledMap& map, const std::string& levelPath, co
         return result;
     }
 
-    for (const auto& file : out.files) {
-        const std::string why = WriteFileWhole(file.first.c_str(), file.second, NonRegularTarget::Refuse);
+    // The files, the level last.  Kept until all are made, so that a
+    // refusal or a lack of memory hands back none.
+    std::vector<ImportFile> files;
+    try {
+        for (auto& file : out.files)
+            files.push_back({ file.first, std::move(file.second) });
+        files.push_back({ levelPath, std::string() });
+        const std::string why = LevelBlocksBytes(out.imageName, out.maskName, out.blocks, files.back().bytes);
         if (!why.empty()) {
-            result.error = "Cannot write " + file.first + ": " + why;
+            result.error = "Cannot write " + (levelPath == StandardStream ? "standard output" : levelPath) + ": " + why;
             return result;
         }
-    }
-    std::string why, bytes;
-    if (levelPath == StandardStream) {
-        why = LevelBlocksBytes(out.imageName, out.maskName, out.blocks, bytes);
-        if (why.empty())
-            why = WriteCommandLineFile(levelPath, bytes);
-    } else {
-        why = WriteLevelBlocks(levelPath.c_str(), out.imageName, out.maskName, out.blocks);
-    }
-    if (!why.empty()) {
-        result.error = "Cannot write " + (levelPath == StandardStream ? "standard output" : levelPath) + ": " + why;
+    } catch (const std::bad_alloc&) {
+        result.error = mapPath + ": out of memory";
         return result;
     }
+    result.files = std::move(files);
     result.ok = true;
     return result;
 }

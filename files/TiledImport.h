@@ -4,10 +4,20 @@
 #include <string>
 #include <vector>
 
+// A file an import makes: where it goes and what it holds.
+struct ImportFile {
+    std::string path;    // the level's own name as given ("-": standard output), the others beside it
+    std::string bytes;
+};
+
 struct ImportResult {
     bool ok = false;
     std::string error;
     std::vector<std::string> warnings;
+    // What the import would write, when ok: the baked strip, its mask and
+    // the tile set first (for a map that needs them), the level last.
+    // ImportReadMap writes none of them.
+    std::vector<ImportFile> files;
 };
 
 // Decoded tile images by the file they were read from, kept for the maps of
@@ -21,8 +31,8 @@ struct ImportOptions {
 };
 
 // Reads MAP (.tmx or .json, chosen by extension) and writes LEVEL (.lvl) and,
-// when the map needs them, the baked images and tile set beside it.  Writes
-// nothing at all when it refuses.
+// when the map needs them, the baked images and tile set beside it, all of
+// them or none (WriteFilesWhole).  Writes nothing at all when it refuses.
 //
 // A map written by levelconvert (its tilesets carry the properties
 // LevelImage and LevelMask) keeps the level's header names and frame
@@ -34,8 +44,9 @@ ImportResult ImportMap(const std::string& mapPath, const std::string& levelPath)
 
 struct TiledMap;
 
-// The same for a map already read (ReadTiledMap, ReadTiledText).  LEVEL may
-// be "-", standard output.  The strip, its mask and the tile set a map that
+// The same for a map already read (ReadTiledMap, ReadTiledText), except
+// that it writes nothing: the files come back in the result, for the
+// caller to write together.  LEVEL may be "-", standard output.  The strip, its mask and the tile set a map that
 // is not ours needs are named after `bakedPath` as they would be after LEVEL
 // and written into its folder; with `bakedPath` empty (a map from standard
 // input or a pipe written to standard output) such a map is refused.

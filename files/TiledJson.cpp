@@ -282,7 +282,7 @@ void ReadLayers(const json& parent, std::vector<TiledLayer>& layers)
     }
 }
 
-void ReadMap(const json& root, const std::string& path, const std::string& folder, TiledMap& map)
+void ReadMap(const json& root, const std::string& path, const std::string& folder, TiledMap& map, TilesetShelf& shelf)
 {
     if (!root.is_object() || Text(root, "type", "map") != "map")
         throw JsonError{ "the file is not a Tiled map" };
@@ -303,7 +303,7 @@ void ReadMap(const json& root, const std::string& path, const std::string& folde
         const std::string source = Text(t, "source");
         if (!source.empty()) {
             std::string why;
-            if (!ReadExternalTileset(JoinPath(folder, source), tileset, why))
+            if (!ReadExternalTileset(JoinPath(folder, source), tileset, why, &shelf))
                 throw JsonError{ "\x01" + why };   // already names its file
         } else {
             try {
@@ -369,19 +369,24 @@ std::string Named(const std::string& path, const std::string& why)
 } // namespace
 
 bool ReadJsonText(const char* data, std::size_t size, const std::string& path, const std::string& folder, TiledMap& map,
-                 std::string& why)
+                 std::string& why, TilesetShelf* shelf)
 {
-    map = TiledMap();
-    json root;
-    if (!Parse(data, size, path, root, why))
-        return false;
+    TilesetShelf own;
     try {
-        ReadMap(root, path, folder, map);
+        map = TiledMap();
+        json root;
+        if (!Parse(data, size, path, root, why))
+            return false;
+        ReadMap(root, path, folder, map, shelf ? *shelf : own);
     } catch (const JsonError& error) {
         why = Named(path, error.why);
         return false;
     } catch (const json::exception& error) {
         why = path + ": " + error.what();
+        return false;
+    } catch (const std::bad_alloc&) {
+        map = TiledMap();
+        why = path + ": out of memory";
         return false;
     }
     return true;
@@ -397,13 +402,13 @@ bool ReadJsonMap(const std::string& path, TiledMap& map, std::string& why)
 
 bool ReadJsonTilesetFile(const std::string& path, TiledTileset& tileset, std::string& why)
 {
-    std::string bytes;
-    json root;
-    if (!ReadMapFile(path, bytes, why))
-        return false;
-    if (!Parse(bytes.data(), bytes.size(), path, root, why))
-        return false;
     try {
+        std::string bytes;
+        json root;
+        if (!ReadMapFile(path, bytes, why, MaxTilesetBytes))
+            return false;
+        if (!Parse(bytes.data(), bytes.size(), path, root, why))
+            return false;
         if (!root.is_object())
             throw JsonError{ "the file is not a Tiled tileset" };
         tileset.file = path;
@@ -414,6 +419,9 @@ bool ReadJsonTilesetFile(const std::string& path, TiledTileset& tileset, std::st
         return false;
     } catch (const json::exception& error) {
         why = path + ": " + error.what();
+        return false;
+    } catch (const std::bad_alloc&) {
+        why = path + ": out of memory";
         return false;
     }
     return true;

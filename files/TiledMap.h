@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -97,33 +98,45 @@ struct TiledMap {
     TiledProperties properties;
 };
 
+// External tilesets already read, by the file they were read from (its
+// identity, whatever name reached it): a map that names one tileset many
+// times, and the maps of one run, read and parse it once.
+struct TilesetShelf {
+    std::map<std::string, TiledTileset> read;
+};
+
 // The readers.  Each reads the file at `path` and the external tilesets it
 // names, into `map`; false with `why` (which names the file) on a file that
-// cannot be read or is not a map.  ReadTiledMap chooses by the extension:
-// ".json" (or ".tmj") for JSON, else TMX.
+// cannot be read or is not a map ("out of memory" too).  ReadTiledMap
+// chooses by the extension: ".json" (or ".tmj") for JSON, else TMX.  The
+// tilesets come from `shelf` when given, else from one of the read's own.
 bool ReadTmxMap(const std::string& path, TiledMap& map, std::string& why);
 bool ReadJsonMap(const std::string& path, TiledMap& map, std::string& why);
-bool ReadTiledMap(const std::string& path, TiledMap& map, std::string& why);
+bool ReadTiledMap(const std::string& path, TiledMap& map, std::string& why, TilesetShelf* shelf = nullptr);
 
 // The same from bytes in memory; `path` names them in messages, and
 // external tilesets are found relative to `folder` ("" for the working
 // folder: a map read from standard input or a pipe has no folder of its
 // own).
 bool ReadTmxText(const char* data, std::size_t size, const std::string& path, const std::string& folder, TiledMap& map,
-                 std::string& why);
+                 std::string& why, TilesetShelf* shelf = nullptr);
 bool ReadJsonText(const char* data, std::size_t size, const std::string& path, const std::string& folder,
-                  TiledMap& map, std::string& why);
+                  TiledMap& map, std::string& why, TilesetShelf* shelf = nullptr);
 // Either of them: the extension of `path` chooses as for ReadTiledMap, and
 // a name without a known one (standard input, a pipe) goes by the first
 // character of the text, '{' for JSON.
 bool ReadTiledText(const std::string& bytes, const std::string& path, const std::string& folder, TiledMap& map,
-                   std::string& why);
+                   std::string& why, TilesetShelf* shelf = nullptr);
 
 // An external tileset (.tsx, or .json / .tsj) into `tileset`, keeping its
-// firstGid.  Each reader uses the other's for the other format.
+// firstGid.  Each reader uses the other's for the other format.  A file
+// larger than MaxTilesetBytes is refused unread.  With a shelf, a file
+// read before is taken from it.
+constexpr std::size_t MaxTilesetBytes = 64u << 20;
 bool ReadTsxFile(const std::string& path, TiledTileset& tileset, std::string& why);
 bool ReadJsonTilesetFile(const std::string& path, TiledTileset& tileset, std::string& why);
-bool ReadExternalTileset(const std::string& path, TiledTileset& tileset, std::string& why);
+bool ReadExternalTileset(const std::string& path, TiledTileset& tileset, std::string& why,
+                         TilesetShelf* shelf = nullptr);
 
 // --- what both readers share (files/TiledData.cpp) -----------------------------
 
@@ -144,9 +157,13 @@ bool CellCount(int64_t width, int64_t height, std::size_t present, double bytesP
 std::string FolderOf(const std::string& path);
 // `name` relative to `folder` unless it is absolute.
 std::string JoinPath(const std::string& folder, const std::string& name);
-// Reads a whole file into `bytes`; false with `why` in words.
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& why);
+// Reads a whole file into `bytes`; false with `why` in words.  A file
+// larger than `most` bytes is refused before a byte is read.
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& why,
+                   std::size_t most = SIZE_MAX);
+// Reads at most the first `count` bytes of a file (fewer for a shorter one).
+bool ReadFileStart(const std::string& path, std::size_t count, std::string& bytes, std::string& why);
 // The same, with `why` starting with the path ("maps/a.tmx: no such file").
-bool ReadMapFile(const std::string& path, std::string& bytes, std::string& why);
+bool ReadMapFile(const std::string& path, std::string& bytes, std::string& why, std::size_t most = SIZE_MAX);
 // Whether `path` ends with `tail` (lower case), ignoring case.
 bool EndsWith(const std::string& path, const char* tail);

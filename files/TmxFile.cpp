@@ -263,7 +263,8 @@ void ReadLayers(const XmlElement& parent, std::vector<TiledLayer>& layers)
     }
 }
 
-void ReadMap(const XmlElement& root, const std::string& path, const std::string& folder, TiledMap& map)
+void ReadMap(const XmlElement& root, const std::string& path, const std::string& folder, TiledMap& map,
+             TilesetShelf& shelf)
 {
     if (root.name != "map")
         Fail(root, "the file holds a <" + root.name + ">, not a Tiled <map>");
@@ -286,7 +287,7 @@ void ReadMap(const XmlElement& root, const std::string& path, const std::string&
         const std::string source = Text(e, "source");
         if (!source.empty()) {
             std::string why;
-            if (!ReadExternalTileset(JoinPath(folder, source), tileset, why))
+            if (!ReadExternalTileset(JoinPath(folder, source), tileset, why, &shelf))
                 throw TmxError{ why };
         } else {
             ReadTilesetBody(e, tileset);
@@ -308,17 +309,22 @@ bool ParseXml(const char* data, std::size_t size, const std::string& path, XmlEl
 } // namespace
 
 bool ReadTmxText(const char* data, std::size_t size, const std::string& path, const std::string& folder, TiledMap& map,
-                 std::string& why)
+                 std::string& why, TilesetShelf* shelf)
 {
-    map = TiledMap();
-    XmlElement root;
-    if (!ParseXml(data, size, path, root, why))
-        return false;
+    TilesetShelf own;
     try {
-        ReadMap(root, path, folder, map);
+        map = TiledMap();
+        XmlElement root;
+        if (!ParseXml(data, size, path, root, why))
+            return false;
+        ReadMap(root, path, folder, map, shelf ? *shelf : own);
     } catch (const TmxError& error) {
         // An external tileset's error already names its own file.
         why = error.why.compare(0, 5, "line ") == 0 ? path + ": " + error.why : error.why;
+        return false;
+    } catch (const std::bad_alloc&) {
+        map = TiledMap();
+        why = path + ": out of memory";
         return false;
     }
     return true;
@@ -334,13 +340,13 @@ bool ReadTmxMap(const std::string& path, TiledMap& map, std::string& why)
 
 bool ReadTsxFile(const std::string& path, TiledTileset& tileset, std::string& why)
 {
-    std::string bytes;
-    XmlElement root;
-    if (!ReadMapFile(path, bytes, why))
-        return false;
-    if (!ParseXml(bytes.data(), bytes.size(), path, root, why))
-        return false;
     try {
+        std::string bytes;
+        XmlElement root;
+        if (!ReadMapFile(path, bytes, why, MaxTilesetBytes))
+            return false;
+        if (!ParseXml(bytes.data(), bytes.size(), path, root, why))
+            return false;
         if (root.name != "tileset")
             Fail(root, "the file holds a <" + root.name + ">, not a Tiled <tileset>");
         tileset.file = path;
@@ -348,6 +354,9 @@ bool ReadTsxFile(const std::string& path, TiledTileset& tileset, std::string& wh
         ReadTilesetBody(root, tileset);
     } catch (const TmxError& error) {
         why = path + ": " + error.why;
+        return false;
+    } catch (const std::bad_alloc&) {
+        why = path + ": out of memory";
         return false;
     }
     return true;

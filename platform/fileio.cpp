@@ -217,6 +217,27 @@ DWORD GetFileType(HANDLE hFile)
     return FILE_TYPE_UNKNOWN;   // a block device
 }
 
+BOOL GetFileInformationByHandle(HANDLE hFile, LPBY_HANDLE_FILE_INFORMATION lpFileInformation)
+{
+    struct stat info;
+    if (!lpFileInformation || !IsFileHandle(hFile) || fstat(DescriptorOf(hFile), &info) != 0) {
+        lastError = ERROR_INVALID_HANDLE;
+        return FALSE;
+    }
+    // A device number fits 32 bits for every file system Linux mounts
+    // from a disk; the inode takes both halves of the index.
+    const uint64_t device = uint64_t(info.st_dev), inode = uint64_t(info.st_ino);
+    *lpFileInformation = BY_HANDLE_FILE_INFORMATION{};
+    lpFileInformation->dwFileAttributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    lpFileInformation->dwVolumeSerialNumber = DWORD(device ^ (device >> 32));
+    lpFileInformation->nFileSizeHigh = DWORD(uint64_t(info.st_size) >> 32);
+    lpFileInformation->nFileSizeLow = DWORD(uint64_t(info.st_size));
+    lpFileInformation->nNumberOfLinks = DWORD(info.st_nlink);
+    lpFileInformation->nFileIndexHigh = DWORD(inode >> 32);
+    lpFileInformation->nFileIndexLow = DWORD(inode);
+    return TRUE;
+}
+
 //
 // Names
 //

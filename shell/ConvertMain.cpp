@@ -3,6 +3,7 @@
 //
 //   levelconvert LEVEL.lvl [--tiles SET.til] --output MAP.tmx|MAP.json
 //   levelconvert MAP.tmx|MAP.json --output LEVEL.lvl
+//   levelconvert --output-dir FOLDER MAP...                (each into FOLDER/NAME.lvl)
 //   levelconvert --format tmx|json|lvl --output - INPUT   (INPUT may be "-" or a pipe)
 //
 // The level is read by the editor's own reader, and its pictures as the
@@ -12,11 +13,13 @@
 #include "files/CommandLineFiles.h"
 #include "files/File_Manager.h"
 #include "files/FindFile.h"
+#include "files/PathNames.h"
 #include "files/SafeWrite.h"
 #include "files/TiledExport.h"
 #include "files/TiledImport.h"
 #include "files/TiledMap.h"
 #include "model/Main.h"
+#include "shell/Progress.h"
 #include "shell/Reports.h"
 #include "shell/Usage.h"
 
@@ -24,8 +27,11 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #ifdef __linux__
 #include <unistd.h>
@@ -36,6 +42,7 @@ static void Usage(FILE* out)
     std::fprintf(out,
         "Usage: levelconvert LEVEL.lvl [--tiles TILESET.til] --output MAP.tmx|MAP.json\n"
         "       levelconvert MAP.tmx|MAP.json --output LEVEL.lvl\n"
+        "       levelconvert [--strict] --output-dir FOLDER MAP...\n"
         "       levelconvert [--tiles TILESET.til] --format tmx|json|lvl --output - INPUT\n"
         "\n"
         "Converts a level of the Map/Level Editor into a map of the tile editor\n"
@@ -65,21 +72,37 @@ static void Usage(FILE* out)
         "  -o, --output FILE   the file to write; \"-\" for standard output\n"
         "  -f, --format FORMAT what to write, where the output's name does not say\n"
         "                      it: tmx or json (a map) or lvl (a level)\n"
+        "  -d, --output-dir DIR\n"
+        "                      convert each map into DIR/NAME.lvl, with its baked\n"
+        "                      images and tile set; DIR is made if need be. A map\n"
+        "                      that fails is reported and the others are still\n"
+        "                      converted; each tileset and image is read once.\n"
+        "                      With more than 20 maps, or more than 2 seconds of\n"
+        "                      work, a progress line shows on a terminal\n"
+        "      --strict        refuse a map holding anything a level cannot hold,\n"
+        "                      rather than leave it out with a warning (import only)\n"
         "  -h, --help          show this help\n"
         "      --version       show the version\n"
         "\n"
-        "Exit status: 0 when the file was written, 1 for a bad command line or a\n"
-        "file that could not be read or converted, 2 when a file could not be written.\n"
+        "Every file of one conversion is written whole, or none of them is. A\n"
+        "file that is one of the conversion's inputs is never written over.\n"
+        "\n"
+        "Exit status: 0 when the files were written, 1 for a bad command line or a\n"
+        "file that could not be read or converted, 2 when a file could not be written\n"
+        "(over many maps: 1 if any was refused, 2 if any file could not be written).\n"
         "\n"
         "Examples:\n"
         "  levelconvert demo.lvl --tiles demo.til --output demo.tmx\n"
         "  levelconvert demo.lvl --format json --output - | jq .layers\n"
         "      the map on standard output, its pictures demo-*.png here\n"
-        "  curl -s URL/map.tmx | levelconvert - --output map.lvl\n");
+        "  curl -s URL/map.tmx | levelconvert - --output map.lvl\n"
+        "  levelconvert --output-dir levels maps/*.tmx\n");
 }
 
 struct ConvertRequest {
-    std::string input, tileSet, output, format;
+    std::vector<std::string> inputs;
+    std::string tileSet, output, outputDir, format;
+    bool strict = false;
 };
 
 // Reads the command line into `request`.  Returns -1 to go on converting,
@@ -97,44 +120,61 @@ static int ReadArguments(int argc, char** argv, ConvertRequest& request)
             PrintVersion("levelconvert");
             return 0;
         }
-        if (arg == "-t" || arg == "--tiles" || arg == "-o" || arg == "--output" || arg == "-f" ||
-            arg == "--format") {
+        if (arg == "--strict") {
+            request.strict = true;
+        } else if (arg == "-t" || arg == "--tiles" || arg == "-o" || arg == "--output" || arg == "-f" ||
+                   arg == "--format" || arg == "-d" || arg == "--output-dir") {
             if (i + 1 >= argc) {
                 std::fprintf(stderr, "levelconvert: %s needs a %s\n", arg.c_str(),
-                             arg == "-f" || arg == "--format" ? "format (tmx, json or lvl)" : "file name");
+                             arg == "-f" || arg == "--format" ? "format (tmx, json or lvl)"
+                             : arg == "-d" || arg == "--output-dir" ? "folder" : "file name");
                 return 1;
             }
             std::string& value = arg == "-t" || arg == "--tiles"    ? request.tileSet
                                  : arg == "-o" || arg == "--output" ? request.output
-                                                                    : request.format;
+                                 : arg == "-f" || arg == "--format" ? request.format
+                                                                    : request.outputDir;
             value = argv[++i];
         } else if (!arg.empty() && arg[0] == '-' && arg != StandardStream) {
             std::fprintf(stderr, "levelconvert: unknown option %s (see --help)\n", arg.c_str());
             return 1;
-        } else if (request.input.empty()) {
-            request.input = arg;
         } else {
-            std::fprintf(stderr, "levelconvert: only one file can be converted at a time\n");
-            return 1;
+            request.inputs.push_back(arg);
         }
     }
-    if (request.input.empty() || request.output.empty()) {
+    if (request.inputs.empty() || (request.output.empty() && request.outputDir.empty())) {
         Usage(stderr);
         return 1;
     }
-    if (request.input == StandardStream && request.tileSet == StandardStream) {
-        std::fprintf(stderr, "levelconvert: standard input (-) can be read only once\n");
+    const char* complaint = nullptr;
+    if (!request.output.empty() && !request.outputDir.empty())
+        complaint = "give either --output or --output-dir";
+    else if (request.inputs.size() > 1 && request.outputDir.empty())
+        complaint = "only one file can be converted at a time; give many maps --output-dir";
+    else if (!request.outputDir.empty() && (!request.tileSet.empty() || (!request.format.empty() && request.format != "lvl")))
+        complaint = "--output-dir converts maps into levels: it takes no --tiles and no --format but lvl";
+    else if (request.inputs[0] == StandardStream && request.tileSet == StandardStream)
+        complaint = "standard input (-) can be read only once";
+    if (complaint) {
+        std::fprintf(stderr, "levelconvert: %s\n", complaint);
         return 1;
     }
     return -1;
+}
+
+// Whether a name is a map's: Tiled's .tmx, .json and .tmj (and .tsj, a
+// tileset, which the reader then names for what it is).
+static bool IsMapName(const std::string& path)
+{
+    return EndsWith(path, ".tmx") || EndsWith(path, ".json") || EndsWith(path, ".tmj") || EndsWith(path, ".tsj");
 }
 
 // Which way to convert: into a level (import), or into a map of `format`.
 // Returns "" when the request says it, else the complaint.
 static std::string ChooseConversion(const ConvertRequest& request, bool& import, TiledFormat& format)
 {
-    TiledFormat inFormat;
-    const bool inputIsMap = TiledFormatOf(request.input, inFormat);
+    const std::string& input = request.inputs[0];
+    const bool inputIsMap = IsMapName(input);
     if (!request.format.empty()) {
         import = request.format == "lvl";
         if (request.format == "tmx" || request.format == "json")
@@ -151,11 +191,62 @@ static std::string ChooseConversion(const ConvertRequest& request, bool& import,
     if (request.output == StandardStream)
         return "give --format tmx, json or lvl to say what to write to standard output";
     // An input without a name that tells, into a level: a map from a pipe.
-    if (IsStandardOrStream(request.input)) {
+    if (IsStandardOrStream(input)) {
         import = true;
         return "";
     }
-    return "\"" + request.output + "\" is neither a .tmx nor a .json map; give the map as the input or the output";
+    // Into a level, the input is the one that must be a map.
+    const std::string& notMap = EndsWith(request.output, ".lvl") ? input : request.output;
+    return "\"" + notMap + "\" is neither a .tmx nor a .json (or .tmj) map; give the map as the input or the output";
+}
+
+// Writes the files of one conversion together, all or none (WriteFilesWhole):
+// a file named "-" goes to standard output once every other is written.
+// The exit status: 0, or 2 when a file could not be written.
+static int WriteConversion(std::vector<FileToWrite> files)
+{
+    std::string standardOutput;
+    bool toStandardOutput = false;
+    for (size_t i = 0; i < files.size(); ++i)
+        if (files[i].userNamed && files[i].path == StandardStream) {
+            standardOutput = std::move(files[i].bytes);
+            toStandardOutput = true;
+            files.erase(files.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    const auto writeOut = [&]() {
+        return toStandardOutput ? WriteCommandLineFile(StandardStream, standardOutput) : std::string();
+    };
+    std::string failed = StandardStream;
+    const std::string why = WriteFilesWhole(files, failed, writeOut);
+    if (why.empty())
+        return 0;
+    std::fprintf(stderr, "levelconvert: cannot write \"%s\": %s\n",
+                 failed == StandardStream ? "standard output" : failed.c_str(), why.c_str());
+    return 2;
+}
+
+// The files an output must not be: the conversion's inputs.  "" when none
+// is, else the complaint.  Told by the file itself, not by its name, so
+// that "./a.png", a link or a hard link to an input is caught as well.
+static std::string OverwritesAnInput(const std::vector<FileToWrite>& outputs, const std::vector<std::string>& inputs)
+{
+    std::vector<std::pair<FileId, const std::string*>> read;
+    for (const std::string& input : inputs) {
+        FileId id;
+        if (!IsStandardOrStream(input) && FileIdOf(input, id))
+            read.emplace_back(id, &input);
+    }
+    for (const FileToWrite& output : outputs) {
+        FileId id;
+        if (output.path == StandardStream || !FileIdOf(output.path, id))
+            continue;
+        for (const auto& input : read)
+            if (input.first == id)
+                return "\"" + output.path + "\" would overwrite \"" + *input.second +
+                       "\", which the conversion reads; give the output another name";
+    }
+    return "";
 }
 
 // The pixels of a loaded surface, or an empty picture when it holds none.
@@ -185,22 +276,22 @@ static void SplitPath(const std::string& path, std::string& folder, std::string&
     name = slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Writes the map to `output` and its pictures into `folder`; the exit
-// status.
-static int WriteExport(const TiledExportResult& result, const std::string& output, const std::string& folder)
+// The map to `output` and its pictures into `folder`, written together;
+// the exit status.  None may be the level or the tile set read.
+static int WriteExport(const TiledExportResult& result, const std::string& output, const std::string& folder,
+                       const ConvertRequest& request)
 {
+    std::vector<FileToWrite> files;
     for (const TiledFile& file : result.files) {
         const bool map = &file == &result.files.front();
-        const std::string path = map ? output : folder + file.name;
-        const std::string why = map ? WriteCommandLineFile(path, file.bytes)
-                                    : WriteFileWhole(path.c_str(), file.bytes, NonRegularTarget::WriteInPlace);
-        if (!why.empty()) {
-            std::fprintf(stderr, "levelconvert: cannot write \"%s\": %s\n",
-                         map && path == StandardStream ? "standard output" : path.c_str(), why.c_str());
-            return 2;
-        }
+        files.push_back({ map ? output : folder + file.name, file.bytes, map });
     }
-    return 0;
+    const std::string clash = OverwritesAnInput(files, { request.inputs[0], request.tileSet });
+    if (!clash.empty()) {
+        std::fprintf(stderr, "levelconvert: %s\n", clash.c_str());
+        return 1;
+    }
+    return WriteConversion(std::move(files));
 }
 
 static int ExportLevel(const ConvertRequest& request, TiledFormat format)
@@ -211,18 +302,18 @@ static int ExportLevel(const ConvertRequest& request, TiledFormat format)
     std::string folder, name;
     if (request.output != StandardStream) {
         SplitPath(request.output, folder, name);
-    } else if (IsStandardOrStream(request.input)) {
+    } else if (IsStandardOrStream(request.inputs[0])) {
         std::fprintf(stderr, "levelconvert: a map written to standard output names its pictures after the level, "
                              "and a level from standard input or a pipe has no name; give --output a file name\n");
         return 1;
     } else {
-        name = BaseName(request.input) + (format == TiledFormat::Tmx ? ".tmx" : ".json");
+        name = BaseName(request.inputs[0]) + (format == TiledFormat::Tmx ? ".tmx" : ".json");
     }
 
     // The level, read as the editor reads it at start-up; its header names
     // are kept before a tile set replaces them.  A picture missing an image
     // the files name would be wrong, so such an image fails the export.
-    const ReadResult read = ShowReadResult(ReadCommandLineFile(request.input.c_str(), "level", parse));
+    const ReadResult read = ShowReadResult(ReadCommandLineFile(request.inputs[0].c_str(), "level", parse));
     if (!read.Ok())
         return 1;
     bool imageMissing = !read.images.empty();
@@ -256,10 +347,10 @@ static int ExportLevel(const ConvertRequest& request, TiledFormat format)
     const TiledExportResult result = ExportTiledMap(level, name, format);
     if (!result.ok) {
         std::fprintf(stderr, "levelconvert: cannot export \"%s\" as a Tiled map: %s\n",
-                     InputName(request.input).c_str(), result.error.c_str());
+                     InputName(request.inputs[0]).c_str(), result.error.c_str());
         return 1;
     }
-    return WriteExport(result, request.output, folder);
+    return WriteExport(result, request.output, folder, request);
 }
 
 // Reads the whole of a map from an open source into `bytes`.
@@ -278,45 +369,102 @@ static ReadResult ReadMapBytes(TextSource& in, const char* name, std::string& by
     return ReadOk(name);
 }
 
-static int ImportLevel(const ConvertRequest& request)
+// What an import reads: the map, its external tilesets and its images.
+static std::vector<std::string> InputsOf(const TiledMap& map)
 {
-    if (!request.tileSet.empty()) {
-        std::fprintf(stderr, "levelconvert: --tiles is for exporting a level, not for reading a map\n");
-        return 1;
+    std::vector<std::string> inputs{ map.file };
+    for (const TiledTileset& tileset : map.tilesets) {
+        inputs.push_back(tileset.file);
+        if (!tileset.image.empty())
+            inputs.push_back(JoinPath(tileset.folder, tileset.image));
+        for (const TiledTile& tile : tileset.tiles)
+            if (!tile.image.empty())
+                inputs.push_back(JoinPath(tileset.folder, tile.image));
     }
+    return inputs;
+}
+
+// What a run of imports shares: the tilesets and images read so far.
+struct ImportRun {
+    ImportOptions options;
+    TilesetShelf tilesets;
+};
+
+// Converts the map `input` into the level `output`; the exit status.
+static int ImportLevel(const std::string& input, const std::string& output, ImportRun& run)
+{
     // A map from standard input or a pipe has no folder of its own: what it
     // names is looked up from the working folder.  Read so, it is not a file
     // the tilesets' reader would refuse as "not a regular file".
     TiledMap map;
     std::string why;
-    if (IsStandardOrStream(request.input)) {
+    if (IsStandardOrStream(input)) {
         std::string bytes;
         const StreamReader read = [&bytes](TextSource& in, const char* name) {
             return ReadMapBytes(in, name, bytes);
         };
-        if (!ShowReadResult(ReadCommandLineFile(request.input.c_str(), "map", read)).Ok())
+        if (!ShowReadResult(ReadCommandLineFile(input.c_str(), "map", read)).Ok())
             return 1;
-        if (!ReadTiledText(bytes, InputName(request.input), "", map, why)) {
+        if (!ReadTiledText(bytes, InputName(input), "", map, why, &run.tilesets)) {
             std::fprintf(stderr, "levelconvert: %s\n", why.c_str());
             return 1;
         }
-    } else if (!ReadTiledMap(request.input, map, why)) {
+    } else if (!ReadTiledMap(input, map, why, &run.tilesets)) {
         std::fprintf(stderr, "levelconvert: %s\n", why.c_str());
         return 1;
     }
     // A level on standard output: the strip a map that is not ours needs
     // goes into the working folder, named after the map.
-    std::string bakedPath = request.output;
-    if (request.output == StandardStream)
-        bakedPath = IsStandardOrStream(request.input) ? "" : BaseName(request.input) + ".lvl";
-    const ImportResult result = ImportReadMap(map, request.output, bakedPath);
+    std::string bakedPath = output;
+    if (output == StandardStream)
+        bakedPath = IsStandardOrStream(input) ? "" : BaseName(input) + ".lvl";
+    ImportResult result = ImportReadMap(map, output, bakedPath, run.options);
     for (const std::string& warning : result.warnings)
         std::fprintf(stderr, "levelconvert: %s\n", warning.c_str());
     if (!result.ok) {
         std::fprintf(stderr, "levelconvert: %s\n", result.error.c_str());
         return 1;
     }
-    return 0;
+    // The level is the name the user gave; the baked files are named by
+    // the import.
+    std::vector<FileToWrite> files;
+    for (ImportFile& file : result.files)
+        files.push_back({ file.path, std::move(file.bytes), &file == &result.files.back() });
+    const std::string clash = OverwritesAnInput(files, InputsOf(map));
+    if (!clash.empty()) {
+        std::fprintf(stderr, "levelconvert: %s: %s\n", InputName(input).c_str(), clash.c_str());
+        return 1;
+    }
+    return WriteConversion(std::move(files));
+}
+
+// Converts every map of the request into a level of the output folder,
+// named after the map; the worst exit status of them all.
+static int ImportBatch(const ConvertRequest& request, ImportRun& run)
+{
+    std::error_code error;
+    std::filesystem::create_directories(PathOf(request.outputDir), error);
+    if (error) {
+        std::fprintf(stderr, "levelconvert: cannot make the folder \"%s\": %s\n", request.outputDir.c_str(),
+                     error.message().c_str());
+        return 2;
+    }
+    Progress progress("levelconvert", "maps", request.inputs.size());
+    int status = 0;
+    for (size_t i = 0; i < request.inputs.size(); ++i) {
+        const std::string& input = request.inputs[i];
+        progress.Clear();
+        int converted = 1;
+        if (!IsMapName(input) && !IsStandardOrStream(input))
+            std::fprintf(stderr, "levelconvert: \"%s\" is neither a .tmx nor a .json (or .tmj) map\n", input.c_str());
+        else
+            converted = ImportLevel(input, request.outputDir + "/" + BaseName(input) + ".lvl", run);
+        if (converted > status)
+            status = converted;
+        progress.Done(i + 1);
+    }
+    progress.Clear();
+    return status;
 }
 
 #ifdef __linux__
@@ -352,6 +500,14 @@ int main(int argc, char** argv)
     if (done >= 0)
         return done;
 
+    // One set of options for the whole run, so that every map of a batch
+    // shares the tilesets and the images read before it.
+    ImportRun run;
+    run.options.strict = request.strict;
+    run.options.images = nullptr;   // the run's TileImageCache
+    if (!request.outputDir.empty())
+        return ImportBatch(request, run);
+
     bool import = false;
     TiledFormat format = TiledFormat::Tmx;
     const std::string complaint = ChooseConversion(request, import, format);
@@ -359,5 +515,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "levelconvert: %s\n", complaint.c_str());
         return 1;
     }
-    return import ? ImportLevel(request) : ExportLevel(request, format);
+    if (import && !request.tileSet.empty()) {
+        std::fprintf(stderr, "levelconvert: --tiles is for exporting a level, not for reading a map\n");
+        return 1;
+    }
+    return import ? ImportLevel(request.inputs[0], request.output, run) : ExportLevel(request, format);
 }

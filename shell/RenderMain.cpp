@@ -7,12 +7,13 @@
 #include "files/File_Manager.h"
 #include "files/FindFile.h"
 #include "files/PathNames.h"
+#include "files/SafeWrite.h"
 #include "model/Main.h"
 #include "resources/resource.h"
+#include "shell/Progress.h"
 #include "shell/Reports.h"
 #include "shell/Usage.h"
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -22,13 +23,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-#ifdef _WIN32
-#include <io.h>
-#define isatty _isatty
-#define fileno _fileno
-#else
-#include <unistd.h>
-#endif
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -289,6 +283,15 @@ static void ResetLevel()
 static LevelStatus RenderLevel(const std::string& level, const std::string& output, ImageShelf& shelf,
                                bool withTileSet, bool strict)
 {
+    // A level named x.png would be its own default picture: the file is
+    // told by what it is, so "./x.png" or a link to it is caught too.
+    FileId levelFile, pictureFile;
+    if (!IsStandardOrStream(level) && output != StandardStream && FileIdOf(level, levelFile) &&
+        FileIdOf(output, pictureFile) && levelFile == pictureFile) {
+        std::fprintf(stderr, "levelrender: level \"%s\" not drawn: its picture \"%s\" would overwrite it; "
+                             "give --output or --output-dir\n", level.c_str(), output.c_str());
+        return NotWritten;
+    }
     ResetLevel();
     LevelImageNames names;
     auto readBlocks = [&](TextSource& in, const char* name) { return ReadLevelBlocks(in, name, names); };
@@ -321,43 +324,6 @@ static LevelStatus RenderLevel(const std::string& level, const std::string& outp
         std::printf("%s\n", output.c_str());
     return Drawn;
 }
-
-// "12 of 1000 levels" on a terminal, for a batch that takes a while.  The
-// line ends in a carriage return, so that whatever is printed next writes
-// over it.
-class Progress {
-public:
-    explicit Progress(size_t total)
-        : total(total), start(Clock::now()), terminal(isatty(fileno(stderr)) != 0)
-    {
-    }
-    // Called after each level.
-    void Done(size_t done)
-    {
-        if (!terminal || done == total)
-            return;
-        const Clock::time_point now = Clock::now();
-        const bool worthShowing = total > 20 || now - start > std::chrono::seconds(2);
-        if (!worthShowing || now - shown < std::chrono::milliseconds(100))
-            return;
-        shown = now;
-        width = std::fprintf(stderr, "levelrender: %zu of %zu levels\r", done, total);
-    }
-    // Clears the line before anything else is written.
-    void Clear()
-    {
-        if (width > 0)
-            std::fprintf(stderr, "%*s\r", width, "");
-        width = 0;
-    }
-
-private:
-    using Clock = std::chrono::steady_clock;
-    size_t total;
-    Clock::time_point start, shown;
-    bool terminal;
-    int width = 0;
-};
 
 int main(int argc, char** argv)
 {
@@ -413,7 +379,7 @@ int main(int argc, char** argv)
     }
 
     ImageShelf shelf;
-    Progress progress(request.levels.size());
+    Progress progress("levelrender", "levels", request.levels.size());
     int status = Drawn;
     for (size_t i = 0; i < request.levels.size(); ++i) {
         const std::string& level = request.levels[i];

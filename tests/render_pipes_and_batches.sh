@@ -122,6 +122,15 @@ if command -v script > /dev/null; then
   grep -q "of 25 levels" "$out/terminal" || fail "no progress line on a terminal: $(cat "$out/terminal")"
 fi
 
+# --- a picture never replaces its own level ---------------------------------
+# A level named x.png is its own default picture; a link is the same file.
+mkdir -p "$out/self" && cp $level "$out/self/x.png" && ln -s x.png "$out/self/link.lvl"
+expect 2 "a level that is its own picture" "$render" --tiles $tiles "$out/self/x.png"
+grep -q "would overwrite" "$out/err" || fail "a level that is its own picture: $(cat "$out/err")"
+same "$out/self/x.png" $level "a level that is its own picture"
+expect 2 "a picture named as a link to its level" "$render" --tiles $tiles --output "$out/self/x.png" "$out/self/link.lvl"
+same "$out/self/x.png" $level "a picture named as a link to its level"
+
 if [ $failures -eq 0 ]; then
   echo "levelrender reads pipes and standard input and draws batches as single runs"
 fi

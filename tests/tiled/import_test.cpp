@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -53,6 +55,17 @@ const fs::path& ScratchRoot()
         }
     } root;
     return root.path;
+}
+
+// The address space this process holds, in bytes.
+long long MemoryInUse()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, 7, "VmSize:") == 0)
+            return std::atoll(line.c_str() + 7) * 1024;
+    return 0;
 }
 
 // A fresh folder for one test.
@@ -798,4 +811,154 @@ TEST(TiledImport, HostileMapsAreRefused)
         EXPECT_NE(why.find(row.expected), std::string::npos) << why;
         EXPECT_EQ(why.compare(0, path.string().size(), path.string()), 0) << "names the file: " << why;
     }
+}
+
+// Maps whose size is a lie: each is imported in a child process whose
+// address space is capped a little above what it already uses, so that
+// work or memory of the size a map declares, rather than of what it
+// holds, shows as a lack of memory.  Files the map names are checked
+// before they are read: a sparse file of 3 GB stands in for a huge one.
+TEST(TiledImport, HostileMapsStayInLittleMemory)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer ends the process on a failed allocation instead";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer ends the process on a failed allocation instead";
+#endif
+#endif
+    // One tile layer of base64 zlib data (`text`), in TMX or JSON, whose
+    // tileset is the image `image` or the external tileset `source`.
+    auto layerMap = [](bool json, int64_t width, int64_t height, int tile, const std::string& text,
+                       const std::string& image, const std::string& source = "") {
+        const std::string w = std::to_string(width), h = std::to_string(height), t = std::to_string(tile);
+        if (json)
+            return "{\"type\":\"map\",\"orientation\":\"orthogonal\",\"width\":" + w + ",\"height\":" + h +
+                   ",\"tilewidth\":" + t + ",\"tileheight\":" + t + ",\"tilesets\":[" +
+                   (source.empty() ? "{\"firstgid\":1,\"name\":\"t\",\"tilewidth\":" + t + ",\"tileheight\":" + t +
+                                         ",\"tilecount\":1,\"columns\":1,\"image\":\"" + image +
+                                         "\",\"imagewidth\":" + t + ",\"imageheight\":" + t + "}"
+                                   : "{\"firstgid\":1,\"source\":\"" + source + "\"}") +
+                   "],\"layers\":[{\"type\":\"tilelayer\",\"id\":1,\"name\":\"ground\",\"visible\":true,\"opacity\":1,\"width\":" + w +
+                   ",\"height\":" + h + ",\"encoding\":\"base64\",\"compression\":\"zlib\",\"data\":\"" + text +
+                   "\"}]}";
+        return "<map orientation=\"orthogonal\" width=\"" + w + "\" height=\"" + h + "\" tilewidth=\"" + t +
+               "\" tileheight=\"" + t + "\">\n" +
+               (source.empty() ? "<tileset firstgid=\"1\" name=\"t\" tilewidth=\"" + t + "\" tileheight=\"" + t +
+                                     "\" tilecount=\"1\" columns=\"1\"><image source=\"" + image + "\" width=\"" + t +
+                                     "\" height=\"" + t + "\"/></tileset>\n"
+                               : "<tileset firstgid=\"1\" source=\"" + source + "\"/>\n") +
+               "<layer id=\"1\" name=\"ground\" width=\"" + w + "\" height=\"" + h +
+               "\"><data encoding=\"base64\" compression=\"zlib\">" + text + "</data></layer>\n</map>\n";
+    };
+    auto cells = [](size_t count, uint32_t gid) {
+        std::string raw(count * 4, '\0');
+        for (size_t i = 0; i < count; ++i)
+            raw[i * 4] = static_cast<char>(gid);
+        return Base64Of(Compress(raw, false));
+    };
+    const fs::path folder = ScratchFolder("little-memory");
+    // 3 GB that are not a picture; 3 GB after a sound PNG header of 16 x 16;
+    // 3 GB named as a tileset.
+    const char header[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0\x1f\xf3\xff\x61";
+    Spit(folder / "huge.png", std::string(header, sizeof header - 1));
+    Spit(folder / "blank.png", "");
+    Spit(folder / "huge.tsx", "");
+    for (const char* huge : { "huge.png", "blank.png", "huge.tsx" })
+        fs::resize_file(folder / huge, 3ull << 30);
+
+    const std::string gidOne = cells(4096 * 2048, 1);            // 32 MB of cells, every one a tile
+    const std::string short16 = cells(4u << 20, 0) + std::string(2u << 20, ' ');   // 16 MB of cells, 2 MB of text
+    const std::string empty = cells(8192 * 8192, 0);             // 256 MB of cells
+    struct Row {
+        const char* name;
+        int64_t width, height;
+        int tile;
+        const std::string* text;
+        std::string image, source, expected;
+    };
+    const std::vector<Row> rows = {
+        { "a layer past 16 bits", 4096, 2048, 16, &gidOne, "t.png", "",
+          "layer 1 \"ground\", cell 2048, 0: x 32768 is outside the 16 bits of a level (-32768 to 32767)" },
+        { "a small stream declaring a huge layer", 20000, 20000, 1, &short16, "t.png", "",
+          "the tile data holds 4194304 cells where the layer has 400000000" },
+        { "a layer larger than the memory left", 8192, 8192, 1, &empty, "t.png", "", "out of memory" },
+        { "3 GB named as a tile image", 1, 1, 16, &gidOne, "blank.png", "", "it is not a PNG picture" },
+        { "a PNG header before 3 GB", 1, 1, 16, &gidOne, "huge.png", "",
+          "the file holds 3221225472 bytes, more than the 512 MB such a file may have" },
+        { "3 GB named as a tileset", 1, 1, 16, &gidOne, "", "huge.tsx",
+          "huge.tsx: the file holds 3221225472 bytes, more than the 64 MB such a file may have" },
+    };
+    for (const Row& row : rows)
+        for (const bool json : { false, true }) {
+            SCOPED_TRACE(std::string(row.name) + (json ? ", JSON" : ", TMX"));
+            // A one-cell map keeps one cell of the data: the rest is said to hold too much.
+            const std::string text = row.width * row.height == 1 ? cells(1, 1) : *row.text;
+            const fs::path map = folder / (json ? "map.json" : "map.tmx");
+            Spit(map, layerMap(json, row.width, row.height, row.tile, text, row.image, row.source));
+            const fs::path said = folder / "said.txt";
+            const pid_t child = fork();
+            ASSERT_NE(child, -1);
+            if (child == 0) {
+                struct rlimit cap;
+                cap.rlim_cur = cap.rlim_max = rlim_t(MemoryInUse() + (384ll << 20));
+                if (setrlimit(RLIMIT_AS, &cap) != 0)
+                    _exit(10);
+                const ImportResult result = ImportMap(map.string(), (folder / "level.lvl").string());
+                std::ofstream(said, std::ios::binary) << result.error;
+                _exit(result.ok ? 11 : 0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                ADD_FAILURE() << (WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status)) +
+                                                          " (10: no cap; 11: imported)"
+                                                    : "the import died of signal " + std::to_string(WTERMSIG(status)));
+                continue;
+            }
+            const std::string error = Slurp(said);
+            EXPECT_NE(error.find(row.expected), std::string::npos) << error;
+            const std::string named = (row.source.empty() ? map : folder / row.source).string();
+            EXPECT_EQ(error.compare(0, named.size(), named), 0) << "names the file: " << error;
+            EXPECT_FALSE(fs::exists(folder / "level.lvl"));
+        }
+}
+
+// An external tileset is read once for a run, however many times and by
+// whatever names its maps give it: after the first map the file is spoilt,
+// and the second map still gets the tileset as it was read.
+TEST(TiledImport, ATilesetIsReadOncePerRun)
+{
+    const fs::path folder = ScratchFolder("tileset-once");
+    fs::create_directories(folder / "sub");
+    const std::string tileset = "<tileset name=\"strip\" tilewidth=\"32\" tileheight=\"32\" tilecount=\"12\" "
+                                "columns=\"12\"><image source=\"strip.png\" width=\"384\" height=\"32\"/></tileset>\n";
+    Spit(folder / "set.tsx", tileset);
+    fs::create_symlink("set.tsx", folder / "link.tsx");
+    std::string references;
+    const char* const names[] = { "set.tsx", "./set.tsx", "sub/../set.tsx", "link.tsx" };
+    for (int i = 0; i < 200; ++i)
+        references += "<tileset firstgid=\"" + std::to_string(1 + 12 * i) + "\" source=\"" + names[i % 4] + "\"/>\n";
+    const std::string map = "<map orientation=\"orthogonal\" width=\"1\" height=\"1\" tilewidth=\"32\" "
+                            "tileheight=\"32\">\n" + references + "</map>\n";
+    Spit(folder / "a.tmx", map);
+    Spit(folder / "b.json", "{\"type\":\"map\",\"orientation\":\"orthogonal\",\"width\":1,\"height\":1,"
+                            "\"tilewidth\":32,\"tileheight\":32,\"tilesets\":[{\"firstgid\":5,\"source\":\"set.tsx\"}],"
+                            "\"layers\":[]}");
+
+    TilesetShelf shelf;
+    TiledMap a, b;
+    std::string why;
+    ASSERT_TRUE(ReadTiledMap((folder / "a.tmx").string(), a, why, &shelf)) << why;
+    ASSERT_EQ(a.tilesets.size(), 200u);
+    EXPECT_EQ(shelf.read.size(), 1u) << "four names of one file are one tileset";
+    EXPECT_EQ(a.tilesets[199].firstGid, 1 + 12 * 199);
+    EXPECT_EQ(a.tilesets[199].image, "strip.png");
+
+    Spit(folder / "set.tsx", "spoilt");
+    ASSERT_TRUE(ReadTiledMap((folder / "b.json").string(), b, why, &shelf)) << why;
+    ASSERT_EQ(b.tilesets.size(), 1u);
+    EXPECT_EQ(b.tilesets[0].firstGid, 5);
+    EXPECT_EQ(b.tilesets[0].name, "strip");
+    EXPECT_FALSE(ReadTiledMap((folder / "b.json").string(), b, why)) << "without the shelf the file is read again";
 }

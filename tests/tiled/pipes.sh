@@ -3,6 +3,8 @@
 # standard input, maps and levels to standard output, with exit statuses.
 # What a nameless input names is looked up from the working folder, and the
 # files written beside a map or level on standard output go there too.
+# Then many maps in one run, and the files a conversion writes: all or
+# none, never through a link it did not ask for, never over an input.
 #   bash tests/tiled/pipes.sh LEVELCONVERT OUT_DIR   (from the source root)
 set -uo pipefail
 convert=$(realpath "$1")
@@ -131,6 +133,78 @@ expect 124 "a FIFO with no writer" timeout 2 "$convert" level.fifo --output none
 # is read, so the FIFO's missing writer is never waited for.
 expect 1 "a map on standard output from a nameless level" timeout 5 "$convert" level.fifo --format tmx --output -
 grep -q "give --output a file name" err || fail "a nameless level to standard output: $(cat err)"
+
+# --- many maps in one run ---------------------------------------------------
+# A map that fails is reported by name and the others are still converted;
+# 1 when a map was refused, 2 (which wins) when a file could not be written.
+mkdir batch && cp tiled/set.tsx tiled/strip.png batch/ || exit 1
+sed 's/gid="3"/gid="5"/' tiled/map.tmx > batch/b.tmx
+cp tiled/map.tmx batch/a.tmx
+echo '<map' > batch/broken.tmx
+cd batch || exit 1
+expect 1 "a batch with a broken map in the middle" "$convert" --output-dir out a.tmx broken.tmx b.tmx
+grep -q "broken.tmx" err || fail "the broken map is not named: $(cat err)"
+[ -s out/a.lvl ] && [ -s out/b.lvl ] && [ -s out/b_tiles.bmp ] && [ -s out/b.til ] ||
+  fail "the maps around a broken one are not all converted: $(ls out)"
+[ ! -e out/broken.lvl ] || fail "a level was written from a broken map"
+expect 0 "a batch of good maps" "$convert" --strict --output-dir out2 a.tmx b.tmx
+mkdir -p out3/b.lvl
+expect 2 "a batch with a level that cannot be written" "$convert" --output-dir out3 a.tmx broken.tmx b.tmx
+grep -q "out3/b.lvl" err || fail "the level not written is not named: $(cat err)"
+[ -s out3/a.lvl ] || fail "the map before one not written is not converted"
+[ ! -e out3/b_tiles.bmp ] && [ -z "$(ls -A out3 | grep -v '^a' | grep -v '^b.lvl$')" ] ||
+  fail "a level not written left files behind: $(ls -A out3)"
+expect 1 "a level among the maps of a batch" "$convert" --output-dir out4 a.tmx ../$level
+grep -q "demo.lvl" err || fail "the level in a batch is not named: $(cat err)"
+expect 1 "--output-dir with --output" "$convert" --output-dir out4 --output x.lvl a.tmx
+many=()
+for i in $(seq 1 25); do cp a.tmx "m$i.tmx" && many+=("m$i.tmx"); done
+expect 0 "25 maps" "$convert" --output-dir out5 "${many[@]}"
+[ ! -s err ] || fail "a progress line when standard error is not a terminal: $(cat err)"
+if command -v script > /dev/null; then
+  script -qec "$(printf '%q ' "$convert" --output-dir out5 "${many[@]}")" /dev/null > terminal 2>&1
+  grep -q "of 25 maps" terminal || fail "no progress line on a terminal: $(cat terminal)"
+fi
+
+# --- one conversion's files: all or none, and where they are asked for ------
+expect 2 "a level that cannot be written" "$convert" a.tmx --output no/such/folder/a.lvl
+grep -q "no/such/folder/a" err || fail "the file not written is not named: $(cat err)"
+mkdir -p none/c_tiles_mask.bmp
+expect 2 "a strip whose mask cannot be written" "$convert" a.tmx --output none/c.lvl
+[ -z "$(ls -A none | grep -v '^c_tiles_mask.bmp$')" ] || fail "a failed import left files behind: $(ls -A none)"
+mkdir -p export/e-canvas.png
+expect 2 "a map whose canvas picture cannot be written" "$convert" ../$level --output export/e.tmx
+[ -z "$(ls -A export | grep -v '^e-canvas.png$')" ] || fail "a failed export left files behind: $(ls -A export)"
+# A link at a name the conversion chose is replaced; the user's own
+# --output is followed.
+mkdir linked && ln -s ../victim.bmp linked/l_tiles.bmp && ln -s real.lvl linked/l.lvl
+expect 0 "links at the level and at its strip" "$convert" a.tmx --output linked/l.lvl
+[ ! -e victim.bmp ] || fail "the strip was written through a link the user never named"
+[ -f linked/l_tiles.bmp ] && [ ! -L linked/l_tiles.bmp ] || fail "the link at the strip's name is not replaced"
+[ -L linked/l.lvl ] && [ -s linked/real.lvl ] || fail "the level was not written through the user's link"
+# .tmj is a map; a name that is no map is the one complained of.
+cp ../file/demo.json m.tmj
+expect 0 "a .tmj map" "$convert" m.tmj --output m.lvl
+same m.lvl ../$level "a .tmj map"
+expect 1 "a level from a file that is no map" "$convert" strip.png --output x.lvl
+grep -q '"strip.png" is neither' err || fail "the file that is no map is not named: $(cat err)"
+
+# --- no output may be one of the inputs, by whatever name -------------------
+cp a.tmx self.tmx && cp strip.png keep.png && ln a.tmx hard.lvl
+# A map whose tileset image is the strip its level would bake.
+"$convert" a.tmx --output own.lvl 2> err || fail "a strip to read: $(cat err)"
+sed -e 's/strip.png/own_tiles.bmp/' -e 's/tilecount="12" columns="12"/tilecount="1" columns="1"/' \
+  -e 's/width="384"/width="32"/' set.tsx > own.tsx
+sed -e 's/set.tsx/own.tsx/' -e 's/gid="3"/gid="1"/' a.tmx > own.tmx
+for case in "self.tmx --output ./self.tmx|self.tmx" "a.tmx --output hard.lvl|a.tmx" \
+            "a.tmx --output ./set.tsx|set.tsx" "a.tmx --output strip.png|strip.png" "own.tmx --output own.lvl|own_tiles.bmp"; do
+  args=${case%|*} input=${case#*|}
+  cp "$input" before
+  expect 1 "$args" "$convert" $args
+  grep -q "overwrite" err || fail "$args: $(cat err)"
+  cmp -s before "$input" || fail "$args: the input $input was written over"
+done
+cd .. || exit 1
 
 if [ $failures -eq 0 ]; then
   echo "levelconvert reads pipes and standard input and writes to standard output"
