@@ -159,7 +159,8 @@ for spelling in b.bmp ./b.bmp x/../b.bmp .//b.bmp "$(realpath "$big")/b.bmp" lin
   cp "$big/b.bmp" "$big/$i.bmp"
   printf '../%s.bmp\r\n120 40 1 0 32 32\r\n' $i > "$big/eight/$i.lvl"
 done
-peak() { /usr/bin/time -f %M -o "$out/peak" "$@" > /dev/null 2> "$out/err" || fail "$*: $(cat "$out/err")"; cat "$out/peak"; }
+# The address sanitizer holds freed memory back for a while, unless told not to.
+peak() { ASAN_OPTIONS="${ASAN_OPTIONS:-}:quarantine_size_mb=0" /usr/bin/time -f %M -o "$out/peak" "$@" > /dev/null 2> "$out/err" || fail "$*: $(cat "$out/err")"; cat "$out/peak"; }
 whole=$(realpath "$render")
 alone=$(cd "$big" && peak "$whole" --output-dir "$out/alone" one/1.lvl)
 for batch in one eight; do
