@@ -33,6 +33,8 @@ TEST_F(PathNames, AnyBytesMakeAPathAndComeBackAndShowEscaped)
         EXPECT_EQ(ShownName(c.name), c.shown);
         // The parts of the path are the parts of the name.
         EXPECT_EQ(NameOf(PathOf(c.name + "/x").parent_path()), c.name);
+        // As a saved file writes it: '/' between the parts on every system.
+        EXPECT_EQ(GenericNameOf(PathOf("folder") / PathOf(c.name)), "folder/" + c.name);
     }
 }
 
