@@ -235,16 +235,21 @@ static int ReadArguments(int argc, char** argv, RenderRequest& request)
 // bmoMask while a level is drawn.  An image is filed under its file, not
 // its spelling, so "b.bmp" and "./b.bmp" are one image; and once no later
 // level names it, it is let go, so that a batch holds no more images than
-// the levels still to draw need.
+// the levels still to draw need.  Tiles and masks are filed apart: a level
+// naming one file for both lends each surface a picture of its own, as
+// reading it alone would have loaded two.
 class ImageShelf {
 public:
-    // The image `name` that the level `namedBy` names, read now if it is
-    // not on the shelf (looked up as every named image is); null if it could
-    // not be loaded (reported when it was read).  `path` is where it was
-    // looked for.
-    BitMapObject* Get(const char* name, const std::string& namedBy, std::string& path)
+    // What a level names an image for.
+    enum Use { Tiles, Mask };
+
+    // The image `name` that the level `namedBy` names for `use`, read now
+    // if it is not on the shelf (looked up as every named image is); null if
+    // it could not be loaded (reported when it was read).  `path` is where
+    // it was looked for.
+    BitMapObject* Get(const char* name, Use use, const std::string& namedBy, std::string& path)
     {
-        const std::string key = KeyOf(name, namedBy, path);
+        const std::string key = KeyOf(name, use, namedBy, path);
         auto found = images.find(key);
         if (found == images.end()) {
             auto image = std::make_unique<BitMapObject>();
@@ -270,9 +275,10 @@ public:
             ReadCommandLineFile(levels[i].c_str(), "level", readNames);
             const std::string namedBy = InputName(levels[i]);
             std::string path;
-            for (const char* name : { names.tiles, names.mask })
-                if (name[0])
-                    lastNamedBy[KeyOf(name, namedBy, path)] = i;
+            if (names.tiles[0])
+                lastNamedBy[KeyOf(names.tiles, Tiles, namedBy, path)] = i;
+            if (names.mask[0])
+                lastNamedBy[KeyOf(names.mask, Mask, namedBy, path)] = i;
         }
     }
 
@@ -286,16 +292,17 @@ public:
     }
 
 private:
-    // What an image is filed under: the file found, whatever its
-    // spelling; or, for an image not found, its name and the folders it was
-    // looked for in, so that it is reported once for them.
-    static std::string KeyOf(const char* name, const std::string& namedBy, std::string& path)
+    // What an image is filed under: its use and the file found, whatever
+    // its spelling; or, for an image not found, its use, its name and the
+    // folders it was looked for in, so that it is reported once for them.
+    static std::string KeyOf(const char* name, Use use, const std::string& namedBy, std::string& path)
     {
         const NamedFileLookup lookup = LookUpNamedFile(name, namedBy.c_str());
         path = lookup.path.empty() ? std::string(name) : lookup.path;
+        const std::string prefix = use == Tiles ? "tiles\n" : "mask\n";
         if (!lookup.path.empty())
-            return FileKey(lookup.path);
-        std::string key = path;
+            return prefix + FileKey(lookup.path);
+        std::string key = prefix + path;
         for (const std::string& folder : lookup.searched)
             key += "\n" + folder;
         return key;
@@ -314,8 +321,8 @@ public:
     LevelImages(ImageShelf& shelf, const LevelImageNames& names, const std::string& level, bool lend)
     {
         const std::string namedBy = InputName(level);
-        Take(shelf, names.tiles, namedBy, lend ? &bmoBlock : nullptr, 0);
-        Take(shelf, names.mask, namedBy, lend ? &bmoMask : nullptr, 1);
+        Take(shelf, names.tiles, ImageShelf::Tiles, namedBy, lend ? &bmoBlock : nullptr);
+        Take(shelf, names.mask, ImageShelf::Mask, namedBy, lend ? &bmoMask : nullptr);
     }
     ~LevelImages()
     {
@@ -330,12 +337,13 @@ public:
     const std::string& Missing() const { return missing; }
 
 private:
-    void Take(ImageShelf& shelf, const char* name, const std::string& namedBy, BitMapObject* surface, int i)
+    void Take(ImageShelf& shelf, const char* name, ImageShelf::Use i, const std::string& namedBy,
+              BitMapObject* surface)
     {
         if (!name[0])
             return;   // the surface stays as the level found it
         std::string path;
-        BitMapObject* image = shelf.Get(name, namedBy, path);
+        BitMapObject* image = shelf.Get(name, i, namedBy, path);
         if (!image) {
             missing = path;
             return;

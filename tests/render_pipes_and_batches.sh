@@ -170,6 +170,21 @@ for batch in one eight; do
 done
 rm -rf "$big"
 
+# A level naming one picture for its tiles and its mask, in one spelling or
+# two, draws as a level naming two copies of it would, alone and in a batch.
+cp "$levels/demo_tiles.bmp" "$levels/copy.bmp"
+printf 'demo_tiles.bmp copy.bmp\r\n120 40 1 0 32 32\r\n300 90 2 0 32 32\r\n' > "$levels/copy.lvl"
+expect 0 "a level naming two copies of one picture" "$render" --output "$out/copy.png" "$levels/copy.lvl"
+for names in "demo_tiles.bmp demo_tiles.bmp" "demo_tiles.bmp ./demo_tiles.bmp"; do
+  printf '%s\r\n120 40 1 0 32 32\r\n300 90 2 0 32 32\r\n' "$names" > "$levels/twice.lvl"
+  expect 0 "a level naming one picture twice ($names)" "$render" --output "$out/twice.png" "$levels/twice.lvl"
+  same "$out/twice.png" "$out/copy.png" "a level naming one picture twice ($names)"
+  rm -rf "$out/twice"
+  expect 0 "a batch with a level naming one picture twice ($names)" \
+    "$render" --output-dir "$out/twice" "$levels/copy.lvl" "$levels/twice.lvl" "$levels/demo.lvl"
+  same "$out/twice/twice.png" "$out/copy.png" "a level naming one picture twice, in a batch ($names)"
+done
+
 # --- progress --------------------------------------------------------------
 many=()
 for i in $(seq 1 25); do many+=("$levels/demo.lvl"); done
