@@ -54,7 +54,9 @@ TEST_F(OpenFile, ANameSwappedAfterTheCheckIsNotRead)
               EXPECT_EQ(mkdir(name.c_str(), 0700), 0);
           } },
         { "another file",
-          [this](const std::string& name) { EXPECT_EQ(std::rename(WriteFile("other", "other").c_str(), name.c_str()), 0); } },
+          [this](const std::string& name) {
+              EXPECT_EQ(std::rename(WriteFile("other", "other").c_str(), name.c_str()), 0);
+          } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

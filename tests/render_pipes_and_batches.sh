@@ -146,8 +146,9 @@ big="$out/big"
 mkdir -p "$big/x" "$big/one" "$big/eight"
 bmp() {   # FILE WIDTH HEIGHT: a black 24-bit bitmap
   local stride=$((($2 * 3 + 3) / 4 * 4))
-  perl -e 'print pack("A2 V3 V3 v2 V6", "BM", 54 + $ARGV[2], 0, 54, 40, $ARGV[0], $ARGV[1], 1, 24, 0, $ARGV[2], 2835, 2835, 0, 0)' \
-    "$2" "$3" $((stride * $3)) > "$1"
+  # The file header, then the info header: 1 plane, 24 bits, no compression.
+  perl -e 'print pack("A2 V3 V3 v2 V6", "BM", 54 + $ARGV[2], 0, 54, 40, $ARGV[0], $ARGV[1], 1, 24, 0,
+                      $ARGV[2], 2835, 2835, 0, 0)' "$2" "$3" $((stride * $3)) > "$1"
   head -c $((stride * $3)) /dev/zero >> "$1"
 }
 bmp "$big/b.bmp" 1500 1500
@@ -160,7 +161,11 @@ for spelling in b.bmp ./b.bmp x/../b.bmp .//b.bmp "$(realpath "$big")/b.bmp" lin
   printf '../%s.bmp\r\n120 40 1 0 32 32\r\n' $i > "$big/eight/$i.lvl"
 done
 # The address sanitizer holds freed memory back for a while, unless told not to.
-peak() { ASAN_OPTIONS="${ASAN_OPTIONS:-}:quarantine_size_mb=0" /usr/bin/time -f %M -o "$out/peak" "$@" > /dev/null 2> "$out/err" || fail "$*: $(cat "$out/err")"; cat "$out/peak"; }
+peak() {   # COMMAND...: runs it, prints its peak resident memory in KB
+  ASAN_OPTIONS="${ASAN_OPTIONS:-}:quarantine_size_mb=0" /usr/bin/time -f %M -o "$out/peak" "$@" > /dev/null 2> "$out/err" ||
+    fail "$*: $(cat "$out/err")"
+  cat "$out/peak"
+}
 whole=$(realpath "$render")
 alone=$(cd "$big" && peak "$whole" --output-dir "$out/alone" one/1.lvl)
 for batch in one eight; do
