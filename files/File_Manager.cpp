@@ -201,19 +201,14 @@ static std::string DescribeStop(TextSource& inFile, long long recordsAt, const E
            "\" where a number from -32768 to 32767 belongs";
 }
 
-ReadResult ReadLevelBlocks(TextSource& inFile, const char* name, LevelImageNames& images)
+// Line 1: the two names; any further words on it are ignored.  A name the
+// reader cannot take rejects the whole file.
+static ReadResult ReadImageNames(TextScanner& in, const char* name, LevelImageNames& images)
 {
-    long long size = inFile.Remaining();   // only an estimate is built on it
-    TextScanner in(inFile, true);
-
-    // Line 1: the two names; any further words on it are ignored.  A name
-    // the reader cannot take rejects the whole file.
-    char (&TileName)[NameSize] = images.tiles;
-    char (&MaskName)[NameSize] = images.mask;
-    TextScanner::Result header = in.ReadWord(TileName, true);
+    TextScanner::Result header = in.ReadWord(images.tiles, true);
     int field = 1;
     if (header == TextScanner::Ok) {
-        header = in.ReadWord(MaskName, true);
+        header = in.ReadWord(images.mask, true);
         field = 2;
     }
     if (header != TextScanner::Ok && header != TextScanner::End) {
@@ -225,6 +220,22 @@ ReadResult ReadLevelBlocks(TextSource& inFile, const char* name, LevelImageNames
             failed.line = in.Line();
         return failed;
     }
+    return ReadOk(name);
+}
+
+ReadResult ReadLevelImageNames(TextSource& inFile, const char* name, LevelImageNames& images)
+{
+    TextScanner in(inFile, true);
+    return ReadImageNames(in, name, images);
+}
+
+ReadResult ReadLevelBlocks(TextSource& inFile, const char* name, LevelImageNames& images)
+{
+    long long size = inFile.Remaining();   // only an estimate is built on it
+    TextScanner in(inFile, true);
+    const ReadResult header = ReadImageNames(in, name, images);
+    if (!header.Ok())
+        return header;
     in.SkipLine();
     in.StopCountingLines();   // costly per chunk; DescribeStop counts afresh when a record stops early
     if (size >= 0)

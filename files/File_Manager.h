@@ -54,6 +54,10 @@ struct LevelImageNames {
 // reads an image once however many levels name it).
 ReadResult ReadLevelBlocks(TextSource& inFile, const char* name, LevelImageNames& images);
 
+// Only the names of a level's first line, read as ReadLevelBlocks reads
+// them: what a batch looks at ahead, to know which images later levels need.
+ReadResult ReadLevelImageNames(TextSource& inFile, const char* name, LevelImageNames& images);
+
 // Opens a tile-set file and reads it with ReadTileSet(); shows nothing.
 ReadResult LoadTileFile(const char* filename);
 

@@ -63,7 +63,7 @@ const std::vector<std::string>& ProgramFolders()
         // Run from its build folder, the program takes its files from the
         // source tree it was built from, never an installed one from it.
         std::error_code error;
-        if (fs::equivalent(bin, LEVELEDIT_BUILD_DIR, error))
+        if (fs::equivalent(bin, PathOf(LEVELEDIT_BUILD_DIR), error))
             list.push_back(LEVELEDIT_SOURCE_DIR);
 #endif
         return list;
@@ -126,6 +126,8 @@ std::string LoadNamedImage(BitMapObject& surface, const char* name, const char* 
                            std::vector<FileProblem>& failures)
 {
     const NamedFileLookup lookup = LookUpNamedFile(name, namingFile);
+    // The name may hold any bytes: messages show it escaped.
+    const std::string written = name ? name : "";
     const std::string named = std::string("named in ") + kind + " \"" + (namingFile ? namingFile : "") + "\"";
 
     if (lookup.path.empty()) {
@@ -140,7 +142,7 @@ std::string LoadNamedImage(BitMapObject& surface, const char* name, const char* 
             if (lookup.searched.size() > 1)
                 why += std::string(" or beside the ") + kind + " in \"" + lookup.searched[1] + "\"";
         }
-        failures.push_back(ImageProblem(name, why));
+        failures.push_back(ImageProblem(ShownName(written).c_str(), why));
         return "";
     }
 
@@ -149,7 +151,8 @@ std::string LoadNamedImage(BitMapObject& surface, const char* name, const char* 
     const std::string absolute = error ? lookup.path : NameOf(path);
     std::string reason;
     if (!surface.Load(NULL, absolute.c_str(), &reason)) {
-        failures.push_back(ImageProblem(name, named + ", read from \"" + absolute + "\": " + reason));
+        failures.push_back(
+            ImageProblem(ShownName(written).c_str(), named + ", read from \"" + ShownName(absolute) + "\": " + reason));
         return "";
     }
     return absolute;

@@ -37,7 +37,7 @@ std::string ImageNameToSave(const std::string& name, const std::string& drawnFro
     fs::path relative = target.lexically_relative(savedFolder);
     if (relative.empty())
         relative = target;
-    const std::string result = relative.generic_u8string();
+    const std::string result = GenericNameOf(relative);
 
     if (result.size() > 254)
         return name;

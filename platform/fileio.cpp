@@ -152,6 +152,17 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
     return HandleOf(fd);
 }
 
+int _open_osfhandle(intptr_t osfhandle, int flags)
+{
+    (void)flags;
+    const HANDLE handle = reinterpret_cast<HANDLE>(osfhandle);
+    if (!IsFileHandle(handle)) {
+        errno = EBADF;
+        return -1;
+    }
+    return DescriptorOf(handle);
+}
+
 BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDWORD lpNumberOfBytesWritten,
                LPOVERLAPPED lpOverlapped)
 {

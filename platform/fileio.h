@@ -126,6 +126,13 @@ BOOL GetFileInformationByHandle(HANDLE hFile, LPBY_HANDLE_FILE_INFORMATION lpFil
 DWORD GetFileAttributesA(LPCSTR lpFileName);
 BOOL DeleteFileA(LPCSTR lpFileName);
 BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags);
+// The C runtime's bridge from a handle to a descriptor (<io.h> on
+// Windows): the descriptor of the handle's open file, which owns the
+// handle from then on (closing it closes the handle).  The flags are the
+// runtime's; on Linux the descriptor reads and writes as its handle does.
+constexpr int _O_RDONLY = 0x0000;
+constexpr int _O_BINARY = 0x8000;
+int _open_osfhandle(intptr_t osfhandle, int flags);
 DWORD GetLastError();
 void SetLastError(DWORD dwErrCode);
 DWORD FormatMessageA(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dwLanguageId, LPSTR lpBuffer,

@@ -130,6 +130,46 @@ static std::string CheckRequest(const RenderRequest& request)
     return "";
 }
 
+// Where a file is, as one name for all its spellings ("b.bmp", "./b.bmp",
+// "x/../b.bmp", a link to it): its canonical absolute path, which need not
+// exist yet.  Windows takes a letter of either case for the same name.
+static std::string FileKey(const std::string& name)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path absolute = fs::absolute(PathOf(name), error);
+    const fs::path canonical = error ? fs::path() : fs::weakly_canonical(absolute, error);
+    std::string key = error ? name : NameOf(canonical);
+#ifdef _WIN32
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+#endif
+    return key;
+}
+
+// Two levels of a batch drawn to one picture would lose the first one's
+// picture without a word: such a batch is refused before anything is drawn.
+// A level named twice draws the same picture twice, and is let be.
+static std::string CheckOutputsDiffer(const RenderRequest& request)
+{
+    std::map<std::string, size_t> drawnTo;   // a picture, and the level drawn to it first
+    for (size_t i = 0; i < request.levels.size(); ++i) {
+        const std::string& level = request.levels[i];
+        const std::string output = OutputFor(request, level);
+        if (output == StandardStream)
+            continue;   // one level at most: CheckRequest sees to it
+        const auto first = drawnTo.emplace(FileKey(output), i).first;
+        const std::string& other = request.levels[first->second];
+        std::error_code error;
+        if (first->second == i || other == level || std::filesystem::equivalent(PathOf(other), PathOf(level), error))
+            continue;
+        return "levels \"" + ShownName(InputName(other)) + "\" and \"" + ShownName(InputName(level)) +
+               "\" would both be drawn to \"" + ShownName(output) + "\"; draw them in runs of their own";
+    }
+    return "";
+}
+
 // Reads the command line into `request`.  Returns -1 to go on drawing, or
 // the exit status when there is nothing to draw (help, version, an error).
 static int ReadArguments(int argc, char** argv, RenderRequest& request)
@@ -170,7 +210,9 @@ static int ReadArguments(int argc, char** argv, RenderRequest& request)
         Usage(stderr);
         return 1;
     }
-    const std::string complaint = CheckRequest(request);
+    std::string complaint = CheckRequest(request);
+    if (complaint.empty())
+        complaint = CheckOutputsDiffer(request);
     if (!complaint.empty()) {
         std::fprintf(stderr, "levelrender: %s\n", complaint.c_str());
         return 1;
@@ -183,20 +225,25 @@ static int ReadArguments(int argc, char** argv, RenderRequest& request)
 //
 
 // Every image a level names, read the first time it is named and kept for
-// the levels after it.  A kept image is lent to bmoBlock or bmoMask while a
-// level is drawn.
+// the later levels that name it.  A kept image is lent to bmoBlock or
+// bmoMask while a level is drawn.  An image is filed under its file, not
+// its spelling, so "b.bmp" and "./b.bmp" are one image; and once no later
+// level names it, it is let go, so that a batch holds no more images than
+// the levels still to draw need.  Tiles and masks are filed apart: a level
+// naming one file for both lends each surface a picture of its own, as
+// reading it alone would have loaded two.
 class ImageShelf {
 public:
-    // The image `name` that the level `namedBy` names, read now if it is
-    // new (looked up as every named image is); null if it could not be
-    // loaded (reported when it was read).  `path` is where it was looked for.
-    BitMapObject* Get(const char* name, const std::string& namedBy, std::string& path)
+    // What a level names an image for.
+    enum Use { Tiles, Mask };
+
+    // The image `name` that the level `namedBy` names for `use`, read now
+    // if it is not on the shelf (looked up as every named image is); null if
+    // it could not be loaded (reported when it was read).  `path` is where
+    // it was looked for.
+    BitMapObject* Get(const char* name, Use use, const std::string& namedBy, std::string& path)
     {
-        const NamedFileLookup lookup = LookUpNamedFile(name, namedBy.c_str());
-        path = lookup.path.empty() ? std::string(name) : lookup.path;
-        // An image not found is keyed by its name and the folder it was
-        // looked for from, so that it is reported once for that folder.
-        const std::string key = lookup.path.empty() ? path + "\n" + namedBy : path;
+        const std::string key = KeyOf(name, use, namedBy, path);
         auto found = images.find(key);
         if (found == images.end()) {
             auto image = std::make_unique<BitMapObject>();
@@ -210,8 +257,53 @@ public:
         return found->second.get();
     }
 
+    // Looks at the first line of every level to come (those that can be
+    // read twice), so that the shelf knows the last level naming each image.
+    void PlanFor(const std::vector<std::string>& levels)
+    {
+        for (size_t i = 0; i < levels.size(); ++i) {
+            if (IsStandardOrStream(levels[i]))
+                continue;   // read once, when drawn: its images are read then if need be
+            LevelImageNames names;
+            auto readNames = [&](TextSource& in, const char* name) { return ReadLevelImageNames(in, name, names); };
+            ReadCommandLineFile(levels[i].c_str(), "level", readNames);
+            const std::string namedBy = InputName(levels[i]);
+            std::string path;
+            if (names.tiles[0])
+                lastNamedBy[KeyOf(names.tiles, Tiles, namedBy, path)] = i;
+            if (names.mask[0])
+                lastNamedBy[KeyOf(names.mask, Mask, namedBy, path)] = i;
+        }
+    }
+
+    // Lets go of the images no level after level `drawn` names.
+    void DoneWith(size_t drawn)
+    {
+        for (auto it = images.begin(); it != images.end();) {
+            const auto last = lastNamedBy.find(it->first);
+            it = last == lastNamedBy.end() || last->second <= drawn ? images.erase(it) : std::next(it);
+        }
+    }
+
 private:
+    // What an image is filed under: its use and the file found, whatever
+    // its spelling; or, for an image not found, its use, its name and the
+    // folders it was looked for in, so that it is reported once for them.
+    static std::string KeyOf(const char* name, Use use, const std::string& namedBy, std::string& path)
+    {
+        const NamedFileLookup lookup = LookUpNamedFile(name, namedBy.c_str());
+        path = lookup.path.empty() ? std::string(name) : lookup.path;
+        const std::string prefix = use == Tiles ? "tiles\n" : "mask\n";
+        if (!lookup.path.empty())
+            return prefix + FileKey(lookup.path);
+        std::string key = prefix + path;
+        for (const std::string& folder : lookup.searched)
+            key += "\n" + folder;
+        return key;
+    }
+
     std::map<std::string, std::unique_ptr<BitMapObject>> images;
+    std::map<std::string, size_t> lastNamedBy;   // an image's key, and the last level naming it
 };
 
 // Lends the images `level` names to bmoBlock and bmoMask for as long as it
@@ -223,8 +315,8 @@ public:
     LevelImages(ImageShelf& shelf, const LevelImageNames& names, const std::string& level, bool lend)
     {
         const std::string namedBy = InputName(level);
-        Take(shelf, names.tiles, namedBy, lend ? &bmoBlock : nullptr, 0);
-        Take(shelf, names.mask, namedBy, lend ? &bmoMask : nullptr, 1);
+        Take(shelf, names.tiles, ImageShelf::Tiles, namedBy, lend ? &bmoBlock : nullptr);
+        Take(shelf, names.mask, ImageShelf::Mask, namedBy, lend ? &bmoMask : nullptr);
     }
     ~LevelImages()
     {
@@ -239,12 +331,13 @@ public:
     const std::string& Missing() const { return missing; }
 
 private:
-    void Take(ImageShelf& shelf, const char* name, const std::string& namedBy, BitMapObject* surface, int i)
+    void Take(ImageShelf& shelf, const char* name, ImageShelf::Use i, const std::string& namedBy,
+              BitMapObject* surface)
     {
         if (!name[0])
             return;   // the surface stays as the level found it
         std::string path;
-        BitMapObject* image = shelf.Get(name, namedBy, path);
+        BitMapObject* image = shelf.Get(name, i, namedBy, path);
         if (!image) {
             missing = path;
             return;
@@ -301,7 +394,7 @@ static LevelStatus RenderLevel(const std::string& level, const std::string& outp
     LevelImages images(shelf, names, level, !withTileSet);
     if (!images.Missing().empty())
         std::fprintf(stderr, "levelrender: level \"%s\" not drawn: its image \"%s\" could not be loaded\n",
-                     InputName(level).c_str(), images.Missing().c_str());
+                     InputName(level).c_str(), ShownName(images.Missing()).c_str());
     // A level read in part has given its warning on stderr; it fails only
     // with --strict.
     if (!read.Ok() || !images.Missing().empty() || (strict && !read.warning.empty()))
@@ -379,6 +472,8 @@ int main(int argc, char** argv)
     }
 
     ImageShelf shelf;
+    if (request.levels.size() > 1)
+        shelf.PlanFor(request.levels);
     Progress progress("levelrender", "levels", request.levels.size());
     int status = Drawn;
     for (size_t i = 0; i < request.levels.size(); ++i) {
@@ -388,6 +483,7 @@ int main(int argc, char** argv)
             RenderLevel(level, OutputFor(request, level), shelf, !request.tileSet.empty(), request.strict);
         if (drawn > status)
             status = drawn;
+        shelf.DoneWith(i);
         std::fflush(stdout);
         progress.Done(i + 1);
     }

@@ -111,6 +111,85 @@ expect 2 "a picture not written beats a level not read" \
   "$render" --output-dir /dev/full $levels/demo.lvl $levels/missing.lvl
 expect 1 "--output with several levels" "$render" --output "$out/x.png" $good
 
+# Two levels drawn to one picture would lose one of them: the batch is
+# refused, naming both, before anything is drawn.  The same level named
+# twice draws one picture twice, and is let be.
+mkdir -p "$levels/a/sub" "$levels/b"
+for f in a/x.lvl a/x.txt a/sub/x.lvl b/x.lvl b/stdin.lvl; do cp $level "$levels/$f"; done
+ln -s a "$levels/link"
+clashes=(   # what | the arguments after levelrender
+  "one name in two folders|--output-dir $out/clash $levels/a/x.lvl $levels/b/x.lvl"
+  "a level and standard input|--output-dir $out/clash $levels/b/stdin.lvl -"
+  "beside the levels, two extensions|$levels/a/x.lvl $levels/a/x.txt"
+  "beside the levels, a folder spelled two ways|$levels/a/x.lvl $levels/a/sub/../x.txt"
+  "beside the levels, through a link|$levels/a/x.txt $levels/link/x.lvl"
+)
+for entry in "${clashes[@]}"; do
+  what=${entry%%|*}
+  read -r -a args <<< "${entry#*|}"
+  rm -rf "$out/clash" "$levels"/a/*.png "$levels"/b/*.png
+  expect 1 "a batch drawing two levels to one picture ($what)" "$render" "${args[@]}" < /dev/null
+  first=${args[-2]} second=${args[-1]}
+  [ "$second" = - ] && second="standard input"
+  grep -q "levels \"$first\" and \"$second\" would both be drawn to" "$out/err" ||
+    fail "two levels drawn to one picture ($what) are not named: $(cat "$out/err")"
+  [ ! -e "$out/clash" ] && ! ls "$levels"/a/*.png "$levels"/b/*.png > /dev/null 2>&1 ||
+    fail "two levels drawn to one picture ($what): something was drawn"
+done
+expect 0 "one level by two names" "$render" --output-dir "$out/twice" $levels/a/x.lvl $levels/link/../a/x.lvl
+
+# --- the images a batch holds -------------------------------------------------
+# An image is read once whatever its spelling, and let go once no later
+# level names it: a batch takes no more memory than the largest level of
+# it alone.  Each level here names a picture of 1500 x 1500 (9 MB decoded).
+big="$out/big"
+mkdir -p "$big/x" "$big/one" "$big/eight"
+bmp() {   # FILE WIDTH HEIGHT: a black 24-bit bitmap
+  local stride=$((($2 * 3 + 3) / 4 * 4))
+  # The file header, then the info header: 1 plane, 24 bits, no compression.
+  perl -e 'print pack("A2 V3 V3 v2 V6", "BM", 54 + $ARGV[2], 0, 54, 40, $ARGV[0], $ARGV[1], 1, 24, 0,
+                      $ARGV[2], 2835, 2835, 0, 0)' "$2" "$3" $((stride * $3)) > "$1"
+  head -c $((stride * $3)) /dev/zero >> "$1"
+}
+bmp "$big/b.bmp" 1500 1500
+ln -s b.bmp "$big/link.bmp"
+i=0
+for spelling in b.bmp ./b.bmp x/../b.bmp .//b.bmp "$(realpath "$big")/b.bmp" link.bmp ./x/../b.bmp x/./../b.bmp; do
+  i=$((i + 1))
+  printf '%s\r\n120 40 1 0 32 32\r\n' "$spelling" > "$big/one/$i.lvl"
+  cp "$big/b.bmp" "$big/$i.bmp"
+  printf '../%s.bmp\r\n120 40 1 0 32 32\r\n' $i > "$big/eight/$i.lvl"
+done
+# The address sanitizer holds freed memory back for a while, unless told not to.
+peak() {   # COMMAND...: runs it, prints its peak resident memory in KB
+  ASAN_OPTIONS="${ASAN_OPTIONS:-}:quarantine_size_mb=0" /usr/bin/time -f %M -o "$out/peak" "$@" > /dev/null 2> "$out/err" ||
+    fail "$*: $(cat "$out/err")"
+  cat "$out/peak"
+}
+whole=$(realpath "$render")
+alone=$(cd "$big" && peak "$whole" --output-dir "$out/alone" one/1.lvl)
+for batch in one eight; do
+  held=$(cd "$big" && peak "$whole" --output-dir "$out/batch_$batch" "$batch"/*.lvl)
+  [ $((held - alone)) -lt 4500 ] ||
+    fail "a batch of eight levels ($batch image(s)) takes $((held - alone)) KB more than one level alone"
+done
+rm -rf "$big"
+
+# A level naming one picture for its tiles and its mask, in one spelling or
+# two, draws as a level naming two copies of it would, alone and in a batch.
+cp "$levels/demo_tiles.bmp" "$levels/copy.bmp"
+printf 'demo_tiles.bmp copy.bmp\r\n120 40 1 0 32 32\r\n300 90 2 0 32 32\r\n' > "$levels/copy.lvl"
+expect 0 "a level naming two copies of one picture" "$render" --output "$out/copy.png" "$levels/copy.lvl"
+for names in "demo_tiles.bmp demo_tiles.bmp" "demo_tiles.bmp ./demo_tiles.bmp"; do
+  printf '%s\r\n120 40 1 0 32 32\r\n300 90 2 0 32 32\r\n' "$names" > "$levels/twice.lvl"
+  expect 0 "a level naming one picture twice ($names)" "$render" --output "$out/twice.png" "$levels/twice.lvl"
+  same "$out/twice.png" "$out/copy.png" "a level naming one picture twice ($names)"
+  rm -rf "$out/twice"
+  expect 0 "a batch with a level naming one picture twice ($names)" \
+    "$render" --output-dir "$out/twice" "$levels/copy.lvl" "$levels/twice.lvl" "$levels/demo.lvl"
+  same "$out/twice/twice.png" "$out/copy.png" "a level naming one picture twice, in a batch ($names)"
+done
+
 # --- progress --------------------------------------------------------------
 many=()
 for i in $(seq 1 25); do many+=("$levels/demo.lvl"); done

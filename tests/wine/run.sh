@@ -5,7 +5,8 @@
 #   2. pixel parity of levelrender.exe against the Linux levelrender (parity.sh);
 #   3. a real session with leveledit.exe under Xvfb (session.sh);
 #   4. the installer, in a fresh prefix of its own (installer.sh);
-#   5. levelconvert.exe writes the bytes the Linux levelconvert writes (convert_parity.sh).
+#   5. levelconvert.exe writes the bytes the Linux levelconvert writes (convert_parity.sh);
+#   6. image names that are not UTF-8, in levelrender.exe and the editor (names.sh).
 # First it checks that the command-line programs are console programs over
 # the system's DLLs alone (imports.sh).
 # Also builds leveledit-windows.zip and leveledit-<version>-setup.exe.
@@ -41,6 +42,10 @@ t0=$SECONDS
 bash tests/wine/parity.sh "$linux_build/levelrender" "$win_build/levelrender.exe" \
   "$linux_build/tests/parity_set" "$win_build/parity" || status=1
 echo "windows: pixel parity took $((SECONDS - t0)) s"
+
+t0=$SECONDS
+bash tests/wine/names.sh "$win_build/levelrender.exe" "$win_build/leveledit.exe" "$win_build/names" || status=1
+echo "windows: names that are not UTF-8 took $((SECONDS - t0)) s"
 
 t0=$SECONDS
 xvfb-run -a -s "-screen 0 1024x768x24" \
