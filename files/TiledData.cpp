@@ -304,3 +304,11 @@ bool ReadExternalTileset(const std::string& path, TiledTileset& tileset, std::st
         return ReadJsonTilesetFile(path, tileset, why);
     return ReadTsxFile(path, tileset, why);
 }
+
+bool ReadTemplateFile(const std::string& path, TiledObject& object, TiledTileset& tileset, bool& hasTileset,
+                      std::string& why)
+{
+    if (EndsWith(path, ".json") || EndsWith(path, ".tj"))
+        return ReadJsonTemplateFile(path, object, tileset, hasTileset, why);
+    return ReadTxFile(path, object, tileset, hasTileset, why);
+}

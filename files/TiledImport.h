@@ -1,6 +1,7 @@
 // TiledImport.h -- a map of the tile editor Tiled (TMX or JSON) into a level.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,15 @@ struct ImportResult {
 };
 
 // Decoded tile images by the file they were read from, kept for the maps of
-// one run so that an image several maps name is read once.
+// one run so that an image several maps name (or one map names in several
+// spellings) is decoded once.  A run makes one with NewTileImageCache and
+// passes it in ImportOptions::images to each import.
 struct TileImageCache;
+struct TileImageCacheDeleter {
+    void operator()(TileImageCache* cache) const;
+};
+using TileImageCacheOwner = std::unique_ptr<TileImageCache, TileImageCacheDeleter>;
+TileImageCacheOwner NewTileImageCache();
 
 // How an import treats what a level cannot hold.
 struct ImportOptions {
@@ -30,7 +38,7 @@ struct ImportOptions {
 // uses, flipped and turned as used, becomes a frame of LEVEL_tiles.bmp with
 // its mask LEVEL_tiles_mask.bmp, and LEVEL.til offers the frames of the
 // most-used block size as a palette.
-ImportResult ImportMap(const std::string& mapPath, const std::string& levelPath);
+ImportResult ImportMap(const std::string& mapPath, const std::string& levelPath, const ImportOptions& options = {});
 
 struct TiledMap;
 

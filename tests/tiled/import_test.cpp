@@ -536,6 +536,8 @@ const char* const Plain = "gid=\"1\" x=\"96\" y=\"96\" width=\"32\" height=\"32\
 
 } // namespace
 
+// With --strict, import refuses all a level cannot hold, as it always did;
+// without it, the same maps convert (TiledImport.LeftOutWithWarnings).
 TEST(TiledImport, RefusalsNameWhatALevelCannotShow)
 {
     const std::string snap = "is not whole pixels; snap it to pixels (View > Snapping > Snap to Pixels) and save again";
@@ -625,7 +627,7 @@ TEST(TiledImport, RefusalsNameWhatALevelCannotShow)
           SmallMap("", "orthogonal",
                    " <layer id=\"2\" name=\"packed\" width=\"10\" height=\"8\">\n"
                    "  <data encoding=\"base64\" compression=\"zstd\">\n   KLUv/SAAAQAA\n  </data>\n </layer>\n"),
-          "line 9: zstd-compressed tile data cannot be read: re-save the map with the tile layer format CSV or "
+          "line 9: layer 2 \"packed\": zstd-compressed tile data cannot be read: re-save the map with the tile layer format CSV or "
           "Base64 (zlib compressed)",
           false },
     };
@@ -656,7 +658,9 @@ TEST(TiledImport, RefusalsNameWhatALevelCannotShow)
             } else {
                 continue;
             }
-            const ImportResult result = ImportMap(map.string(), (folder / "level.lvl").string());
+            ImportOptions strict;
+            strict.strict = true;
+            const ImportResult result = ImportMap(map.string(), (folder / "level.lvl").string(), strict);
             EXPECT_FALSE(result.ok);
             std::string expected = row.expected;
             if (std::string(format) == "json" && expected.compare(0, 5, "line ") == 0)
@@ -683,8 +687,8 @@ TEST(TiledImport, ImageLayersAreLeftOutWithAWarning)
     const ImportResult result = ImportMap((folder / "map.tmx").string(), (folder / "level.lvl").string());
     ASSERT_TRUE(result.ok) << result.error;
     ASSERT_EQ(result.warnings.size(), 1u);
-    EXPECT_EQ(result.warnings[0], "layer 2 \"sky\" is an image layer and is left out: a level draws only its "
-                                  "canvas behind the blocks");
+    EXPECT_EQ(result.warnings[0], (folder / "map.tmx").string() + ": layer \"sky\": image layer left out (a level "
+                                  "draws only its canvas behind the blocks)");
     EXPECT_EQ(Slurp(folder / "level.lvl"), "level_tiles.bmp level_tiles_mask.bmp\r\n96 64 1 0 32 32\r\n");
 }
 
