@@ -711,14 +711,15 @@ struct Baker {
             w = nw;
             h = nh;
         };
-        // A scaled object: stretched to its size by nearest neighbour, each
-        // pixel from the source pixel under its centre, as Tiled draws it
-        // without smoothing.
+        // A scaled object: stretched to its size by nearest neighbour, as
+        // `tmxrasterizer --no-smoothing` draws it: Qt steps through the source
+        // in 16.16 fixed point from just under half a step.
         if (p.scaled) {
-            const int64_t sw = w, sh = h;
+            const int64_t stepX = (int64_t(w) << 16) / p.width, stepY = (int64_t(h) << 16) / p.height;
+            const int sw = w, sh = h;
             remap(static_cast<int>(p.width), static_cast<int>(p.height), [&](int x, int y, int& fx, int& fy) {
-                fx = static_cast<int>((2 * int64_t(x) + 1) * sw / (2 * p.width));
-                fy = static_cast<int>((2 * int64_t(y) + 1) * sh / (2 * p.height));
+                fx = std::min(sw - 1, static_cast<int>(((stepX + 1) / 2 - 1 + x * stepX) >> 16));
+                fy = std::min(sh - 1, static_cast<int>(((stepY + 1) / 2 - 1 + y * stepY) >> 16));
             });
         }
         if (p.flips & GidFlipD)
