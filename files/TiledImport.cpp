@@ -613,6 +613,26 @@ TileImageCacheOwner NewTileImageCache() { return TileImageCacheOwner(new TileIma
 
 namespace {
 
+// Where Qt's nearest-neighbour scaling (which Tiled draws scaled tiles
+// with) takes the pixels of a row or column: `source` pixels drawn over
+// `size` at `position`, mirrored when `flipped`; pixel i of the target is
+// source pixel (base + i * step) >> 16.  Tiled scales (and mirrors) the tile
+// about its centre, so the target's edges come out of floating point, and
+// Qt starts from them as here.
+void QtScaleSteps(int64_t position, int64_t size, int source, bool flipped, int64_t& base, int64_t& step)
+{
+    const double scale = (flipped ? -1.0 : 1.0) * double(size) / source, centre = position + size / 2.0;
+    const double x1 = centre + scale * (-0.5 * source), x2 = centre + scale * (0.5 * source);
+    const double width = x2 - x1, left = std::min(x1, x2);
+    step = static_cast<int64_t>(65536 / (width / source));
+    const double start = std::round(left) + 0.5;
+    if (!flipped)
+        base = static_cast<int64_t>(std::ceil((start - x1) * static_cast<double>(step))) - 1;
+    else
+        base = (int64_t(source) << 16) +
+               static_cast<int64_t>(std::floor((start - (x1 + width)) * static_cast<double>(step))) + 1;
+}
+
 struct Baker {
     TileImageCache& cache;
     // Partial-alpha pixels by tileset, each image of a tileset counted once.
@@ -712,21 +732,35 @@ struct Baker {
             h = nh;
         };
         // A scaled object: stretched to its size by nearest neighbour, as
-        // `tmxrasterizer --no-smoothing` draws it: Qt steps through the source
-        // in 16.16 fixed point from just under half a step.
-        if (p.scaled) {
-            const int64_t stepX = (int64_t(w) << 16) / p.width, stepY = (int64_t(h) << 16) / p.height;
+        // `tmxrasterizer --no-smoothing` draws it.  There a horizontal flip is
+        // part of the stretch (Qt steps through the row backwards), while a
+        // vertical one mirrors the stretched rows.
+        uint32_t flips = p.flips;
+        if (p.scaled && !(flips & GidFlipD)) {
+            int64_t baseX = 0, stepX = 0, baseY = 0, stepY = 0;
+            QtScaleSteps(p.x, p.width, w, (flips & GidFlipH) != 0, baseX, stepX);
+            QtScaleSteps(p.y, p.height, h, false, baseY, stepY);
+            flips &= GidFlipV;
+            const int sw = w, sh = h;
+            const auto pick = [](int64_t at, int last) {
+                return static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(last, at >> 16)));
+            };
+            remap(static_cast<int>(p.width), static_cast<int>(p.height), [&](int x, int y, int& fx, int& fy) {
+                fx = pick(baseX + x * stepX, sw - 1);
+                fy = pick(baseY + y * stepY, sh - 1);
+            });
+        } else if (p.scaled) {
             const int sw = w, sh = h;
             remap(static_cast<int>(p.width), static_cast<int>(p.height), [&](int x, int y, int& fx, int& fy) {
-                fx = std::min(sw - 1, static_cast<int>(((stepX + 1) / 2 - 1 + x * stepX) >> 16));
-                fy = std::min(sh - 1, static_cast<int>(((stepY + 1) / 2 - 1 + y * stepY) >> 16));
+                fx = static_cast<int>(x * int64_t(sw) / p.width);
+                fy = static_cast<int>(y * int64_t(sh) / p.height);
             });
         }
-        if (p.flips & GidFlipD)
+        if (flips & GidFlipD)
             remap(h, w, [](int x, int y, int& fx, int& fy) { fx = y, fy = x; });
-        if (p.flips & GidFlipH)
+        if (flips & GidFlipH)
             remap(w, h, [&](int x, int y, int& fx, int& fy) { fx = w - 1 - x, fy = y; });
-        if (p.flips & GidFlipV)
+        if (flips & GidFlipV)
             remap(w, h, [&](int x, int y, int& fx, int& fy) { fx = x, fy = h - 1 - y; });
         for (int t = 0; t < p.turns; ++t)   // a quarter turn clockwise
             remap(h, w, [&](int x, int y, int& fx, int& fy) { fx = y, fy = h - 1 - x; });

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -70,8 +71,9 @@ void HoldLayers(json& layers)
                 if (!o.value("visible", true) || !o.contains("gid") || !Whole90(rotation) ||
                     (turned && o.value("width", 0.0) != o.value("height", 0.0)))
                     continue;
-                o["x"] = std::round(o["x"].get<double>());
-                o["y"] = std::round(o["y"].get<double>());
+                for (const char* key : { "x", "y", "width", "height" })
+                    if (o.contains(key))
+                        o[key] = std::round(o[key].get<double>());
                 objects.push_back(o);
             }
             layer["objects"] = objects;
@@ -347,7 +349,8 @@ std::vector<Fixture> Fixtures()
                                " <objectgroup id=\"2\" name=\"Props\" offsetx=\"0.5\" offsety=\"-2.5\">\n"
                                "  <object id=\"1\" gid=\"2\" x=\"100.4\" y=\"96.5\" width=\"32\" height=\"32\"/>\n"
                                "  <object id=\"2\" gid=\"3\" x=\"150\" y=\"120\" width=\"64\" height=\"48\"/>\n"
-                               "  <object id=\"3\" gid=\"4\" x=\"250\" y=\"120\" width=\"20\" height=\"12\"/>\n"
+                               "  <object id=\"3\" gid=\"2147483652\" x=\"250\" y=\"120\" width=\"20\" height=\"12\"/>\n"
+                               "  <object id=\"8\" gid=\"1073741826\" x=\"470\" y=\"150\" width=\"23\" height=\"45\"/>\n"
                                "  <object id=\"4\" gid=\"5\" x=\"300\" y=\"200\" width=\"32\" height=\"32\" rotation=\"45\"/>\n"
                                "  <object id=\"5\" gid=\"9\" x=\"350\" y=\"200\" width=\"16\" height=\"32\" rotation=\"90\"/>\n"
                                "  <object id=\"6\" gid=\"6\" x=\"400\" y=\"200\" width=\"32\" height=\"32\" rotation=\"90\"/>\n"
@@ -356,7 +359,7 @@ std::vector<Fixture> Fixtures()
                   },
                   { "layer \"Props\": offset 0.5, -2.5 rounded to whole pixels",
                     "layer \"Props\": 1 tile object placed off whole pixels moved to the nearest pixel",
-                    "layer \"Props\": 2 scaled tile objects drawn from frames baked at their size",
+                    "layer \"Props\": 3 scaled tile objects drawn from frames baked at their size",
                     "layer \"Props\": 1 tile object turned by an angle that is not a multiple of 90 degrees left out "
                     "(a level turns tiles only by quarter turns)",
                     "layer \"Props\": 1 turned tile that is not square left out (a level turns only square tiles)" } });
@@ -531,4 +534,49 @@ TEST(TiledRealMaps, FeaturesOfRealMapsConvert)
         std::printf("[ fixture ] %-40s %zu warnings, %d of %d drawn pixels different\n", fixture.name.c_str(),
                     result.warnings.size(), different, drawn);
     }
+}
+
+// Tiled's own examples, from the folder its package installs: every
+// orthogonal map converts and draws what Tiled draws of what a level holds
+// of it; the others are refused for their orientation.
+TEST(TiledRealMaps, TiledsOwnExamplesConvert)
+{
+    const fs::path examples = "/usr/share/doc/tiled/examples";
+    if (!fs::is_directory(examples))
+        GTEST_SKIP() << "Tiled's examples are not installed";
+    const fs::path folder = ScratchFolder("examples");
+    ASSERT_EQ(::Run("cp -r " + Sh(examples) + "/. " + Sh(folder) + " && find " + Sh(folder) +
+                  " -name '*.gz' -exec gunzip -f {} +"),
+              0);
+    std::vector<fs::path> maps;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.path().extension() == ".tmx" || entry.path().extension() == ".json")
+            maps.push_back(entry.path());
+    std::sort(maps.begin(), maps.end());
+    int converted = 0;
+    for (const fs::path& map : maps) {
+        SCOPED_TRACE(map.string());
+        TiledMap read;
+        std::string why;
+        if (!ReadTiledMap(map.string(), read, why) && why.find("re-save the map with Tiled 1.2") != std::string::npos)
+            continue;   // an old JSON map may be refused with its fix
+        ASSERT_TRUE(why.empty()) << why;
+        const fs::path level = map.parent_path() / (map.stem().string() + "-level.lvl");
+        const ImportResult result = ImportMap(map.string(), level.string());
+        if (read.orientation != "orthogonal") {
+            EXPECT_EQ(result.error, map.string() + ": the map is " + read.orientation +
+                                        "; a level is drawn orthogonally");
+            std::printf("[ example ] %-45s refused: %s\n", map.lexically_relative(folder).c_str(),
+                        read.orientation.c_str());
+            continue;
+        }
+        ASSERT_TRUE(result.ok) << result.error;
+        int drawn = 0;
+        const int different = Difference(HoldableCopy(map), level, drawn);
+        EXPECT_EQ(different, 0);
+        converted++;
+        std::printf("[ example ] %-45s %zu warnings, %d of %d drawn pixels different\n",
+                    map.lexically_relative(folder).c_str(), result.warnings.size(), different, drawn);
+    }
+    EXPECT_GT(converted, 10);
 }

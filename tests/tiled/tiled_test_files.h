@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Slurp(const fs::path& path)
+inline std::string Slurp(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream all;
@@ -28,14 +28,14 @@ std::string Slurp(const fs::path& path)
     return all.str();
 }
 
-void Spit(const fs::path& path, const std::string& bytes)
+inline void Spit(const fs::path& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
 // This process's scratch folders, removed when it ends (kept for a look
 // when LE_KEEP_SCRATCH is set).
-const fs::path& ScratchRoot()
+inline const fs::path& ScratchRoot()
 {
     static const struct Root {
         fs::path path = fs::temp_directory_path() / ("leveledit-tiled-" + std::to_string(::getpid()));
@@ -50,7 +50,7 @@ const fs::path& ScratchRoot()
 }
 
 // A fresh folder for one test.
-fs::path ScratchFolder(const std::string& name)
+inline fs::path ScratchFolder(const std::string& name)
 {
     const fs::path folder = ScratchRoot() / name;
     fs::remove_all(folder);
@@ -59,13 +59,13 @@ fs::path ScratchFolder(const std::string& name)
 }
 
 // A path as one word of a shell command.
-std::string Sh(const fs::path& path) { return "'" + path.string() + "'"; }
+inline std::string Sh(const fs::path& path) { return "'" + path.string() + "'"; }
 
 // Runs a command line; its exit status.
-int Run(const std::string& command) { return std::system((command + " > /dev/null 2>&1").c_str()); }
+inline int Run(const std::string& command) { return std::system((command + " > /dev/null 2>&1").c_str()); }
 
 // Tiled's programs, without a display, each with a runtime folder of its own.
-std::string TiledEnvironment()
+inline std::string TiledEnvironment()
 {
     static const fs::path runtime = [] {
         const fs::path p = ScratchFolder("xdg-runtime");
@@ -76,14 +76,14 @@ std::string TiledEnvironment()
 }
 
 // Saves `from` as Tiled saves it, in the format of `to`'s extension.
-void TiledSave(const fs::path& from, const fs::path& to)
+inline void TiledSave(const fs::path& from, const fs::path& to)
 {
     const std::string format = to.extension() == ".json" ? "json " : "";
     ASSERT_EQ(Run(TiledEnvironment() + "tiled --export-map " + format + Sh(from) + " " + Sh(to)), 0)
         << "Tiled could not save " << from << " as " << to;
 }
 
-RgbaImage ReadPng(const fs::path& path)
+inline RgbaImage ReadPng(const fs::path& path)
 {
     RgbaImage image;
     const std::string bytes = Slurp(path);
@@ -93,7 +93,7 @@ RgbaImage ReadPng(const fs::path& path)
     return image;
 }
 
-void WritePng(const fs::path& path, const std::vector<uint32_t>& pixels, int width, int height)
+inline void WritePng(const fs::path& path, const std::vector<uint32_t>& pixels, int width, int height)
 {
     std::string png, why;
     ASSERT_TRUE(EncodePngPixels(pixels.data(), width, height, true, png, why)) << why;
