@@ -721,3 +721,102 @@ TEST(TiledImport, HostileMapsAreRefused)
         EXPECT_EQ(why.compare(0, path.string().size(), path.string()), 0) << "names the file: " << why;
     }
 }
+
+// --- tilesets that would read outside their image -------------------------------------
+
+// A negative margin or spacing, or a tile past the image's edge, is refused
+// naming the tileset, in every mode: cutting it would read pixels the
+// picture does not have.
+TEST(TiledImport, TilesReadOnlyInsideTheirImage)
+{
+    struct Row {
+        const char* name;
+        std::string attributes;   // of the tileset over ground.png (71 x 71)
+        uint32_t gid;
+        std::string expected;
+    };
+    const std::vector<Row> rows = {
+        { "negative margin", "tilewidth=\"32\" tileheight=\"32\" margin=\"-40\"", 1,
+          "tileset \"t\" has a negative margin -40" },
+        { "very negative margin", "tilewidth=\"32\" tileheight=\"32\" margin=\"-9007199254740992\"", 1,
+          "tileset \"t\" has a negative margin -9007199254740992" },
+        { "negative spacing", "tilewidth=\"32\" tileheight=\"32\" spacing=\"-99999\"", 1,
+          "tileset \"t\" has a negative spacing -99999" },
+        { "tile past the bottom edge", "tilewidth=\"64\" tileheight=\"32\"", 3,
+          "layer 1 \"cells\", cell 0, 0: tile 2 lies outside the image of tileset \"t\"" },
+        { "huge margin", "tilewidth=\"32\" tileheight=\"32\" margin=\"9007199254740992\"", 1,
+          "layer 1 \"cells\", cell 0, 0: tile 0 lies outside the image of tileset \"t\"" },
+        { "huge tile", "tilewidth=\"9007199254740992\" tileheight=\"32\" spacing=\"9007199254740992\"", 1,
+          "layer 1 \"cells\", cell 0, 0: width 9007199254740992 is outside the 16 bits of a level (-32768 to 32767)" },
+    };
+    const fs::path folder = ScratchFolder("outside");
+    WriteTilesetImages(folder);
+    for (const Row& row : rows)
+        for (bool strict : { false, true }) {
+            SCOPED_TRACE(std::string(row.name) + (strict ? ", strict" : ""));
+            const fs::path map = folder / "map.tmx";
+            Spit(map, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.8\" orientation=\"orthogonal\" "
+                      "width=\"2\" height=\"1\" tilewidth=\"32\" tileheight=\"32\">\n"
+                      " <tileset firstgid=\"1\" name=\"t\" " + row.attributes +
+                          ">\n  <image source=\"ground.png\" width=\"71\" height=\"71\"/>\n </tileset>\n"
+                          " <layer id=\"1\" name=\"cells\" width=\"2\" height=\"1\"><data encoding=\"csv\">" +
+                          std::to_string(row.gid) + ",0</data></layer>\n</map>\n");
+            ImportOptions options;
+            options.strict = strict;
+            const ImportResult result = ImportMap(map.string(), (folder / "level.lvl").string(), options);
+            EXPECT_FALSE(result.ok);
+            EXPECT_EQ(result.error, map.string() + ": " + row.expected);
+            EXPECT_FALSE(fs::exists(folder / "level.lvl"));
+        }
+}
+
+// An image is decoded once for the file it is, however the maps of a run
+// spell its name: a cache shared by two imports gives the second map the
+// picture the first one read, even after the file changed under a name
+// spelled another way.
+TEST(TiledImport, TileImagesAreKeptByTheFileTheyAre)
+{
+    const fs::path folder = ScratchFolder("spellings");
+    fs::create_directories(folder / "art");
+    auto writeArt = [&](uint32_t colour) {
+        WritePng(folder / "art" / "b.png", std::vector<uint32_t>(32 * 32, colour), 32, 32);
+    };
+    auto mapNaming = [&](const std::string& image, const std::string& name) {
+        Spit(folder / name, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.8\" "
+                            "orientation=\"orthogonal\" width=\"1\" height=\"1\" tilewidth=\"32\" tileheight=\"32\">\n"
+                            " <tileset firstgid=\"1\" name=\"t\" tilewidth=\"32\" tileheight=\"32\">\n"
+                            "  <image source=\"" + image + "\" width=\"32\" height=\"32\"/>\n </tileset>\n"
+                            " <layer id=\"1\" name=\"cells\" width=\"1\" height=\"1\"><data encoding=\"csv\">1"
+                            "</data></layer>\n</map>\n");
+        return (folder / name).string();
+    };
+    for (bool shared : { true, false }) {
+        SCOPED_TRACE(shared ? "shared cache" : "a cache each");
+        const TileImageCacheOwner cache = NewTileImageCache();
+        ImportOptions options;
+        options.images = shared ? cache.get() : nullptr;
+        writeArt(0xFF204080u);
+        ASSERT_TRUE(ImportMap(mapNaming("art/b.png", "one.tmx"), (folder / "one.lvl").string(), options).ok);
+        writeArt(0xFF80C020u);
+        ASSERT_TRUE(ImportMap(mapNaming("./art/../art/b.png", "two.tmx"), (folder / "two.lvl").string(), options).ok);
+        EXPECT_EQ(Slurp(folder / "one_tiles.bmp") == Slurp(folder / "two_tiles.bmp"), shared);
+    }
+}
+
+// Messages about objects of older maps, which have no ids, name the layer
+// and the object's place in it.
+TEST(TiledImport, ObjectsWithoutIdsAreNamedByTheirPlace)
+{
+    const fs::path folder = ScratchFolder("no-ids");
+    WriteTilesetImages(folder);
+    Spit(folder / "map.tmx", SmallMap("", "orthogonal",
+                                      " <objectgroup name=\"Walls\">\n"
+                                      "  <object gid=\"1\" x=\"0\" y=\"32\" width=\"32\" height=\"32\"/>\n"
+                                      "  <object x=\"40\" y=\"40\" width=\"32\" height=\"32\"/>\n"
+                                      " </objectgroup>\n"));
+    ImportOptions strict;
+    strict.strict = true;
+    const ImportResult result = ImportMap((folder / "map.tmx").string(), (folder / "level.lvl").string(), strict);
+    EXPECT_EQ(result.error, (folder / "map.tmx").string() + ": layer \"Walls\", object 2 (no id) is a rectangle; a "
+                                                            "level holds only tiles (tile objects and tile layers)");
+}
