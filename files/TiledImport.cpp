@@ -196,11 +196,12 @@ int64_t Rounded(double v, const Namer& who, const char* what)
     return static_cast<int64_t>(std::round(v));
 }
 
-// Properties that a level keeps, or that our own export writes.
-bool KeptProperty(const std::string& name)
+// Properties that a level keeps, or that our own export writes (on a
+// `blank` object also its frame and sides).
+bool KeptProperty(const std::string& name, bool blank)
 {
     return name == "PowerUpType" || name == "LevelImage" || name == "LevelMask" || name == "LevelBlank" ||
-           name == "type" || name == "BlockWidth" || name == "BlockHeight";
+           (blank && (name == "type" || name == "BlockWidth" || name == "BlockHeight"));
 }
 
 struct Walker {
@@ -232,10 +233,10 @@ struct Walker {
         Count(&layer, one, many, what);
     }
 
-    void CountProperties(const TiledProperties& list)
+    void CountProperties(const TiledProperties& list, bool blank = false)
     {
         for (const TiledProperty& p : list)
-            if (!KeptProperty(p.name))
+            if (!KeptProperty(p.name, blank))
                 properties++;
     }
 
@@ -392,7 +393,8 @@ struct Walker {
     void Object(const TiledLayer& layer, const TiledObject& object, int64_t dx, int64_t dy)
     {
         const Namer who = [&] { return ObjectName(layer, object); };
-        CountProperties(object.properties);
+        const TiledTileset* of = object.hasGid ? TilesetOf(map, object.gid & ~GidFlags) : nullptr;
+        CountProperties(object.properties, of && IsOurBlank(*of));
         if (strict && !object.templateFile.empty())
             throw Refusal{ who() + " is an instance of the template " + Quoted(object.templateFile) +
                            "; detach templates first: tiled --export-map --detach-templates MAP.tmx OUT.tmx" };

@@ -538,10 +538,12 @@ TEST(TiledRealMaps, FeaturesOfRealMapsConvert)
 
 // Tiled's own examples, from the folder its package installs: every
 // orthogonal map converts and draws what Tiled draws of what a level holds
-// of it; the others are refused for their orientation.
+// of it; the others are refused for their orientation.  LE_TILED_MAPS names
+// another folder of maps to judge the same way (a developer's collection).
 TEST(TiledRealMaps, TiledsOwnExamplesConvert)
 {
-    const fs::path examples = "/usr/share/doc/tiled/examples";
+    const char* other = std::getenv("LE_TILED_MAPS");
+    const fs::path examples = other ? other : "/usr/share/doc/tiled/examples";
     if (!fs::is_directory(examples))
         GTEST_SKIP() << "Tiled's examples are not installed";
     const fs::path folder = ScratchFolder("examples");
@@ -570,7 +572,12 @@ TEST(TiledRealMaps, TiledsOwnExamplesConvert)
                         read.orientation.c_str());
             continue;
         }
-        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_TRUE(result.ok) << result.error;
+        if (!result.ok) {
+            std::printf("[ example ] %-45s refused: %s\n", map.lexically_relative(folder).c_str(),
+                        result.error.c_str());
+            continue;
+        }
         int drawn = 0;
         const int different = Difference(HoldableCopy(map), level, drawn);
         EXPECT_EQ(different, 0);
@@ -578,5 +585,7 @@ TEST(TiledRealMaps, TiledsOwnExamplesConvert)
         std::printf("[ example ] %-45s %zu warnings, %d of %d drawn pixels different\n",
                     map.lexically_relative(folder).c_str(), result.warnings.size(), different, drawn);
     }
-    EXPECT_GT(converted, 10);
+    if (!other) {
+        EXPECT_GT(converted, 10);
+    }
 }
