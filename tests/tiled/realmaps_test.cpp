@@ -402,7 +402,7 @@ std::vector<Fixture> Fixtures()
                                TileLayer(1, "Floor", 30, 15, cells) + "</map>\n");
                   },
                   {} });
-    f.push_back({ ".tmj, .tsj and .tx names", "map.tmj",
+    f.push_back({ ".tmj, .tsj, .tx and .tj names", "map.tmj",
                   [](const fs::path& d) {
                       Spit(d / "terrain.tsx", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tileset version=\"1.8\" "
                                               "name=\"terrain\" tilewidth=\"32\" tileheight=\"32\" tilecount=\"8\" "
@@ -416,14 +416,14 @@ std::vector<Fixture> Fixtures()
                                            " <object name=\"chest\" gid=\"6\" width=\"32\" height=\"32\">\n"
                                            "  <properties><property name=\"PowerUpType\" type=\"int\" value=\"3\"/>"
                                            "</properties>\n </object>\n</template>\n");
-                      Spit(d / "zone.tx", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<template>\n"
-                                          " <object name=\"zone\" width=\"64\" height=\"64\"/>\n</template>\n");
+                      Spit(d / "zone.tj", "{ \"type\": \"template\",\n  \"object\": { \"name\": \"zone\", \"width\": 64, "
+                                          "\"height\": 64, \"rotation\": 0, \"visible\": true } }\n");
                       Spit(d / "map.tmx",
                            MapHead(18, 9) + " <tileset firstgid=\"1\" source=\"terrain.tsj\"/>\n" + Ground(18, 9) +
                                " <objectgroup id=\"2\" name=\"Loot\">\n"
                                "  <object id=\"1\" template=\"chest.tx\" x=\"160\" y=\"224\"/>\n"
                                "  <object id=\"2\" template=\"chest.tx\" x=\"260\" y=\"224\" width=\"64\" height=\"64\"/>\n"
-                               "  <object id=\"3\" template=\"zone.tx\" x=\"300\" y=\"100\"/>\n"
+                               "  <object id=\"3\" template=\"zone.tj\" x=\"300\" y=\"100\"/>\n"
                                " </objectgroup>\n</map>\n");
                       ASSERT_EQ(Run("cd " + Sh(d) + " && " + TiledEnvironment() +
                                     "tiled --export-map json map.tmx map.tmj"),
