@@ -2,8 +2,10 @@
 //
 // The map's layers are walked bottom first, as Tiled draws them, and every
 // tile they draw becomes a placement: a block to be, with the tile, flips
-// and turn it shows.  Anything a level cannot show as Tiled shows it is
-// refused before a file is written, with the object or layer named.
+// and turn it shows.  What a level cannot hold (shapes, hidden layers,
+// faint layers, turns by odd angles...) is left out or made holdable and
+// counted for a warning; with ImportOptions::strict it is refused instead,
+// before a file is written, with the object or layer named.
 //
 // Then one of two ways:
 //   - a map levelconvert wrote (its tilesets carry LevelImage / LevelMask)
@@ -34,6 +36,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <tuple>
 
 namespace {
@@ -210,7 +213,7 @@ struct Walker {
     std::vector<Placement> placements;
     std::vector<Tally> tallies;
     int64_t properties = 0;
-    std::map<std::pair<const TiledTileset*, int64_t>, bool> animated;
+    std::set<std::pair<const TiledTileset*, int64_t>> animated;
 
     void Count(const TiledLayer* layer, const std::string& one, const std::string& many, const std::string& what)
     {
@@ -253,7 +256,7 @@ struct Walker {
         p.tileId = plain - p.tileset->firstGid;
         for (const TiledTile& tile : p.tileset->tiles)
             if (tile.id == p.tileId && tile.firstFrame >= 0) {
-                animated[{ p.tileset, p.tileId }] = true;
+                animated.insert({ p.tileset, p.tileId });
                 p.tileId = tile.firstFrame;
                 break;
             }
@@ -639,7 +642,7 @@ struct Baker {
     TileImageCache& cache;
     // Partial-alpha pixels by tileset, each image of a tileset counted once.
     std::map<const TiledTileset*, int64_t> partial;
-    std::map<std::pair<const TiledTileset*, std::string>, bool> counted;
+    std::set<std::pair<const TiledTileset*, std::string>> counted;
 
     const RgbaImage& Image(const TiledTileset& tileset, const std::string& path, const std::string& who)
     {
@@ -654,10 +657,8 @@ struct Baker {
         }
         if (!found->second.error.empty())
             throw Refusal{ who + ": the tile's image cannot be read: " + path + ": " + found->second.error };
-        if (!counted[{ &tileset, key }]) {
-            counted[{ &tileset, key }] = true;
+        if (counted.insert({ &tileset, key }).second)
             partial[&tileset] += found->second.partial;
-        }
         return found->second.image;
     }
 

@@ -28,9 +28,11 @@ struct ImportOptions {
     TileImageCache* images = nullptr;    // shared by the maps of one run; null: the import's own
 };
 
-// Reads MAP (.tmx or .json, chosen by extension) and writes LEVEL (.lvl) and,
-// when the map needs them, the baked images and tile set beside it.  Writes
-// nothing at all when it refuses.
+// Reads MAP (.tmx, or .json / .tmj, chosen by extension) and writes LEVEL
+// (.lvl) and, when the map needs them, the baked images and tile set beside
+// it.  Writes nothing at all when it refuses.  What the level cannot hold is
+// left out, one line of `warnings` (starting with the map's name) for each
+// kind and layer; `options.strict` refuses such a map instead.
 //
 // A map written by levelconvert (its tilesets carry the properties
 // LevelImage and LevelMask) keeps the level's header names and frame
