@@ -368,3 +368,11 @@ bool ReadExternalTileset(const std::string& path, TiledTileset& tileset, std::st
         shelf->read.emplace(key, tileset);
     return read;
 }
+
+bool ReadTemplateFile(const std::string& path, TiledObject& object, TiledTileset& tileset, bool& hasTileset,
+                      std::string& why)
+{
+    if (EndsWith(path, ".json") || EndsWith(path, ".tj"))
+        return ReadJsonTemplateFile(path, object, tileset, hasTileset, why);
+    return ReadTxFile(path, object, tileset, hasTileset, why);
+}

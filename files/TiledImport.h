@@ -1,6 +1,7 @@
 // TiledImport.h -- a map of the tile editor Tiled (TMX or JSON) into a level.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,15 @@ struct ImportResult {
 };
 
 // Decoded tile images by the file they were read from, kept for the maps of
-// one run so that an image several maps name is read once.
+// one run so that an image several maps name (or one map names in several
+// spellings) is decoded once.  A run makes one with NewTileImageCache and
+// passes it in ImportOptions::images to each import.
 struct TileImageCache;
+struct TileImageCacheDeleter {
+    void operator()(TileImageCache* cache) const;
+};
+using TileImageCacheOwner = std::unique_ptr<TileImageCache, TileImageCacheDeleter>;
+TileImageCacheOwner NewTileImageCache();
 
 // How an import treats what a level cannot hold.
 struct ImportOptions {
@@ -30,9 +38,12 @@ struct ImportOptions {
     TileImageCache* images = nullptr;    // shared by the maps of one run; null: the import's own
 };
 
-// Reads MAP (.tmx or .json, chosen by extension) and writes LEVEL (.lvl) and,
-// when the map needs them, the baked images and tile set beside it, all of
-// them or none (WriteFilesWhole).  Writes nothing at all when it refuses.
+// Reads MAP (.tmx, or .json / .tmj, chosen by extension) and writes LEVEL
+// (.lvl) and, when the map needs them, the baked images and tile set beside
+// it, all of them or none (WriteFilesWhole).  Writes nothing at all when it
+// refuses.  What the level cannot hold is left out, one line of `warnings`
+// (starting with the map's name) for each kind and layer; `options.strict`
+// refuses such a map instead.
 //
 // A map written by levelconvert (its tilesets carry the properties
 // LevelImage and LevelMask) keeps the level's header names and frame
@@ -40,7 +51,7 @@ struct ImportOptions {
 // uses, flipped and turned as used, becomes a frame of LEVEL_tiles.bmp with
 // its mask LEVEL_tiles_mask.bmp, and LEVEL.til offers the frames of the
 // most-used block size as a palette.
-ImportResult ImportMap(const std::string& mapPath, const std::string& levelPath);
+ImportResult ImportMap(const std::string& mapPath, const std::string& levelPath, const ImportOptions& options = {});
 
 struct TiledMap;
 

@@ -118,6 +118,17 @@ void ReadProperties(const json& object, TiledProperties& properties)
     }
 }
 
+void ReadTile(const json& e, TiledTile& tile)
+{
+    tile.image = Text(e, "image");
+    tile.imageWidth = Integer(e, "imagewidth");
+    tile.imageHeight = Integer(e, "imageheight");
+    const json& animation = List(e, "animation");
+    if (!animation.empty())
+        tile.firstFrame = Integer(animation[0], "tileid");
+    ReadProperties(e, tile.properties);
+}
+
 void ReadTilesetBody(const json& t, TiledTileset& tileset)
 {
     tileset.name = Text(t, "name");
@@ -139,12 +150,24 @@ void ReadTilesetBody(const json& t, TiledTileset& tileset)
         tileset.tileOffsetY = Integer(*offset, "y");
     }
     ReadProperties(t, tileset.properties);
+    const json* tiles = Member(t, "tiles");
+    if (tiles && tiles->is_object()) {
+        // Tiled before 1.2 kept the tiles in an object keyed by id.
+        for (const auto& e : tiles->items()) {
+            TiledTile tile;
+            const std::string& key = e.key();
+            if (key.empty() || key.size() > 9 || key.find_first_not_of("0123456789") != std::string::npos)
+                throw JsonError{ "the tile id \"" + key + "\" is not a number" };
+            tile.id = std::stoll(key);
+            ReadTile(e.value(), tile);
+            tileset.tiles.push_back(std::move(tile));
+        }
+        return;
+    }
     for (const json& e : List(t, "tiles")) {
         TiledTile tile;
         tile.id = Integer(e, "id");
-        tile.image = Text(e, "image");
-        tile.imageWidth = Integer(e, "imagewidth");
-        tile.imageHeight = Integer(e, "imageheight");
+        ReadTile(e, tile);
         tileset.tiles.push_back(std::move(tile));
     }
 }
@@ -201,6 +224,9 @@ void ReadObject(const json& o, TiledObject& object)
     object.rotation = Number(o, "rotation");
     object.visible = Flag(o, "visible", true);
     object.templateFile = Text(o, "template");
+    object.given = (Member(o, "name") ? GivenName : 0) | (Member(o, "width") || Member(o, "height") ? GivenSize : 0) |
+                   (Member(o, "rotation") ? GivenRotation : 0) | (Member(o, "visible") ? GivenVisible : 0) |
+                   (Member(o, "gid") ? GivenGid : 0);
     if (Member(o, "gid")) {
         const int64_t gid = Integer(o, "gid");
         if (gid < 0 || gid > UINT32_MAX)
@@ -214,6 +240,9 @@ void ReadObject(const json& o, TiledObject& object)
     for (const char* shape : { "polygon", "polyline", "text" })
         if (Member(o, shape))
             object.shape = shape;
+    for (const char* shape : { "ellipse", "point", "polygon", "polyline", "text" })
+        if (Member(o, shape))
+            object.given |= GivenShape;
     ReadProperties(o, object.properties);
 }
 
@@ -231,6 +260,8 @@ void ReadLayers(const json& parent, std::vector<TiledLayer>& layers)
             layer.tint = Text(l, "tintcolor");
             layer.offsetX = Number(l, "offsetx");
             layer.offsetY = Number(l, "offsety");
+            layer.parallaxX = Number(l, "parallaxx", 1);
+            layer.parallaxY = Number(l, "parallaxy", 1);
             ReadProperties(l, layer.properties);
             if (type == "tilelayer") {
                 layer.kind = TiledLayer::Tiles;
@@ -315,6 +346,9 @@ void ReadMap(const json& root, const std::string& path, const std::string& folde
         map.tilesets.push_back(std::move(tileset));
     }
     ReadLayers(root, map.layers);
+    std::string why;
+    if (!ResolveTemplates(map, folder, why))
+        throw JsonError{ "\x01" + why };
 }
 
 // The deepest nesting of [ and { in the text, strings skipped; it stops
@@ -422,6 +456,41 @@ bool ReadJsonTilesetFile(const std::string& path, TiledTileset& tileset, std::st
         return false;
     } catch (const std::bad_alloc&) {
         why = path + ": out of memory";
+        return false;
+    }
+    return true;
+}
+
+bool ReadJsonTemplateFile(const std::string& path, TiledObject& object, TiledTileset& tileset, bool& hasTileset,
+                          std::string& why)
+{
+    std::string bytes;
+    json root;
+    hasTileset = false;
+    if (!ReadMapFile(path, bytes, why) || !Parse(bytes.data(), bytes.size(), path, root, why))
+        return false;
+    try {
+        if (!root.is_object() || Text(root, "type") != "template" || !Member(root, "object"))
+            throw JsonError{ "the file is not a Tiled template" };
+        if (const json* t = Member(root, "tileset")) {
+            tileset.firstGid = Integer(*t, "firstgid");
+            tileset.file = path;
+            tileset.folder = FolderOf(path);
+            const std::string source = Text(*t, "source");
+            if (!source.empty()) {
+                if (!ReadExternalTileset(JoinPath(FolderOf(path), source), tileset, why))
+                    return false;
+            } else {
+                ReadTilesetBody(*t, tileset);
+            }
+            hasTileset = true;
+        }
+        ReadObject(*Member(root, "object"), object);
+    } catch (const JsonError& error) {
+        why = path + ": " + error.why;
+        return false;
+    } catch (const json::exception& error) {
+        why = path + ": " + error.what();
         return false;
     }
     return true;

@@ -28,6 +28,8 @@ struct TiledTile {
     int64_t id = 0;
     std::string image;   // path as written in the file, "" for none
     int64_t imageWidth = 0, imageHeight = 0;
+    int64_t firstFrame = -1;   // an animated tile: the tile id its animation shows first
+    TiledProperties properties;
 };
 
 struct TiledTileset {
@@ -43,6 +45,7 @@ struct TiledTileset {
     int64_t imageWidth = 0, imageHeight = 0;
     std::vector<TiledTile> tiles;
     TiledProperties properties;
+    bool ofTemplate = false;   // read for a template's tile: no gid of the map reaches it
 };
 
 // The high bits of a gid: flips, and the hexagonal 120-degree rotation that
@@ -69,8 +72,13 @@ struct TiledObject {
     bool visible = true;
     std::string shape;       // "" for a rectangle or tile; "ellipse", "point", "polygon", "polyline", "text"
     std::string templateFile;   // a template instance: the template's file
+    int64_t tileset = -1;       // a template's tile: its tileset's index in the map's tilesets, whose gid it is
     TiledProperties properties;
+    // Which of the above the object states itself (Given*), for a template
+    // instance, whose template gives the rest.
+    unsigned given = 0;
 };
+constexpr unsigned GivenName = 1, GivenSize = 2, GivenRotation = 4, GivenVisible = 8, GivenGid = 16, GivenShape = 32;
 
 struct TiledLayer {
     enum Kind { Tiles, Objects, Image, Group } kind = Tiles;
@@ -80,6 +88,7 @@ struct TiledLayer {
     double opacity = 1;
     std::string tint;        // tint colour as written, "" for none
     double offsetX = 0, offsetY = 0;
+    double parallaxX = 1, parallaxY = 1;
     std::vector<TiledChunk> chunks;      // Tiles
     std::string drawOrder;               // Objects: "topdown" (the default) or "index"
     std::vector<TiledObject> objects;    // Objects
@@ -137,6 +146,21 @@ bool ReadTsxFile(const std::string& path, TiledTileset& tileset, std::string& wh
 bool ReadJsonTilesetFile(const std::string& path, TiledTileset& tileset, std::string& why);
 bool ReadExternalTileset(const std::string& path, TiledTileset& tileset, std::string& why,
                          TilesetShelf* shelf = nullptr);
+
+// A template (.tx, or .tj / .json / .tsj-like JSON) into `object` and, when
+// it is a tile, the tileset it names into `tileset` (`hasTileset`).  Each
+// reader uses the other's for the other format.
+bool ReadTxFile(const std::string& path, TiledObject& object, TiledTileset& tileset, bool& hasTileset,
+                std::string& why);
+bool ReadJsonTemplateFile(const std::string& path, TiledObject& object, TiledTileset& tileset, bool& hasTileset,
+                          std::string& why);
+bool ReadTemplateFile(const std::string& path, TiledObject& object, TiledTileset& tileset, bool& hasTileset,
+                      std::string& why);
+// Gives every template instance of `map` what its template holds and the
+// instance does not state; a template's tileset joins map.tilesets (marked
+// ofTemplate).  Templates are found relative to `folder`.  False with `why`
+// naming the template file.
+bool ResolveTemplates(TiledMap& map, const std::string& folder, std::string& why);
 
 // --- what both readers share (files/TiledData.cpp) -----------------------------
 

@@ -107,11 +107,14 @@ void ReadTilesetBody(const XmlElement& e, TiledTileset& tileset)
         } else if (child.name == "tile") {
             TiledTile tile;
             tile.id = Integer(child, "id");
+            ReadProperties(child, tile.properties);
             for (const XmlElement& image : child.children)
                 if (image.name == "image") {
                     tile.image = Text(image, "source");
                     tile.imageWidth = Integer(image, "width");
                     tile.imageHeight = Integer(image, "height");
+                } else if (image.name == "animation" && !image.children.empty()) {
+                    tile.firstFrame = Integer(image.children.front(), "tileid");
                 }
             tileset.tiles.push_back(std::move(tile));
         }
@@ -168,6 +171,8 @@ void ReadLayerCommon(const XmlElement& e, TiledLayer& layer)
     layer.tint = Text(e, "tintcolor");
     layer.offsetX = Number(e, "offsetx");
     layer.offsetY = Number(e, "offsety");
+    layer.parallaxX = Number(e, "parallaxx", 1);
+    layer.parallaxY = Number(e, "parallaxy", 1);
     ReadProperties(e, layer.properties);
 }
 
@@ -213,6 +218,10 @@ void ReadObject(const XmlElement& e, TiledObject& object)
     object.rotation = Number(e, "rotation");
     object.visible = Flag(e, "visible", true);
     object.templateFile = Text(e, "template");
+    object.given = (e.Attribute("name") ? GivenName : 0) |
+                   (e.Attribute("width") || e.Attribute("height") ? GivenSize : 0) |
+                   (e.Attribute("rotation") ? GivenRotation : 0) | (e.Attribute("visible") ? GivenVisible : 0) |
+                   (e.Attribute("gid") ? GivenGid : 0);
     if (e.Attribute("gid")) {
         const int64_t gid = Integer(e, "gid");
         if (gid < 0 || gid > UINT32_MAX)
@@ -223,8 +232,10 @@ void ReadObject(const XmlElement& e, TiledObject& object)
     }
     for (const XmlElement& child : e.children)
         if (child.name == "ellipse" || child.name == "point" || child.name == "polygon" ||
-            child.name == "polyline" || child.name == "text")
+            child.name == "polyline" || child.name == "text") {
             object.shape = child.name;
+            object.given |= GivenShape;
+        }
     ReadProperties(e, object.properties);
 }
 
@@ -235,7 +246,16 @@ void ReadLayers(const XmlElement& parent, std::vector<TiledLayer>& layers)
         if (e.name == "layer") {
             layer.kind = TiledLayer::Tiles;
             ReadLayerCommon(e, layer);
-            ReadTileLayer(e, layer);
+            try {
+                ReadTileLayer(e, layer);
+            } catch (const TmxError& error) {
+                // "line 9: why" becomes "line 9: layer 2 "packed": why".
+                const size_t colon = error.why.find(": ");
+                const std::string named = "layer " + std::to_string(layer.id) + " \"" + layer.name + "\": ";
+                throw TmxError{ colon == std::string::npos ? named + error.why
+                                                           : error.why.substr(0, colon + 2) + named +
+                                                                 error.why.substr(colon + 2) };
+            }
         } else if (e.name == "objectgroup") {
             layer.kind = TiledLayer::Objects;
             ReadLayerCommon(e, layer);
@@ -295,6 +315,9 @@ void ReadMap(const XmlElement& root, const std::string& path, const std::string&
         map.tilesets.push_back(std::move(tileset));
     }
     ReadLayers(root, map.layers);
+    std::string why;
+    if (!ResolveTemplates(map, folder, why))
+        throw TmxError{ why };
 }
 
 // Parses `size` bytes as XML; false with `why` naming `path`.
@@ -357,6 +380,45 @@ bool ReadTsxFile(const std::string& path, TiledTileset& tileset, std::string& wh
         return false;
     } catch (const std::bad_alloc&) {
         why = path + ": out of memory";
+        return false;
+    }
+    return true;
+}
+
+bool ReadTxFile(const std::string& path, TiledObject& object, TiledTileset& tileset, bool& hasTileset,
+                std::string& why)
+{
+    std::string bytes;
+    XmlElement root;
+    hasTileset = false;
+    if (!ReadMapFile(path, bytes, why) || !ParseXml(bytes.data(), bytes.size(), path, root, why))
+        return false;
+    try {
+        if (root.name != "template")
+            Fail(root, "the file holds a <" + root.name + ">, not a Tiled <template>");
+        bool hasObject = false;
+        for (const XmlElement& e : root.children) {
+            if (e.name == "tileset") {
+                tileset.firstGid = Integer(e, "firstgid");
+                const std::string source = Text(e, "source");
+                tileset.file = path;
+                tileset.folder = FolderOf(path);
+                if (!source.empty()) {
+                    if (!ReadExternalTileset(JoinPath(FolderOf(path), source), tileset, why))
+                        return false;
+                } else {
+                    ReadTilesetBody(e, tileset);
+                }
+                hasTileset = true;
+            } else if (e.name == "object") {
+                ReadObject(e, object);
+                hasObject = true;
+            }
+        }
+        if (!hasObject)
+            Fail(root, "the template holds no <object>");
+    } catch (const TmxError& error) {
+        why = path + ": " + error.why;
         return false;
     }
     return true;

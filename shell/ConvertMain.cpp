@@ -387,7 +387,8 @@ static std::vector<std::string> InputsOf(const TiledMap& map)
 // What a run of imports shares: the tilesets and images read so far.
 struct ImportRun {
     ImportOptions options;
-    TilesetShelf tilesets;
+    TilesetShelf tilesets;                                // each external tileset, read once
+    TileImageCacheOwner images = NewTileImageCache();     // each tile image, decoded once
 };
 
 // Converts the map `input` into the level `output`; the exit status.
@@ -504,7 +505,7 @@ int main(int argc, char** argv)
     // shares the tilesets and the images read before it.
     ImportRun run;
     run.options.strict = request.strict;
-    run.options.images = nullptr;   // the run's TileImageCache
+    run.options.images = run.images.get();
     if (!request.outputDir.empty())
         return ImportBatch(request, run);
 

@@ -7,6 +7,7 @@
 #include "files/TiledImport.h"
 #include "files/TiledMap.h"
 #include "platform/imagecodec.h"
+#include "tiled/tiled_test_files.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -24,38 +25,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace fs = std::filesystem;
-
 namespace {
-
-std::string Slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
-void Spit(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// This process's scratch folders, removed when it ends (kept for a look
-// when LE_KEEP_SCRATCH is set).
-const fs::path& ScratchRoot()
-{
-    static const struct Root {
-        fs::path path = fs::temp_directory_path() / ("leveledit-tiled-" + std::to_string(::getpid()));
-        ~Root()
-        {
-            std::error_code ignored;
-            if (!std::getenv("LE_KEEP_SCRATCH"))
-                fs::remove_all(path, ignored);
-        }
-    } root;
-    return root.path;
-}
 
 // The address space this process holds, in bytes.
 long long MemoryInUse()
@@ -66,57 +36,6 @@ long long MemoryInUse()
         if (line.compare(0, 7, "VmSize:") == 0)
             return std::atoll(line.c_str() + 7) * 1024;
     return 0;
-}
-
-// A fresh folder for one test.
-fs::path ScratchFolder(const std::string& name)
-{
-    const fs::path folder = ScratchRoot() / name;
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
-
-// A path as one word of a shell command.
-std::string Sh(const fs::path& path) { return "'" + path.string() + "'"; }
-
-// Runs a command line; its exit status.
-int Run(const std::string& command) { return std::system((command + " > /dev/null 2>&1").c_str()); }
-
-// Tiled's programs, without a display, each with a runtime folder of its own.
-std::string TiledEnvironment()
-{
-    static const fs::path runtime = [] {
-        const fs::path p = ScratchFolder("xdg-runtime");
-        fs::permissions(p, fs::perms::owner_all);
-        return p;
-    }();
-    return "QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=" + runtime.string() + " ";
-}
-
-// Saves `from` as Tiled saves it, in the format of `to`'s extension.
-void TiledSave(const fs::path& from, const fs::path& to)
-{
-    const std::string format = to.extension() == ".json" ? "json " : "";
-    ASSERT_EQ(Run(TiledEnvironment() + "tiled --export-map " + format + Sh(from) + " " + Sh(to)), 0)
-        << "Tiled could not save " << from << " as " << to;
-}
-
-RgbaImage ReadPng(const fs::path& path)
-{
-    RgbaImage image;
-    const std::string bytes = Slurp(path);
-    std::string why;
-    EXPECT_TRUE(DecodePng(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), image, why, 1u << 28))
-        << path << ": " << why;
-    return image;
-}
-
-void WritePng(const fs::path& path, const std::vector<uint32_t>& pixels, int width, int height)
-{
-    std::string png, why;
-    ASSERT_TRUE(EncodePngPixels(pixels.data(), width, height, true, png, why)) << why;
-    Spit(path, png);
 }
 
 // --- the tileset pictures ------------------------------------------------------------
@@ -549,6 +468,8 @@ const char* const Plain = "gid=\"1\" x=\"96\" y=\"96\" width=\"32\" height=\"32\
 
 } // namespace
 
+// With --strict, import refuses all a level cannot hold, as it always did;
+// without it, the same maps convert (TiledImport.LeftOutWithWarnings).
 TEST(TiledImport, RefusalsNameWhatALevelCannotShow)
 {
     const std::string snap = "is not whole pixels; snap it to pixels (View > Snapping > Snap to Pixels) and save again";
@@ -638,7 +559,7 @@ TEST(TiledImport, RefusalsNameWhatALevelCannotShow)
           SmallMap("", "orthogonal",
                    " <layer id=\"2\" name=\"packed\" width=\"10\" height=\"8\">\n"
                    "  <data encoding=\"base64\" compression=\"zstd\">\n   KLUv/SAAAQAA\n  </data>\n </layer>\n"),
-          "line 9: zstd-compressed tile data cannot be read: re-save the map with the tile layer format CSV or "
+          "line 9: layer 2 \"packed\": zstd-compressed tile data cannot be read: re-save the map with the tile layer format CSV or "
           "Base64 (zlib compressed)",
           false },
     };
@@ -669,7 +590,9 @@ TEST(TiledImport, RefusalsNameWhatALevelCannotShow)
             } else {
                 continue;
             }
-            const ImportResult result = ImportMap(map.string(), (folder / "level.lvl").string());
+            ImportOptions strict;
+            strict.strict = true;
+            const ImportResult result = ImportMap(map.string(), (folder / "level.lvl").string(), strict);
             EXPECT_FALSE(result.ok);
             std::string expected = row.expected;
             if (std::string(format) == "json" && expected.compare(0, 5, "line ") == 0)
@@ -696,8 +619,8 @@ TEST(TiledImport, ImageLayersAreLeftOutWithAWarning)
     const ImportResult result = ImportMap((folder / "map.tmx").string(), (folder / "level.lvl").string());
     ASSERT_TRUE(result.ok) << result.error;
     ASSERT_EQ(result.warnings.size(), 1u);
-    EXPECT_EQ(result.warnings[0], "layer 2 \"sky\" is an image layer and is left out: a level draws only its "
-                                  "canvas behind the blocks");
+    EXPECT_EQ(result.warnings[0], (folder / "map.tmx").string() + ": layer \"sky\": image layer left out (a level "
+                                  "draws only its canvas behind the blocks)");
     EXPECT_EQ(Slurp(folder / "level.lvl"), "level_tiles.bmp level_tiles_mask.bmp\r\n96 64 1 0 32 32\r\n");
 }
 
@@ -924,6 +847,54 @@ TEST(TiledImport, HostileMapsStayInLittleMemory)
         }
 }
 
+// --- tilesets that would read outside their image -------------------------------------
+
+// A negative margin or spacing, or a tile past the image's edge, is refused
+// naming the tileset, in every mode: cutting it would read pixels the
+// picture does not have.
+TEST(TiledImport, TilesReadOnlyInsideTheirImage)
+{
+    struct Row {
+        const char* name;
+        std::string attributes;   // of the tileset over ground.png (71 x 71)
+        uint32_t gid;
+        std::string expected;
+    };
+    const std::vector<Row> rows = {
+        { "negative margin", "tilewidth=\"32\" tileheight=\"32\" margin=\"-40\"", 1,
+          "tileset \"t\" has a negative margin -40" },
+        { "very negative margin", "tilewidth=\"32\" tileheight=\"32\" margin=\"-9007199254740992\"", 1,
+          "tileset \"t\" has a negative margin -9007199254740992" },
+        { "negative spacing", "tilewidth=\"32\" tileheight=\"32\" spacing=\"-99999\"", 1,
+          "tileset \"t\" has a negative spacing -99999" },
+        { "tile past the bottom edge", "tilewidth=\"64\" tileheight=\"32\"", 3,
+          "layer 1 \"cells\", cell 0, 0: tile 2 lies outside the image of tileset \"t\"" },
+        { "huge margin", "tilewidth=\"32\" tileheight=\"32\" margin=\"9007199254740992\"", 1,
+          "layer 1 \"cells\", cell 0, 0: tile 0 lies outside the image of tileset \"t\"" },
+        { "huge tile", "tilewidth=\"9007199254740992\" tileheight=\"32\" spacing=\"9007199254740992\"", 1,
+          "layer 1 \"cells\", cell 0, 0: width 9007199254740992 is outside the 16 bits of a level (-32768 to 32767)" },
+    };
+    const fs::path folder = ScratchFolder("outside");
+    WriteTilesetImages(folder);
+    for (const Row& row : rows)
+        for (bool strict : { false, true }) {
+            SCOPED_TRACE(std::string(row.name) + (strict ? ", strict" : ""));
+            const fs::path map = folder / "map.tmx";
+            Spit(map, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.8\" orientation=\"orthogonal\" "
+                      "width=\"2\" height=\"1\" tilewidth=\"32\" tileheight=\"32\">\n"
+                      " <tileset firstgid=\"1\" name=\"t\" " + row.attributes +
+                          ">\n  <image source=\"ground.png\" width=\"71\" height=\"71\"/>\n </tileset>\n"
+                          " <layer id=\"1\" name=\"cells\" width=\"2\" height=\"1\"><data encoding=\"csv\">" +
+                          std::to_string(row.gid) + ",0</data></layer>\n</map>\n");
+            ImportOptions options;
+            options.strict = strict;
+            const ImportResult result = ImportMap(map.string(), (folder / "level.lvl").string(), options);
+            EXPECT_FALSE(result.ok);
+            EXPECT_EQ(result.error, map.string() + ": " + row.expected);
+            EXPECT_FALSE(fs::exists(folder / "level.lvl"));
+        }
+}
+
 // An external tileset is read once for a run, however many times and by
 // whatever names its maps give it: after the first map the file is spoilt,
 // and the second map still gets the tileset as it was read.
@@ -961,4 +932,55 @@ TEST(TiledImport, ATilesetIsReadOncePerRun)
     EXPECT_EQ(b.tilesets[0].firstGid, 5);
     EXPECT_EQ(b.tilesets[0].name, "strip");
     EXPECT_FALSE(ReadTiledMap((folder / "b.json").string(), b, why)) << "without the shelf the file is read again";
+}
+
+// An image is decoded once for the file it is, however the maps of a run
+// spell its name: a cache shared by two imports gives the second map the
+// picture the first one read, even after the file changed under a name
+// spelled another way.
+TEST(TiledImport, TileImagesAreKeptByTheFileTheyAre)
+{
+    const fs::path folder = ScratchFolder("spellings");
+    fs::create_directories(folder / "art");
+    auto writeArt = [&](uint32_t colour) {
+        WritePng(folder / "art" / "b.png", std::vector<uint32_t>(32 * 32, colour), 32, 32);
+    };
+    auto mapNaming = [&](const std::string& image, const std::string& name) {
+        Spit(folder / name, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.8\" "
+                            "orientation=\"orthogonal\" width=\"1\" height=\"1\" tilewidth=\"32\" tileheight=\"32\">\n"
+                            " <tileset firstgid=\"1\" name=\"t\" tilewidth=\"32\" tileheight=\"32\">\n"
+                            "  <image source=\"" + image + "\" width=\"32\" height=\"32\"/>\n </tileset>\n"
+                            " <layer id=\"1\" name=\"cells\" width=\"1\" height=\"1\"><data encoding=\"csv\">1"
+                            "</data></layer>\n</map>\n");
+        return (folder / name).string();
+    };
+    for (bool shared : { true, false }) {
+        SCOPED_TRACE(shared ? "shared cache" : "a cache each");
+        const TileImageCacheOwner cache = NewTileImageCache();
+        ImportOptions options;
+        options.images = shared ? cache.get() : nullptr;
+        writeArt(0xFF204080u);
+        ASSERT_TRUE(ImportMap(mapNaming("art/b.png", "one.tmx"), (folder / "one.lvl").string(), options).ok);
+        writeArt(0xFF80C020u);
+        ASSERT_TRUE(ImportMap(mapNaming("./art/../art/b.png", "two.tmx"), (folder / "two.lvl").string(), options).ok);
+        EXPECT_EQ(Slurp(folder / "one_tiles.bmp") == Slurp(folder / "two_tiles.bmp"), shared);
+    }
+}
+
+// Messages about objects of older maps, which have no ids, name the layer
+// and the object's place in it.
+TEST(TiledImport, ObjectsWithoutIdsAreNamedByTheirPlace)
+{
+    const fs::path folder = ScratchFolder("no-ids");
+    WriteTilesetImages(folder);
+    Spit(folder / "map.tmx", SmallMap("", "orthogonal",
+                                      " <objectgroup name=\"Walls\">\n"
+                                      "  <object gid=\"1\" x=\"0\" y=\"32\" width=\"32\" height=\"32\"/>\n"
+                                      "  <object x=\"40\" y=\"40\" width=\"32\" height=\"32\"/>\n"
+                                      " </objectgroup>\n"));
+    ImportOptions strict;
+    strict.strict = true;
+    const ImportResult result = ImportMap((folder / "map.tmx").string(), (folder / "level.lvl").string(), strict);
+    EXPECT_EQ(result.error, (folder / "map.tmx").string() + ": layer \"Walls\", object 2 (no id) is a rectangle; a "
+                                                            "level holds only tiles (tile objects and tile layers)");
 }
