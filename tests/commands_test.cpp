@@ -700,6 +700,47 @@ TEST_F(CommandsTest, TheFileDialogsStartWhereAFileWasLastChosen)
     else
         unsetenv("XDG_CONFIG_HOME");
 }
+
+// A settings file that is no plain small file is ignored: reading it holds
+// no command (a FIFO), fills no memory (a link to /dev/zero), and Save still
+// writes the level, its folder then kept in a settings file of its own.
+TEST_F(CommandsTest, SettingsThatAreNotAPlainSmallFileAreIgnored)
+{
+    const char* const before = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = before ? before : "";
+    const fs::path settings = dir / "config" / "leveledit" / "settings";
+    struct Case {
+        const char* what;
+        void (*make)(const fs::path&);
+    };
+    const Case cases[] = {
+        { "a FIFO", [](const fs::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); } },
+        { "a link to /dev/zero", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); } },
+        { "a file of 100 KB",
+          [](const fs::path& at) { std::ofstream(at) << "file-dialog-folder=/\n" << std::string(100 << 10, 'x'); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir / "config");
+        fs::create_directories(settings.parent_path());
+        setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+        c.make(settings);
+        Tile2 = { Block(200, 100, 1) };
+        LevelChanged = true;
+        QueueFileDialogPath(Path("saved.lvl"));
+        Command(40014);
+        EXPECT_FALSE(LevelChanged);
+        EXPECT_EQ(Read(Path("saved.lvl")).substr(0, 2), " \r") << "the level was saved";
+        ASSERT_FALSE(OpenedDialogs().empty());
+        EXPECT_EQ(OpenedDialogs().back().folder, fs::current_path().string());
+        EXPECT_EQ(Read(settings.string()), "file-dialog-folder=" + dir.string() + "\n");
+        fs::remove(Path("saved.lvl"));
+    }
+    if (before)
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+}
 #endif
 
 TEST_F(CommandsTest, ClearingDuringADragEndsTheDrag)
