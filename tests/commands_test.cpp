@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -641,14 +642,85 @@ TEST_F(CommandsTest, AChangedLevelIsKeptBeforeItIsDiscarded)
     EXPECT_FALSE(fs::exists(folder / "level-2000-01-01_00-00-16.lvl")) << "the oldest went";
     EXPECT_TRUE(fs::exists(folder / "level-2000-01-01_00-00-34.lvl"));
 
-    // A folder that cannot be made: the quit goes on.
+    // A folder that cannot be made: the copy goes to the temporary folder;
+    // when that fails too, the caller is told why, and the quit goes on.
     std::ofstream(dir / "file") << "x";
     setenv(variable, (dir / "file").string().c_str(), 1);
+#ifndef _WIN32
+    const char* const temporary = std::getenv("TMPDIR");
+    const std::string temporaryBefore = temporary ? temporary : "";
+    fs::create_directories(dir / "tmp");
+    setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+    LevelChanged = true;
+    const std::string inTemporary = KeepRecoveryCopy();
+    EXPECT_EQ(fs::path(inTemporary).parent_path(), dir / "tmp" / "leveledit");
+    EXPECT_TRUE(fs::is_regular_file(inTemporary));
+    setenv("TMPDIR", (dir / "file").c_str(), 1);
+    std::string failure;
+    EXPECT_EQ(KeepRecoveryCopy(&failure), "");
+    EXPECT_EQ(failure.rfind("The changed level could not be kept: ", 0), 0u) << failure;
+    setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+#endif
     hWnd = StartEditorWindow();
     Tile2 = { Block(200, 100, 1) };
     drag();
     Key('Q');
     EXPECT_FALSE(IsWindow(hWnd));
+#ifndef _WIN32
+    if (temporary)
+        setenv("TMPDIR", temporaryBefore.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+#endif
+
+    if (before)
+        setenv(variable, saved.c_str(), 1);
+    else
+        unsetenv(variable);
+}
+
+// A copy is a new file: a link at the name it would take, even one that
+// leads nowhere, is not written through, and the next name is taken.  Its
+// images are named by the absolute paths they were read from, so that the
+// copy opens from any folder.
+TEST_F(CommandsTest, ARecoveryCopyIsANewFileNamingItsImagesAbsolutely)
+{
+#ifdef _WIN32
+    const char* const variable = "LOCALAPPDATA";
+#else
+    const char* const variable = "XDG_STATE_HOME";
+#endif
+    const char* const before = std::getenv(variable);
+    const std::string saved = before ? before : "";
+    setenv(variable, (dir / "state").string().c_str(), 1);
+    const fs::path folder = dir / "state" / "leveledit";
+    fs::create_directories(folder);
+    // Links at this second's name and the next's, in case the second turns.
+    for (int ahead = 0; ahead < 2; ++ahead) {
+        const std::time_t at = std::time(nullptr) + ahead;
+        char stamp[64];
+        std::strftime(stamp, sizeof stamp, "level-%Y-%m-%d_%H-%M-%S.lvl", std::localtime(&at));
+        std::error_code error;
+        fs::create_symlink(dir / ("target" + std::to_string(ahead)), folder / stamp, error);
+        if (error)
+            GTEST_SKIP() << "no symbolic links here: " << error.message();
+    }
+    std::strcpy(tiles, "../elsewhere/t.bmp");
+    std::strcpy(mask, "m.bmp");
+    tilesFrom = (dir / "art" / "t.bmp").string();
+    maskFrom.clear();
+    Tile2 = { Block(200, 100, 1) };
+    LevelChanged = true;
+    Key('C');
+    EXPECT_FALSE(fs::exists(dir / "target0"));
+    EXPECT_FALSE(fs::exists(dir / "target1"));
+    std::vector<fs::path> copies;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (!entry.is_symlink())
+            copies.push_back(entry.path());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_NE(copies[0].stem().string().find("-2"), std::string::npos) << copies[0];
+    EXPECT_EQ(Read(copies[0].string()).substr(0, tilesFrom.size() + 8), tilesFrom + " m.bmp\r\n");
 
     if (before)
         setenv(variable, saved.c_str(), 1);
