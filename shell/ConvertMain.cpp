@@ -17,6 +17,7 @@
 #include "files/TiledImport.h"
 #include "files/TiledMap.h"
 #include "model/Main.h"
+#include "shell/Console.h"
 #include "shell/Reports.h"
 #include "shell/Usage.h"
 
@@ -339,6 +340,7 @@ static void UseHugePagesForTheHeap(char** argv)
 
 int main(int argc, char** argv)
 {
+    StartConsole(argc, argv);
 #ifdef __linux__
     UseHugePagesForTheHeap(argv);
 #endif

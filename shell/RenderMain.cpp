@@ -10,6 +10,7 @@
 #include "model/Main.h"
 #include "resources/resource.h"
 #include "shell/Reports.h"
+#include "shell/Console.h"
 #include "shell/Usage.h"
 
 #include <chrono>
@@ -361,6 +362,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    StartConsole(argc, argv);
 #ifdef SIGXFSZ
     // A picture past the file-size limit is a failed write (exit status 2),
     // not a killed process.

@@ -8,6 +8,7 @@
 #include "model/Main.h"
 #include "resources/resource.h"
 #include "shell/Commands.h"
+#include "shell/Console.h"
 #include "shell/Reports.h"
 #include "shell/Usage.h"
 #include "resources/Resources.h"
@@ -34,7 +35,7 @@ std::vector<std::string> CommandArgs()
         std::string narrow(bytes > 0 ? bytes : 1, '\0');
         WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, &narrow[0], int(narrow.size()), nullptr, nullptr);
         narrow.resize(narrow.find('\0'));
-        args.push_back(narrow);
+        args.push_back(i == 0 ? narrow : ConsoleOption(narrow));
     }
     LocalFree(argv);
     return args;
