@@ -248,9 +248,14 @@ ReadResult parse(TextSource& inFile, const char* name)
     const char* TileName = images.tiles;
     const char* MaskName = images.mask;
 
-    // The images.  An empty name leaves its surface as it is; a name read
-    // is kept in tiles/mask as written, so that saving the level again keeps
-    // its images, although the image may be found beside the level.
+    // The images, once the records are read: a level that fails (a read
+    // error, no memory) leaves the images and names as they were, as the
+    // caller puts the old blocks back.  An empty name leaves its surface as
+    // it is; a name read is kept in tiles/mask as written, so that saving
+    // the level again keeps its images, although the image may be found
+    // beside the level.
+    if (!result.Ok())
+        return result;
     if (TileName[0]) {
         tilesFrom = LoadNamedImage(bmoBlock, TileName, name, "level", result.images);
         std::memcpy(tiles, TileName, sizeof tiles);

@@ -5,7 +5,9 @@
 #include "shell/Reports.h"
 #include "support/ordinary_user.h"
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -273,6 +275,61 @@ TEST_F(LevelFile, ReadsAStreamThatCannotSeek)
     EXPECT_EQ(Tile2.size(), blocks.size());
     EXPECT_EQ(read.warning.rfind("Stopped reading level: field 3 (type) of a record cannot be read;", 0), 0u) << read.warning;
     EXPECT_EQ(read.line, 0);
+}
+
+// A source whose bytes end in a read error after `good` bytes.
+class FailingText : public TextSource {
+public:
+    FailingText(std::string text, std::size_t good) : text(std::move(text)), good(good) {}
+    long long Read(char* out, std::size_t size) override
+    {
+        if (at >= good)
+            return -1;
+        const std::size_t n = std::min(size, good - at);
+        std::memcpy(out, text.data() + at, n);
+        at += n;
+        return static_cast<long long>(n);
+    }
+
+private:
+    std::string text;
+    std::size_t good, at = 0;
+};
+
+// A level that fails after its header named images changes neither the
+// images nor their names: the caller puts the old blocks back, and they
+// must show as they did.
+TEST_F(LevelFile, AFailedReadKeepsTheImagesAndTheirNames)
+{
+    WriteStrip("new.bmp", 4, 4, { 0x00FF00, 0x0000FF });
+    const std::string level = "new.bmp new.bmp\r\n1 2 3 4 5 6\r\n7 8 9 10 11 12\r\n";
+    struct Case {
+        const char* what;
+        std::size_t good;   // bytes read before the error
+    } cases[] = {
+        { "right after the header", 17 },
+        { "after a record", 31 },
+        { "inside a record", 36 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bmoBlock.Load(NULL, WriteStrip("old.bmp", 4, 4, { 0xFF0000 }).c_str());
+        bmoMask.Destroy();
+        SetNames("old.bmp", "old-mask.bmp");
+        tilesFrom = Path("old.bmp");
+        maskFrom.clear();
+        const SurfaceLook block(bmoBlock), blockMask(bmoMask);
+        FailingText in(level, c.good);
+        const ReadResult read = parse(in, Path("x.lvl").c_str());
+        EXPECT_FALSE(read.Ok());
+        EXPECT_NE(read.failure.find("read error"), std::string::npos) << read.failure;
+        EXPECT_TRUE(SurfaceLook(bmoBlock) == block);
+        EXPECT_TRUE(SurfaceLook(bmoMask) == blockMask);
+        EXPECT_STREQ(tiles, "old.bmp");
+        EXPECT_STREQ(mask, "old-mask.bmp");
+        EXPECT_EQ(tilesFrom, Path("old.bmp"));
+        EXPECT_EQ(maskFrom, "");
+    }
 }
 
 TEST_F(LevelFile, EmptyNamesLeaveTheSurfacesAsTheyWere)
