@@ -74,7 +74,10 @@ TEST_F(LevelFile, ReadsBackWhatItWrote)
     tiles[0] = mask[0] = 0;
     const ReadResult read = LoadLvlFile(Path("level.lvl").c_str());
 
-    EXPECT_EQ(Problems(read), "") << "no failure, no warning, no image missing";
+    // Most of these blocks lie outside the window: said, and read all the same.
+    EXPECT_EQ(Problems(read), "Unexpected in level \"" + Path("level.lvl") +
+                                  "\": 6001 blocks lie wholly outside the window (800 x 600), the first at x -20000, y 0\n")
+        << "no failure, no other warning, no image missing";
     EXPECT_TRUE(SameList(Tile2, written));
     EXPECT_TRUE(SameSprite(Tile, written.back())) << "Tile holds the last record read";
     EXPECT_EQ(std::string(tiles), image) << "the level's names are kept for saving again";
@@ -275,6 +278,39 @@ TEST_F(LevelFile, ReadsAStreamThatCannotSeek)
     EXPECT_EQ(Tile2.size(), blocks.size());
     EXPECT_EQ(read.warning.rfind("Stopped reading level: field 3 (type) of a record cannot be read;", 0), 0u) << read.warning;
     EXPECT_EQ(read.line, 0);
+}
+
+// A file that does not look like a level is read as one all the same, with
+// a warning that says why: a tile set, a map or a picture opened by
+// mistake, or blocks nobody can see.
+TEST_F(LevelFile, WhatDoesNotLookLikeALevelIsReadWithAWarning)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t blocks;
+        std::string unexpected;   // "" for none
+    } cases[] = {
+        { "a level", "i m\r\n10 20 1 0 32 32\r\n", 1, "" },
+        { "a tile set", "i m set 11 624 36 32 32 1\r\n", 0,
+          "line 1 holds more than the two image names, so this may not be a level" },
+        { "a map", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.8\">\n", 0,
+          "line 1 holds more than the two image names and no block was read although text follows, so this may "
+          "not be a level" },
+        { "a picture", Bytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR"), 0,
+          "no block was read although text follows, so this may not be a level" },
+        { "blocks outside the window", "i m\r\n10 20 1 0 32 32\r\n800 0 1 0 32 32\r\n-32 -32 1 0 32 32\r\n", 3,
+          "2 blocks lie wholly outside the window (800 x 600), the first at x 800, y 0" },
+        { "blocks touching its edges", "i m\r\n799 0 1 0 32 32\r\n-31 -31 1 0 32 32\r\n", 2, "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tile2.clear();
+        const ReadResult read = LoadLvlFile(WriteFile("x.lvl", c.text).c_str());
+        EXPECT_TRUE(read.Ok()) << read.failure;
+        EXPECT_EQ(Tile2.size(), c.blocks);
+        EXPECT_EQ(read.unexpected, c.unexpected.empty() ? "" : "Unexpected in level: " + c.unexpected);
+    }
 }
 
 // A source whose bytes end in a read error after `good` bytes.
