@@ -73,6 +73,15 @@ BOOL MaskedBitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcMask, HDC hdcIma
 // The vector unit the masked blit's loops run on: "avx512f", "avx2", or
 // "default" for the 128-bit unit every x86-64 has (or another processor).
 LPCSTR BlitVectorUnit();
+// The user's documents folder, where a file dialog starts when nothing
+// better is known: Windows' Documents, the XDG documents folder on Linux
+// (the home folder when it does not exist).  "" when the system names none.
+std::string DocumentsFolder();
+// The folder of the level last opened or saved, kept across runs: in the
+// settings file on Linux, under HKEY_CURRENT_USER\Software\LevelEdit on
+// Windows.  "" when none was kept.
+std::string KeptLevelFolder();
+void KeepLevelFolder(const std::string& folder);
 // LoadImageA(nullptr, name, type, cx, cy, LR_LOADFROMFILE), which also says
 // why it gave null: *why (when not null) is set to the reason in words ("no
 // such file", "truncated pixel data", ...), or "" when the image was read.

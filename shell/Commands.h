@@ -7,6 +7,10 @@
 BOOL GetFileName(HWND hwnd, char* pszFileName);
 // The save dialog, then the level writer.
 BOOL SaveFile(HWND hwnd, char* pszFileName);
+// Keeps the folder of a level opened or saved (or named at start-up): the
+// level dialogs start there while it can be written, else in the user's
+// documents folder.
+void RememberLevelFile(const char* path);
 // The About dialog's procedure.
 INT_PTR CALLBACK AboutDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 

@@ -180,8 +180,8 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
     // user's choice (a file manager passes the file opened with the editor),
     // so a failure is shown as well as written to stderr, and the editor
     // starts all the same.
-    if (Args.size() >= 2)
-        ShowReadResult(LoadLvlFile(Args[1].c_str()));
+    if (Args.size() >= 2 && ShowReadResult(LoadLvlFile(Args[1].c_str())).Ok())
+        RememberLevelFile(Args[1].c_str());
 
     // For start-up measurements and tests: LEVELEDIT_QUIT_AFTER_FRAMES=N
     // closes the window once the N-th frame has been presented, and the

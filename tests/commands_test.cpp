@@ -741,17 +741,18 @@ TEST_F(CommandsTest, TheFileDialogsStartWhereAFileWasLastChosen)
     fs::create_directories(dir / "tiles");
     std::ofstream(dir / "tiles" / "set.til") << " ";
 
-    // Nothing chosen yet: the working folder.
+    // The tile set and animation dialogs (the level dialogs have a rule of
+    // their own).  Nothing chosen yet: the working folder.
     QueueFileDialogCancel();
-    Command(40012);
+    Command(40025);
     ASSERT_EQ(OpenedDialogs().size(), 1u);
     EXPECT_EQ(OpenedDialogs()[0].folder, here);
 
-    // A tile set chosen: the next dialog, of any kind, starts in its folder.
+    // A tile set chosen: the next dialog starts in its folder.
     QueueFileDialogPath((dir / "tiles" / "set.til").string());
     Command(40025);
     QueueFileDialogCancel();
-    Command(40014);
+    Command(40025);
     ASSERT_GE(OpenedDialogs().size(), 3u);
     EXPECT_EQ(OpenedDialogs().back().folder, (dir / "tiles").string());
     EXPECT_EQ(Read((dir / "config" / "leveledit" / "settings").string()),
@@ -760,11 +761,11 @@ TEST_F(CommandsTest, TheFileDialogsStartWhereAFileWasLastChosen)
     // A cancel changes nothing; a remembered folder that is gone gives the
     // working folder again.
     QueueFileDialogCancel();
-    Command(40012);
+    Command(40025);
     EXPECT_EQ(OpenedDialogs().back().folder, (dir / "tiles").string());
     fs::remove_all(dir / "tiles");
     QueueFileDialogCancel();
-    Command(40012);
+    Command(40025);
     EXPECT_EQ(OpenedDialogs().back().folder, here);
 
     if (before)
@@ -772,6 +773,81 @@ TEST_F(CommandsTest, TheFileDialogsStartWhereAFileWasLastChosen)
     else
         unsetenv("XDG_CONFIG_HOME");
 }
+
+// The level dialogs start where a level was last opened or saved, and in
+// the user's documents folder while there is none, or it cannot be written:
+// never in the folder of a tile set just loaded, such as the installed
+// examples, where Save would fail.  (The Linux layer records the folder a
+// dialog starts in.)
+#ifndef _WIN32
+TEST_F(CommandsTest, TheLevelDialogsStartWhereALevelWasLastOpenedOrSaved)
+{
+    const char* const home = std::getenv("HOME");
+    const std::string homeBefore = home ? home : "";
+    const char* const config = std::getenv("XDG_CONFIG_HOME");
+    const std::string configBefore = config ? config : "";
+    fs::create_directories(dir / "home" / "Documents");
+    setenv("HOME", (dir / "home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    const std::string documents = DocumentsFolder();
+    EXPECT_EQ(documents, (dir / "home" / "Documents").string());
+    for (const char* folder : { "examples", "levels", "saved" })
+        fs::create_directories(dir / folder);
+    std::ofstream(dir / "examples" / "demo.til") << " ";
+    std::ofstream(dir / "levels" / "a.lvl", std::ios::binary) << " \r\n1 2 3 4 5 6\r\n";
+
+    struct Step {
+        const char* what;
+        int command;
+        std::string chosen;   // "" to cancel the dialog
+        std::string expected;   // the folder the dialog starts in
+    } steps[] = {
+        { "a tile set loaded from the examples", 40025, (dir / "examples" / "demo.til").string(), "" },
+        { "Save before any level", 40014, "", documents },
+        { "Open before any level", 40012, (dir / "levels" / "a.lvl").string(), documents },
+        { "Save after an Open", 40014, (dir / "saved" / "b.lvl").string(), (dir / "levels").string() },
+        { "a tile set loaded again", 40025, (dir / "examples" / "demo.til").string(), "" },
+        { "Open after a Save", 40012, "", (dir / "saved").string() },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.chosen.empty())
+            QueueFileDialogCancel();
+        else
+            QueueFileDialogPath(step.chosen);
+        Command(step.command);
+        ASSERT_FALSE(OpenedDialogs().empty());
+        if (!step.expected.empty()) {
+            EXPECT_EQ(OpenedDialogs().back().folder, step.expected);
+        }
+    }
+    // The folder gone: the documents again.
+    fs::remove_all(dir / "saved");
+    QueueFileDialogCancel();
+    Command(40014);
+    EXPECT_EQ(OpenedDialogs().back().folder, documents);
+
+    // Kept for the next run, which starts there too.
+    EXPECT_NE(Read((dir / "config" / "leveledit" / "settings").string()).find("level-folder=" + (dir / "saved").string() + "\n"),
+              std::string::npos);
+    LevelFolder.clear();
+    fs::create_directories(dir / "levels");
+    QueueFileDialogPath((dir / "levels" / "a.lvl").string());
+    Command(40012);
+    ResetEditorState();
+    hWnd = StartEditorWindow();
+    QueueFileDialogCancel();
+    Command(40014);
+    EXPECT_EQ(OpenedDialogs().back().folder, (dir / "levels").string()) << "the next run";
+
+    if (home)
+        setenv("HOME", homeBefore.c_str(), 1);
+    if (config)
+        setenv("XDG_CONFIG_HOME", configBefore.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+}
+#endif
 
 // A settings file that is no plain small file is ignored: reading it holds
 // no command (a FIFO), fills no memory (a link to /dev/zero), and Save still
@@ -797,15 +873,18 @@ TEST_F(CommandsTest, SettingsThatAreNotAPlainSmallFileAreIgnored)
         fs::create_directories(settings.parent_path());
         setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
         c.make(settings);
+        QueueFileDialogCancel();
+        Command(40025);
+        ASSERT_FALSE(OpenedDialogs().empty());
+        EXPECT_EQ(OpenedDialogs().back().folder, fs::current_path().string()) << "no folder read from it";
         Tile2 = { Block(200, 100, 1) };
         LevelChanged = true;
         QueueFileDialogPath(Path("saved.lvl"));
         Command(40014);
         EXPECT_FALSE(LevelChanged);
         EXPECT_EQ(Read(Path("saved.lvl")).substr(0, 2), " \r") << "the level was saved";
-        ASSERT_FALSE(OpenedDialogs().empty());
-        EXPECT_EQ(OpenedDialogs().back().folder, fs::current_path().string());
-        EXPECT_EQ(Read(settings.string()), "file-dialog-folder=" + dir.string() + "\n");
+        EXPECT_EQ(Read(settings.string()),
+                  "file-dialog-folder=" + dir.string() + "\nlevel-folder=" + dir.string() + "\n");
         fs::remove(Path("saved.lvl"));
     }
     if (before)
