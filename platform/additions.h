@@ -77,11 +77,11 @@ LPCSTR BlitVectorUnit();
 // better is known: Windows' Documents, the XDG documents folder on Linux
 // (the home folder when it does not exist).  "" when the system names none.
 std::string DocumentsFolder();
-// The folder of the level last opened or saved, kept across runs: in the
-// settings file on Linux, under HKEY_CURRENT_USER\Software\LevelEdit on
-// Windows.  "" when none was kept.
-std::string KeptLevelFolder();
-void KeepLevelFolder(const std::string& folder);
+// A value the program keeps across runs under `key` ("level-folder"): in
+// the settings file on Linux, under HKEY_CURRENT_USER\Software\LevelEdit
+// on Windows.  "" when none is kept; keeping "" forgets it.
+std::string KeptSetting(const char* key);
+void KeepSetting(const char* key, const std::string& value);
 // LoadImageA(nullptr, name, type, cx, cy, LR_LOADFROMFILE), which also says
 // why it gave null: *why (when not null) is set to the reason in words ("no
 // such file", "truncated pixel data", ...), or "" when the image was read.

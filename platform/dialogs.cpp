@@ -70,18 +70,6 @@ std::string DocumentsFolder()
     return QDir::homePath().toStdString();
 }
 
-static const char LevelFolderSetting[] = "level-folder";
-
-std::string KeptLevelFolder()
-{
-    return ReadSetting(LevelFolderSetting);
-}
-
-void KeepLevelFolder(const std::string& folder)
-{
-    WriteSetting(LevelFolderSetting, folder);
-}
-
 // Keeps the folder of the file chosen (an absolute path) for the next dialog.
 static void RememberFolder(const std::string& chosen)
 {

@@ -1,6 +1,8 @@
 // settings.cpp -- the Linux layer's settings file (settings.h).
 #include "platform/settings.h"
 
+#include "platform/win32.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -141,4 +143,14 @@ bool WriteSetting(const std::string& key, const std::string& value)
         unlink(temporary.c_str());
     }
     return ok;
+}
+
+std::string KeptSetting(const char* key)
+{
+    return ReadSetting(key);
+}
+
+void KeepSetting(const char* key, const std::string& value)
+{
+    WriteSetting(key, value);
 }

@@ -27,11 +27,11 @@ LRESULT OnKeyDown(HWND hWndMain, WPARAM wParam)
         resetValues();
         break;
     case 'Q':
-        DestroyWindow(hWndMain);
+        QuitEditor(hWndMain);
         break;
     case 'C':
         // Cleared without asking; a changed level is kept first.
-        KeepRecoveryCopy();
+        KeepChangedLevel(hWndMain);
         ClearLevel();
         LevelChanged = false;
         break;
@@ -65,6 +65,40 @@ LRESULT OnMouse(HWND hWndMain, UINT uMsg, LPARAM lParam)
 }
 
 //
+// Quitting, and the copies of a changed level
+//
+
+static const char RecoveryCopySetting[] = "recovery-copy";
+
+void KeepChangedLevel(HWND owner)
+{
+    std::string failure;
+    const std::string copy = KeepRecoveryCopy(&failure);
+    if (!copy.empty())
+        KeepSetting(RecoveryCopySetting, copy);
+    else if (!failure.empty())
+        MessageBoxA(owner, failure.c_str(), "Map/Level Editor", MB_OK | MB_ICONERROR);
+}
+
+void QuitEditor(HWND hWndMain)
+{
+    // Without asking: a changed level is kept (or the failure shown) while
+    // the window still shows, and the window then goes.
+    KeepChangedLevel(hWndMain);
+    LevelChanged = false;
+    DestroyWindow(hWndMain);
+}
+
+std::string TakeRecoveryNotice()
+{
+    const std::string copy = KeptSetting(RecoveryCopySetting);
+    if (copy.empty())
+        return "";
+    KeepSetting(RecoveryCopySetting, "");
+    return "A changed level was kept when the editor last closed: " + copy + ". Open it with File > Open.";
+}
+
+//
 // Dialogs
 //
 
@@ -91,6 +125,8 @@ static void StartDialogRecord(OPENFILENAMEA& ofn, HWND hwnd, char* pszFileName)
     ofn.nMaxFile = 260;
 }
 
+static const char LevelFolderSetting[] = "level-folder";
+
 void RememberLevelFile(const char* path)
 {
     const std::string name = path ? path : "";
@@ -104,7 +140,7 @@ void RememberLevelFile(const char* path)
     if (!error)
         folder = NameOf(absolute);
     LevelFolder = folder;
-    KeepLevelFolder(folder);
+    KeepSetting(LevelFolderSetting, folder);
 }
 
 // True when a file can be made in `folder`: tried, as no attribute says it
@@ -127,7 +163,7 @@ static const char* LevelDialogFolder()
 {
     static std::string folder;
     if (LevelFolder.empty())
-        LevelFolder = KeptLevelFolder();
+        LevelFolder = KeptSetting(LevelFolderSetting);
     folder = !LevelFolder.empty() && Writable(LevelFolder) ? LevelFolder : DocumentsFolder();
     return folder.empty() ? nullptr : folder.c_str();
 }
@@ -138,7 +174,7 @@ static const char* LevelDialogFolder()
 static void OpenLevel(const char* filename)
 {
     // Replaced without asking; a changed level is kept first.
-    KeepRecoveryCopy();
+    KeepChangedLevel(ReportOwner);
 
     std::vector<Sprite> previous;
     previous.swap(Tile2);
@@ -246,7 +282,7 @@ LRESULT OnCommand(HWND hWndMain, WPARAM wParam)
 
     switch (LOWORD(wParam)) {
     case ID_FILE_EXIT:
-        DestroyWindow(hWndMain);
+        QuitEditor(hWndMain);
         break;
 
     case ID_FILE_OPEN:

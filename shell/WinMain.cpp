@@ -4,7 +4,6 @@
 #include "drawing/Frame.h"
 #include "files/File_Manager.h"
 #include "files/FindFile.h"
-#include "files/Recovery.h"
 #include "model/Main.h"
 #include "resources/resource.h"
 #include "shell/Commands.h"
@@ -183,6 +182,12 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
     if (Args.size() >= 2 && ShowReadResult(LoadLvlFile(Args[1].c_str())).Ok())
         RememberLevelFile(Args[1].c_str());
 
+    // A copy of a changed level kept since the last start is told of once,
+    // in the box shown after the first frame.
+    const std::string notice = TakeRecoveryNotice();
+    if (!notice.empty())
+        ShowReport(notice, true);
+
     // For start-up measurements and tests: LEVELEDIT_QUIT_AFTER_FRAMES=N
     // closes the window once the N-th frame has been presented, and the
     // program ends as it does when the user quits.
@@ -237,10 +242,14 @@ LRESULT CALLBACK TheWindowProc(HWND hWndMain, UINT uMsg, WPARAM wParam, LPARAM l
         WindowY = HIWORD(lParam);
         return 0;
 
+    case WM_CLOSE:
+        QuitEditor(hWndMain);
+        return 0;
+
     case WM_DESTROY:
-        // Q, Exit and the close box quit without asking; a changed level
-        // is kept first.
-        KeepRecoveryCopy();
+        // Q, Exit and the close box have kept a changed level already;
+        // any other end of the window keeps it here.
+        KeepChangedLevel(nullptr);
         for (BitMapObject* surface : Surfaces)
             surface->Destroy();
         PostQuitMessage(0);

@@ -728,6 +728,79 @@ TEST_F(CommandsTest, ARecoveryCopyIsANewFileNamingItsImagesAbsolutely)
         unsetenv(variable);
 }
 
+// A copy kept is told of once at the next start, in the box after the
+// first frame; a copy that cannot be written anywhere is said in a message
+// box while the window still shows, and the quit goes on without asking.
+TEST_F(CommandsTest, TheUserIsToldOfACopyKeptOrOfOneThatCouldNotBe)
+{
+#ifdef _WIN32
+    const char* const variable = "LOCALAPPDATA";
+#else
+    const char* const variable = "XDG_STATE_HOME";
+    const char* const config = std::getenv("XDG_CONFIG_HOME");
+    const std::string configBefore = config ? config : "";
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+#endif
+    const char* const before = std::getenv(variable);
+    const std::string saved = before ? before : "";
+    setenv(variable, (dir / "state").string().c_str(), 1);
+    TakeRecoveryNotice();   // none left from an earlier run
+
+    struct Case {
+        const char* what;
+        int key;   // the key that discards the level
+    } cases[] = { { "cleared with C", 'C' }, { "quit with Q", 'Q' } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!IsWindow(hWnd))
+            hWnd = StartEditorWindow();
+        Tile2 = { Block(200, 100, 1) };
+        LevelChanged = true;
+        Key(c.key);
+        std::vector<fs::path> copies;
+        for (const auto& entry : fs::directory_iterator(dir / "state" / "leveledit"))
+            copies.push_back(entry.path());
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(TakeRecoveryNotice(), "A changed level was kept when the editor last closed: " +
+                                            copies[0].string() + ". Open it with File > Open.");
+        EXPECT_EQ(TakeRecoveryNotice(), "") << "told once";
+        fs::remove_all(dir / "state");
+    }
+
+#ifndef _WIN32
+    // Neither the state folder nor the temporary folder can be written.
+    std::ofstream(dir / "file") << "x";
+    setenv(variable, (dir / "file").c_str(), 1);
+    const char* const temporary = std::getenv("TMPDIR");
+    const std::string temporaryBefore = temporary ? temporary : "";
+    setenv("TMPDIR", (dir / "file").c_str(), 1);
+    hWnd = StartEditorWindow();
+    Tile2 = { Block(200, 100, 1) };
+    LevelChanged = true;
+    const size_t shown = OpenedDialogs().size();
+    Key('Q');
+    EXPECT_FALSE(IsWindow(hWnd)) << "the quit goes on";
+    ASSERT_EQ(OpenedDialogs().size(), shown + 1);
+    EXPECT_EQ(OpenedDialogs().back().kind, "message");
+    EXPECT_EQ(OpenedDialogs().back().owner, hWnd) << "shown over the window, before it closed";
+    EXPECT_EQ(OpenedDialogs().back().text.rfind("The changed level could not be kept: ", 0), 0u)
+        << OpenedDialogs().back().text;
+    EXPECT_EQ(TakeRecoveryNotice(), "");
+    if (temporary)
+        setenv("TMPDIR", temporaryBefore.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    if (config)
+        setenv("XDG_CONFIG_HOME", configBefore.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+#endif
+    if (before)
+        setenv(variable, saved.c_str(), 1);
+    else
+        unsetenv(variable);
+}
+
 #ifndef _WIN32
 // Windows' common dialog, given no folder, starts where the user last chose
 // a file, and remembers it across runs; the Linux dialogs do the same, with

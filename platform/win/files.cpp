@@ -46,11 +46,11 @@ static std::wstring Wide(const std::string& narrow)
     return wide;
 }
 
-std::string KeptLevelFolder()
+std::string KeptSetting(const char* key)
 {
     wchar_t value[MAX_PATH * 4];
     DWORD size = sizeof value;
-    if (RegGetValueW(HKEY_CURRENT_USER, SettingsKey, L"LevelFolder", RRF_RT_REG_SZ, nullptr, value, &size) !=
+    if (RegGetValueW(HKEY_CURRENT_USER, SettingsKey, Wide(key).c_str(), RRF_RT_REG_SZ, nullptr, value, &size) !=
         ERROR_SUCCESS)
         return "";
     const int bytes = WideCharToMultiByte(CP_UTF8, 0, value, -1, nullptr, 0, nullptr, nullptr);
@@ -60,14 +60,14 @@ std::string KeptLevelFolder()
     return folder;
 }
 
-void KeepLevelFolder(const std::string& folder)
+void KeepSetting(const char* key, const std::string& value)
 {
-    HKEY key;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, SettingsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+    HKEY settings;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, SettingsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &settings, nullptr) !=
         ERROR_SUCCESS)
         return;
-    const std::wstring value = Wide(folder);
-    RegSetValueExW(key, L"LevelFolder", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                   DWORD((value.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(key);
+    const std::wstring wide = Wide(value);
+    RegSetValueExW(settings, Wide(key).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
+                   DWORD((wide.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(settings);
 }

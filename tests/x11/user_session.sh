@@ -164,4 +164,28 @@ copies=("$XDG_STATE_HOME"/leveledit/level-*.lvl)
 expected=$(printf '%s/examples/demo_tiles.bmp %s/examples/demo_tiles_mask.bmp\r\n184 164 3 0 32 32\r\n348 184 3 0 32 32\r\n380 184 3 0 32 32\r\n' "$root" "$root" | od -c)
 [ "$expected" = "$(od -c < "${copies[0]}")" ] || { cat -A "${copies[0]}"; fail "the recovery copy differs from the level"; }
 grep -q "kept in \"${copies[0]}\"" "$out/editor.log" || fail "stderr does not say where the copy is"
-echo "user session: tile set loaded, blocks placed, dragged, erased, saved and reopened; a recovery copy after Q"
+
+# 10. The next start tells of the copy once, in a message box over its
+#     first frame; the start after it says nothing.
+notice="A changed level was kept when the editor last closed: ${copies[0]}. Open it with File > Open."
+for run in told quiet; do
+  "$editor" > "$out/editor_$run.log" 2>&1 &
+  pid=$!
+  trap 'kill $pid 2>/dev/null || true' EXIT
+  win=$(wait_window '^Map/Level Editor$') || fail "the editor did not start again"
+  if [ $run = told ]; then
+    within 10 "no message box told of the copy" menu_open
+    grep -qxF "$notice" "$out/editor_$run.log" || fail "the notice reads: $(cat "$out/editor_$run.log")"
+    xdotool key Return
+    within 10 "the notice did not close" menu_closed
+  else
+    sleep 1
+    [ "$(windows)" -eq 1 ] || fail "the copy was told of twice"
+  fi
+  timeout 5 xdotool windowfocus --sync "$win" 2>/dev/null || true
+  xdotool key q
+  within 5 "the editor did not quit on Q" ended
+  trap - EXIT
+done
+echo "user session: tile set loaded, blocks placed, dragged, erased, saved and reopened; a recovery copy after Q,"
+echo "  told of once at the next start"
