@@ -21,8 +21,9 @@ class ImageNames : public FilesTest {};
 // relative path leads (another drive).
 std::string RelativeOrAbsolute(const std::string& file, const std::string& folder)
 {
-    const fs::path relative = fs::path(file).lexically_relative(folder);
-    return (relative.empty() ? fs::path(file) : relative).generic_string();
+    const fs::path absolute = fs::absolute(file);
+    const fs::path relative = absolute.lexically_relative(fs::absolute(folder));
+    return (relative.empty() ? absolute : relative).generic_string();
 }
 
 TEST_F(ImageNames, ANameIsKeptWhereItLeadsAndRewrittenWhereItWouldNot)

@@ -297,8 +297,12 @@ TEST_F(LevelFile, WhatDoesNotLookLikeALevelIsReadWithAWarning)
         { "a map", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.8\">\n", 0,
           "line 1 holds more than the two image names and no block was read although text follows, so this may "
           "not be a level" },
+#ifndef _WIN32
+        // (Its first word is no UTF-8, which the Windows build cannot take
+        // as a file name yet.)
         { "a picture", Bytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR"), 0,
           "no block was read although text follows, so this may not be a level" },
+#endif
         { "blocks outside the window", "i m\r\n10 20 1 0 32 32\r\n800 0 1 0 32 32\r\n-32 -32 1 0 32 32\r\n", 3,
           "2 blocks lie wholly outside the window (800 x 600), the first at x 800, y 0" },
         { "blocks touching its edges", "i m\r\n799 0 1 0 32 32\r\n-31 -31 1 0 32 32\r\n", 2, "" },

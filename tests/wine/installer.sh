@@ -166,6 +166,6 @@ for key in "$user_uninstall" 'HKCU\Software\LevelEdit' 'HKCU\Software\Classes\.l
 done
 
 echo "wine installer: installed with /S; files, Start-menu entry, versions, associations and uninstall entry in place;"
-echo "  a level opened by its association shows as levelrender.exe draws it; Q ends it; /S uninstall leaves nothing;"
+echo "  a level opened by its association shows as levelrender.exe draws it; Q ends it; /S uninstall leaves only the level the user saved in examples;"
 echo "  the same for the current user alone;"
 echo "  in $((SECONDS - start)) s"
