@@ -42,13 +42,35 @@ protected:
         ClearDialogSeam();
         dir = fs::temp_directory_path() / ("commands_test_" + std::to_string(::getpid()));
         fs::create_directories(dir);
+        // The settings and the recovery copies of the test's own, never the
+        // user's: a copy would be told of at the user's next start.
+        for (Variable& v : variables) {
+            const char* value = std::getenv(v.name);
+            v.had = value != nullptr;
+            v.value = value ? value : "";
+        }
+#ifndef _WIN32
+        setenv("XDG_CONFIG_HOME", (dir / "own-config").c_str(), 1);
+        setenv("XDG_STATE_HOME", (dir / "own-state").c_str(), 1);
+#endif
     }
     void TearDown() override
     {
         ClearDialogSeam();
         ResetEditorState();
         fs::remove_all(dir);
+        for (const Variable& v : variables) {
+            if (v.had)
+                setenv(v.name, v.value.c_str(), 1);
+            else
+                unsetenv(v.name);
+        }
     }
+    struct Variable {
+        const char* name;
+        bool had;
+        std::string value;
+    } variables[2] = { { "XDG_CONFIG_HOME", false, "" }, { "XDG_STATE_HOME", false, "" } };
 
     LRESULT Command(int id) { return TheWindowProc(hWnd, WM_COMMAND, MAKEWPARAM(WORD(id), 0), 0); }
     LRESULT Key(int vk) { return TheWindowProc(hWnd, WM_KEYDOWN, WPARAM(vk), 1); }
