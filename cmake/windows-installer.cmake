@@ -29,6 +29,18 @@ endif()
 find_program(LE_MAKENSIS makensis)
 if(LE_MAKENSIS)
   set(LE_SETUP ${CMAKE_CURRENT_BINARY_DIR}/leveledit-${PROJECT_VERSION}-setup.exe)
+  # The uninstaller deletes each data file by name, the ones the installer
+  # copies (File "<folder>/*.*"), so that a file the user put beside them,
+  # and its folder, stay.
+  set(LE_NSIS_UNINSTALL_FILES "")
+  foreach(folder images res examples)
+    file(GLOB files CONFIGURE_DEPENDS LIST_DIRECTORIES false ${LE_ROOT}/${folder}/*.*)
+    foreach(file ${files})
+      get_filename_component(name ${file} NAME)
+      string(APPEND LE_NSIS_UNINSTALL_FILES "  Delete \"$INSTDIR\\${folder}\\${name}\"\n")
+    endforeach()
+    string(APPEND LE_NSIS_UNINSTALL_FILES "  RMDir \"$INSTDIR\\${folder}\"\n")
+  endforeach()
   configure_file(${LE_ROOT}/packaging/windows/leveledit.nsi.in ${CMAKE_CURRENT_BINARY_DIR}/leveledit.nsi @ONLY)
   # VIProductVersion wants four numbers.
   string(REGEX MATCHALL "[0-9]+" LE_VERSION_PARTS "${PROJECT_VERSION}.0.0.0")

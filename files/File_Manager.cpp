@@ -229,6 +229,37 @@ ReadResult ReadLevelImageNames(TextSource& inFile, const char* name, LevelImageN
     return ReadImageNames(in, name, images);
 }
 
+// Adds a warning about what a file holds, which changes nothing read:
+// "Unexpected in level: ...", and "; ..." after an earlier one.  It is not
+// the warning of a file read in part, which levelrender --strict refuses.
+static void AddWarning(ReadResult& result, const char* kind, const std::string& what)
+{
+    if (result.unexpected.empty())
+        result.unexpected = std::string("Unexpected in ") + kind + ": " + what;
+    else
+        result.unexpected += "; " + what;
+}
+
+// Warns of blocks read from `first` on that lie wholly outside the window,
+// where nobody sees or reaches them.
+static void WarnOfBlocksOutside(ReadResult& result, std::size_t first)
+{
+    std::size_t outside = 0;
+    const Sprite* example = nullptr;
+    for (std::size_t i = first; i < Tile2.size(); ++i) {
+        const Sprite& b = Tile2[i];
+        if (b.x >= WindowX || b.y >= WindowY || int(b.x) + b.width <= 0 || int(b.y) + b.height <= 0) {
+            if (!outside++)
+                example = &b;
+        }
+    }
+    if (outside)
+        AddWarning(result, "level",
+                   std::to_string(outside) + (outside == 1 ? " block lies" : " blocks lie") +
+                       " wholly outside the window (" + std::to_string(WindowX) + " x " + std::to_string(WindowY) +
+                       "), the first at x " + std::to_string(example->x) + ", y " + std::to_string(example->y));
+}
+
 ReadResult ReadLevelBlocks(TextSource& inFile, const char* name, LevelImageNames& images)
 {
     long long size = inFile.Remaining();   // only an estimate is built on it
@@ -236,6 +267,12 @@ ReadResult ReadLevelBlocks(TextSource& inFile, const char* name, LevelImageNames
     const ReadResult header = ReadImageNames(in, name, images);
     if (!header.Ok())
         return header;
+    // A third word: a tile set, a map or a picture opened as a level.
+    bool moreWords = false;
+    if (images.mask[0]) {
+        char extra[NameSize];
+        moreWords = in.ReadWord(extra, true) != TextScanner::End;
+    }
     in.SkipLine();
     in.StopCountingLines();   // costly per chunk; DescribeStop counts afresh when a record stops early
     if (size >= 0)
@@ -243,12 +280,21 @@ ReadResult ReadLevelBlocks(TextSource& inFile, const char* name, LevelImageNames
 
     const long long recordsAt = in.Offset();
     EarlyStop stop;
+    const std::size_t first = Tile2.size();
     ReadResult result = ReadBlocks(in, name, size, stop);
-    if (result.Ok() && stop.field >= 0) {
+    if (!result.Ok())
+        return result;
+    if (stop.field >= 0) {
         result.warning = "Stopped reading level: " + DescribeStop(inFile, recordsAt, stop, result.line) +
                          "; the blocks before it were kept and the rest of the file was not read";
         result.field = stop.field + 1;
     }
+    std::string notALevel = moreWords ? "line 1 holds more than the two image names" : "";
+    if (stop.field >= 0 && Tile2.size() == first)
+        notALevel += std::string(notALevel.empty() ? "" : " and ") + "no block was read although text follows";
+    if (!notALevel.empty())
+        AddWarning(result, "level", notALevel + ", so this may not be a level");
+    WarnOfBlocksOutside(result, first);
     return result;
 }
 
@@ -259,9 +305,14 @@ ReadResult parse(TextSource& inFile, const char* name)
     const char* TileName = images.tiles;
     const char* MaskName = images.mask;
 
-    // The images.  An empty name leaves its surface as it is; a name read
-    // is kept in tiles/mask as written, so that saving the level again keeps
-    // its images, although the image may be found beside the level.
+    // The images, once the records are read: a level that fails (a read
+    // error, no memory) leaves the images and names as they were, as the
+    // caller puts the old blocks back.  An empty name leaves its surface as
+    // it is; a name read is kept in tiles/mask as written, so that saving
+    // the level again keeps its images, although the image may be found
+    // beside the level.
+    if (!result.Ok())
+        return result;
     if (TileName[0]) {
         tilesFrom = LoadNamedImage(bmoBlock, TileName, name, "level", result.images);
         std::memcpy(tiles, TileName, sizeof tiles);
@@ -396,6 +447,26 @@ ReadResult LoadTileFile(const char* filename)
     return ReadFileWith(filename, "tile set", ReadTileSet);
 }
 
+// Warns of a tile set whose entries would show nothing: a count below 0
+// (no entry), a tile smaller than a pixel, or frames up to `lastFrame` that
+// the strip does not hold.  What was read stays as it is.
+static void WarnOfOddTileSet(ReadResult& read, int32_t count, int32_t width, int32_t height, int lastFrame)
+{
+    if (count < 0)
+        AddWarning(read, "tile set", "the count " + std::to_string(count) + " is negative, so no palette entry is made");
+    if (width < 1 || height < 1) {
+        AddWarning(read, "tile set", "the tile size " + std::to_string(width) + " x " + std::to_string(height) +
+                                         " is below 1 pixel, so its blocks are invisible");
+        return;
+    }
+    const int held = bmoBlock.GetWidth() / width;
+    if (count >= 0 && bmoBlock.GetWidth() > 0 && lastFrame > held)
+        AddWarning(read, "tile set",
+                   "the count " + std::to_string(count) + " names frames up to " + std::to_string(lastFrame) +
+                       ", but the strip \"" + tiles + "\" holds " + std::to_string(held) + " of " +
+                       std::to_string(width) + " pixels, so the entries past it are blank");
+}
+
 ReadResult ReadTileSet(TextSource& in, const char* name)
 {
     // Everything is read and checked before anything changes, so a bad
@@ -424,6 +495,8 @@ ReadResult ReadTileSet(TextSource& in, const char* name)
         TilePick.type = Low16(int64_t(TilePick.type) + types);
         TilePick2.push_back(TilePick);
     }
+
+    WarnOfOddTileSet(read, numtiles, width, height, TilePick.type);
 
     // The hot spot comes from the template (unchanged when no entry was
     // built); the size is the file's own.

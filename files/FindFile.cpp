@@ -76,12 +76,14 @@ std::string ProgramFile(const char* name)
     return FindFile(name ? name : "", ProgramFolders());
 }
 
-// The folder beside the file that names an image, or "" for none.
+// The folder beside the file that names an image, or "" for none.  A bare
+// file name ("demo.lvl") lies in the working folder, as "./demo.lvl" does.
 static std::string NamingFolder(const char* namingFile)
 {
     if (!namingFile || !*namingFile)
         return "";
-    return NameOf(PathOf(namingFile).parent_path());
+    const fs::path folder = PathOf(namingFile).parent_path();
+    return folder.empty() ? "." : NameOf(folder);
 }
 
 std::string NamedFile(const char* name, const char* namingFile)
@@ -97,8 +99,12 @@ std::string NamedFile(const char* name, const char* namingFile)
 static std::string Absolute(const std::string& folder)
 {
     std::error_code error;
-    const fs::path path = folder.empty() ? fs::current_path(error) : fs::absolute(PathOf(folder), error);
-    return error ? folder : NameOf(path.lexically_normal());
+    fs::path path = folder.empty() ? fs::current_path(error) : fs::absolute(PathOf(folder), error);
+    path = path.lexically_normal();
+    // "/work/." is "/work/" once normal: the same folder as "/work".
+    if (!path.has_filename() && path.has_relative_path())
+        path = path.parent_path();
+    return error ? folder : NameOf(path);
 }
 
 NamedFileLookup LookUpNamedFile(const char* name, const char* namingFile)

@@ -15,6 +15,17 @@ static bool Leads(const fs::path& path, const fs::path& file)
     return fs::equivalent(path, file, error) && !error;
 }
 
+// True when `folder` (absolute) is the working folder or lies below it.
+static bool InsideTheWorkingFolder(const fs::path& folder)
+{
+    std::error_code error;
+    const fs::path here = fs::current_path(error);
+    if (error)
+        return false;
+    const fs::path below = folder.lexically_normal().lexically_relative(here.lexically_normal());
+    return !below.empty() && *below.begin() != "..";
+}
+
 std::string ImageNameToSave(const std::string& name, const std::string& drawnFrom, const std::string& savedFile)
 {
     if (name.empty() || drawnFrom.empty())
@@ -26,9 +37,12 @@ std::string ImageNameToSave(const std::string& name, const std::string& drawnFro
     if (error)
         return name;
 
-    // From the working folder (or as an absolute name), then from the
-    // saved file's folder.
-    if (Leads(written, drawn) || (!written.is_absolute() && Leads(savedFolder / written, drawn)))
+    // As an absolute name; from the working folder only when the file is
+    // saved inside it (a game project's root, with levels/ and gfx/ below
+    // it), since the file is opened from there again; then from the saved
+    // file's folder.
+    const bool fromHere = written.is_absolute() || InsideTheWorkingFolder(savedFolder);
+    if ((fromHere && Leads(written, drawn)) || (!written.is_absolute() && Leads(savedFolder / written, drawn)))
         return name;
 
     const fs::path target = fs::absolute(drawn, error);

@@ -10,9 +10,10 @@
 #include <string>
 
 // The name to write for an image in a file saved as `savedFile`:
-//   - `name` unchanged when, taken from the working folder or from the
-//     folder of `savedFile`, it leads to `drawnFrom`, the file the image was
-//     read from (also when `drawnFrom` is empty: nothing better is known);
+//   - `name` unchanged when, taken from the folder of `savedFile`, or from
+//     the working folder while `savedFile` lies inside it, or as an
+//     absolute name, it leads to `drawnFrom`, the file the image was read
+//     from (also when `drawnFrom` is empty: nothing better is known);
 //   - else the path of `drawnFrom` relative to the folder of `savedFile`,
 //     with "/" between its parts (or absolute, when no relative path leads
 //     there, as between two Windows drives).

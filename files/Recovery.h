@@ -16,6 +16,11 @@ constexpr int RecoveryKept = 20;
 std::string RecoveryFolder();
 
 // Writes the copy if LevelChanged, and removes the oldest beyond
-// RecoveryKept.  Never fails the caller: what happened is said on stderr.
-// Returns the copy's path, or "" when none was written.
-std::string KeepRecoveryCopy();
+// RecoveryKept.  Each copy is a new file, created exclusively; its images
+// are named by their absolute paths, so that it opens from any folder.
+// When the recovery folder cannot be written, the copy goes to the
+// system's temporary folder (its "leveledit" folder).  Never fails the
+// caller: what happened is said on stderr.  Returns the copy's path, or ""
+// when none was written; `failure`, if given, then says why when a copy
+// was needed ("The changed level could not be kept: ...").
+std::string KeepRecoveryCopy(std::string* failure = nullptr);

@@ -78,6 +78,7 @@ char mask[255];
 char obj[255];
 std::string tilesFrom;
 std::string maskFrom;
+std::string LevelFolder;
 
 HWND ReportOwner;
 bool HoldReports;
@@ -134,6 +135,7 @@ void SetStartValues()
     std::memset(obj, 0, sizeof obj);
     tilesFrom.clear();
     maskFrom.clear();
+    LevelFolder.clear();
 
     ReportOwner = nullptr;
     HoldReports = false;

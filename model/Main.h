@@ -141,6 +141,7 @@ extern char mask[255];       // mask strip of the last tile set; second name of 
 extern char obj[255];        // third name of the last tile set; unused
 extern std::string tilesFrom;  // the file bmoBlock was read from, for the name saved; "" if none
 extern std::string maskFrom;   // the file bmoMask was read from; "" if none
+extern std::string LevelFolder;   // the folder of the level last opened or saved; "" if none
 
 //
 // Failure reporting.  Readers hand their failures back (model/Report.h);

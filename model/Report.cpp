@@ -18,7 +18,9 @@ std::vector<ReportLine> ReportLines(const ReadResult& result)
         lines.push_back({ ReportText(image.file, image.reason), false });
     if (!result.Ok())
         lines.push_back({ ReportText(result.file, result.failure), false });
-    else if (!result.warning.empty())
+    if (result.Ok() && !result.warning.empty())
         lines.push_back({ ReportText(result.file, result.warning), true });
+    if (result.Ok() && !result.unexpected.empty())
+        lines.push_back({ ReportText(result.file, result.unexpected), true });
     return lines;
 }

@@ -30,6 +30,7 @@ struct ReadResult {
     std::string file;      // the name the reader was given
     std::string failure;   // empty when the file was read; else why it was not
     std::string warning;   // a file read in part: what stopped the reading early
+    std::string unexpected;   // read whole, but what it holds looks wrong ("Unexpected in level: ...")
     int line = 0;          // the line the failure (or warning) stands on, from 1; 0 when not known
     int field = 0;         // the field it stands on, from 1; 0 when not known
     // The images the file names that could not be loaded, in the order they

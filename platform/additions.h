@@ -73,6 +73,15 @@ BOOL MaskedBitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcMask, HDC hdcIma
 // The vector unit the masked blit's loops run on: "avx512f", "avx2", or
 // "default" for the 128-bit unit every x86-64 has (or another processor).
 LPCSTR BlitVectorUnit();
+// The user's documents folder, where a file dialog starts when nothing
+// better is known: Windows' Documents, the XDG documents folder on Linux
+// (the home folder when it does not exist).  "" when the system names none.
+std::string DocumentsFolder();
+// A value the program keeps across runs under `key` ("level-folder"): in
+// the settings file on Linux, under HKEY_CURRENT_USER\Software\LevelEdit
+// on Windows.  "" when none is kept; keeping "" forgets it.
+std::string KeptSetting(const char* key);
+void KeepSetting(const char* key, const std::string& value);
 // LoadImageA(nullptr, name, type, cx, cy, LR_LOADFROMFILE), which also says
 // why it gave null: *why (when not null) is set to the reason in words ("no
 // such file", "truncated pixel data", ...), or "" when the image was read.

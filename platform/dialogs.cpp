@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QTreeView>
 #include <QMessageBox>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cstdio>
@@ -59,6 +60,14 @@ static std::string StartFolder(const OPENFILENAMEA* ofn)
         return last;
     char here[4096];
     return getcwd(here, sizeof here) ? here : ".";
+}
+
+std::string DocumentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents.toStdString();
+    return QDir::homePath().toStdString();
 }
 
 // Keeps the folder of the file chosen (an absolute path) for the next dialog.

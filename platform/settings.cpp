@@ -1,10 +1,13 @@
 // settings.cpp -- the Linux layer's settings file (settings.h).
 #include "platform/settings.h"
 
+#include "platform/win32.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,22 +30,55 @@ std::string SettingsFile()
     return folder.empty() ? "" : folder + "/settings";
 }
 
+// The settings are a few lines: a file past this is not ours to read.
+static const std::size_t SettingsLimit = 64 * 1024;
+
+// Reads the settings file into `text`.  Only a regular file is read (a FIFO
+// would hold the editor, a link to a device fill its memory), and only up
+// to SettingsLimit; anything else is ignored, said on stderr, and rewritten
+// by the next setting written.  Plain C calls: the C++ streams' start-up
+// costs the editor more memory than all its settings.
+static bool ReadBounded(const std::string& path, std::string& text)
+{
+    // O_NONBLOCK: opening a FIFO with no writer does not wait.
+    const int in = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    struct stat info;
+    const char* why = nullptr;
+    if (fstat(in, &info) != 0 || !S_ISREG(info.st_mode))
+        why = "not a regular file";
+    else if (info.st_size > static_cast<off_t>(SettingsLimit))
+        why = "larger than 64 KB";
+    char chunk[4096];
+    while (!why) {
+        const ssize_t got = read(in, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        text.append(chunk, static_cast<std::size_t>(got));
+        if (text.size() > SettingsLimit)
+            why = "larger than 64 KB";
+    }
+    close(in);
+    if (why) {
+        std::fprintf(stderr, "Ignoring the settings \"%s\": %s\n", path.c_str(), why);
+        text.clear();
+        return false;
+    }
+    return true;
+}
+
 static std::map<std::string, std::string> ReadAll()
 {
     std::map<std::string, std::string> values;
     const std::string path = SettingsFile();
     if (path.empty())
         return values;
-    // Plain C files: the C++ streams' start-up costs the editor more memory
-    // than all its settings.
-    std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in)
-        return values;
     std::string text;
-    char chunk[4096];
-    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
-        text.append(chunk, got);
-    std::fclose(in);
+    if (!ReadBounded(path, text))
+        return values;
     for (std::string::size_type at = 0; at < text.size();) {
         std::string::size_type end = text.find('\n', at);
         if (end == std::string::npos)
@@ -107,4 +143,14 @@ bool WriteSetting(const std::string& key, const std::string& value)
         unlink(temporary.c_str());
     }
     return ok;
+}
+
+std::string KeptSetting(const char* key)
+{
+    return ReadSetting(key);
+}
+
+void KeepSetting(const char* key, const std::string& value)
+{
+    WriteSetting(key, value);
 }

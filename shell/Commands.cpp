@@ -3,6 +3,7 @@
 
 #include "files/Animation.h"
 #include "files/File_Manager.h"
+#include "files/PathNames.h"
 #include "files/Recovery.h"
 #include "model/Editing.h"
 #include "model/Main.h"
@@ -11,6 +12,8 @@
 #include "shell/WinMain.h"
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 //
 // Keys and mouse
@@ -24,11 +27,11 @@ LRESULT OnKeyDown(HWND hWndMain, WPARAM wParam)
         resetValues();
         break;
     case 'Q':
-        DestroyWindow(hWndMain);
+        QuitEditor(hWndMain);
         break;
     case 'C':
         // Cleared without asking; a changed level is kept first.
-        KeepRecoveryCopy();
+        KeepChangedLevel(hWndMain);
         ClearLevel();
         LevelChanged = false;
         break;
@@ -62,8 +65,48 @@ LRESULT OnMouse(HWND hWndMain, UINT uMsg, LPARAM lParam)
 }
 
 //
+// Quitting, and the copies of a changed level
+//
+
+static const char RecoveryCopySetting[] = "recovery-copy";
+
+void KeepChangedLevel(HWND owner)
+{
+    std::string failure;
+    const std::string copy = KeepRecoveryCopy(&failure);
+    if (!copy.empty())
+        KeepSetting(RecoveryCopySetting, copy);
+    else if (!failure.empty())
+        MessageBoxA(owner, failure.c_str(), "Map/Level Editor", MB_OK | MB_ICONERROR);
+}
+
+void QuitEditor(HWND hWndMain)
+{
+    // Without asking: a changed level is kept (or the failure shown) while
+    // the window still shows, and the window then goes.
+    KeepChangedLevel(hWndMain);
+    LevelChanged = false;
+    DestroyWindow(hWndMain);
+}
+
+std::string TakeRecoveryNotice()
+{
+    const std::string copy = KeptSetting(RecoveryCopySetting);
+    if (copy.empty())
+        return "";
+    KeepSetting(RecoveryCopySetting, "");
+    return "A changed level was kept when the editor last closed: " + copy + ". Open it with File > Open.";
+}
+
+//
 // Dialogs
 //
+
+#ifdef _WIN32
+static const char PathSeparators[] = "/\\";
+#else
+static const char PathSeparators[] = "/";
+#endif
 
 static const char LevelFilter[] = "Map Files (*.lvl)\0*.lvl\0All Files (*.*)\0*.*\0";
 static const char AnimationFilter[] = "Animation Files (*.anm)\0*.anm\0All Files (*.*)\0*.*\0";
@@ -82,13 +125,56 @@ static void StartDialogRecord(OPENFILENAMEA& ofn, HWND hwnd, char* pszFileName)
     ofn.nMaxFile = 260;
 }
 
+static const char LevelFolderSetting[] = "level-folder";
+
+void RememberLevelFile(const char* path)
+{
+    const std::string name = path ? path : "";
+    const std::string::size_type slash = name.find_last_of(PathSeparators);
+    std::string folder = slash == std::string::npos ? "." : name.substr(0, slash == 0 ? 1 : slash);
+    // Kept absolute: the next run may start in another folder.
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(PathOf(folder), error).lexically_normal();
+    if (!absolute.has_filename() && absolute.has_relative_path())
+        absolute = absolute.parent_path();
+    if (!error)
+        folder = NameOf(absolute);
+    LevelFolder = folder;
+    KeepSetting(LevelFolderSetting, folder);
+}
+
+// True when a file can be made in `folder`: tried, as no attribute says it
+// for a folder of another user's, or one in Program Files.
+static bool Writable(const std::string& folder)
+{
+    const std::string probe = folder + "/.leveledit-write-probe";
+    const HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(file);
+    DeleteFileA(probe.c_str());
+    return true;
+}
+
+// Where the level dialogs start: where a level was last opened or saved,
+// else (or when that folder cannot be written) the user's documents, never
+// a folder of the program's own such as the installed examples.
+static const char* LevelDialogFolder()
+{
+    static std::string folder;
+    if (LevelFolder.empty())
+        LevelFolder = KeptSetting(LevelFolderSetting);
+    folder = !LevelFolder.empty() && Writable(LevelFolder) ? LevelFolder : DocumentsFolder();
+    return folder.empty() ? nullptr : folder.c_str();
+}
+
 // Opens a level in place of the current one.  The level is emptied and the
 // interaction returned to rest only once the chosen file has been accepted:
 // a file that cannot be read leaves the level as it was.
 static void OpenLevel(const char* filename)
 {
     // Replaced without asking; a changed level is kept first.
-    KeepRecoveryCopy();
+    KeepChangedLevel(ReportOwner);
 
     std::vector<Sprite> previous;
     previous.swap(Tile2);
@@ -98,6 +184,7 @@ static void OpenLevel(const char* filename)
     resetValues();
     if (ShowReadResult(LoadLvlFile(filename)).Ok()) {
         LevelChanged = false;
+        RememberLevelFile(filename);
         return;
     }
 
@@ -119,6 +206,7 @@ BOOL GetFileName(HWND hwnd, char* pszFileName)
     if (mapfile) {
         ofn.lpstrFilter = LevelFilter;
         ofn.lpstrDefExt = "lvl";
+        ofn.lpstrInitialDir = LevelDialogFolder();
     } else if (loadAnim) {
         ofn.lpstrFilter = AnimationFilter;
         ofn.lpstrDefExt = "anm";
@@ -149,10 +237,12 @@ BOOL SaveFile(HWND hwnd, char* pszFileName)
     ofn.lpstrFilter = LevelFilter;
     ofn.lpstrDefExt = "lvl";
     ofn.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+    ofn.lpstrInitialDir = LevelDialogFolder();
 
     if (GetSaveFileNameA(&ofn)) {
         ReportOwner = hwnd;
-        ShowReadResult(SaveLvlFile(pszFileName));
+        if (ShowReadResult(SaveLvlFile(pszFileName)).Ok())
+            RememberLevelFile(pszFileName);
         ReportOwner = nullptr;
     }
     return TRUE;
@@ -192,7 +282,7 @@ LRESULT OnCommand(HWND hWndMain, WPARAM wParam)
 
     switch (LOWORD(wParam)) {
     case ID_FILE_EXIT:
-        DestroyWindow(hWndMain);
+        QuitEditor(hWndMain);
         break;
 
     case ID_FILE_OPEN:

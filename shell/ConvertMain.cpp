@@ -19,6 +19,7 @@
 #include "files/TiledImport.h"
 #include "files/TiledMap.h"
 #include "model/Main.h"
+#include "shell/Console.h"
 #include "shell/Progress.h"
 #include "shell/Reports.h"
 #include "shell/Usage.h"
@@ -488,6 +489,7 @@ static void UseHugePagesForTheHeap(char** argv)
 
 int main(int argc, char** argv)
 {
+    StartConsole(argc, argv);
 #ifdef __linux__
     UseHugePagesForTheHeap(argv);
 #endif

@@ -12,6 +12,7 @@
 #include "resources/resource.h"
 #include "shell/Progress.h"
 #include "shell/Reports.h"
+#include "shell/Console.h"
 #include "shell/Usage.h"
 
 #include <csignal>
@@ -420,6 +421,7 @@ static LevelStatus RenderLevel(const std::string& level, const std::string& outp
 
 int main(int argc, char** argv)
 {
+    StartConsole(argc, argv);
 #ifdef SIGXFSZ
     // A picture past the file-size limit is a failed write (exit status 2),
     // not a killed process.

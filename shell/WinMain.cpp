@@ -4,10 +4,10 @@
 #include "drawing/Frame.h"
 #include "files/File_Manager.h"
 #include "files/FindFile.h"
-#include "files/Recovery.h"
 #include "model/Main.h"
 #include "resources/resource.h"
 #include "shell/Commands.h"
+#include "shell/Console.h"
 #include "shell/Reports.h"
 #include "shell/Usage.h"
 #include "resources/Resources.h"
@@ -34,7 +34,7 @@ std::vector<std::string> CommandArgs()
         std::string narrow(bytes > 0 ? bytes : 1, '\0');
         WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, &narrow[0], int(narrow.size()), nullptr, nullptr);
         narrow.resize(narrow.find('\0'));
-        args.push_back(narrow);
+        args.push_back(i == 0 ? narrow : ConsoleOption(narrow));
     }
     LocalFree(argv);
     return args;
@@ -179,8 +179,14 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
     // user's choice (a file manager passes the file opened with the editor),
     // so a failure is shown as well as written to stderr, and the editor
     // starts all the same.
-    if (Args.size() >= 2)
-        ShowReadResult(LoadLvlFile(Args[1].c_str()));
+    if (Args.size() >= 2 && ShowReadResult(LoadLvlFile(Args[1].c_str())).Ok())
+        RememberLevelFile(Args[1].c_str());
+
+    // A copy of a changed level kept since the last start is told of once,
+    // in the box shown after the first frame.
+    const std::string notice = TakeRecoveryNotice();
+    if (!notice.empty())
+        ShowReport(notice, true);
 
     // For start-up measurements and tests: LEVELEDIT_QUIT_AFTER_FRAMES=N
     // closes the window once the N-th frame has been presented, and the
@@ -236,10 +242,14 @@ LRESULT CALLBACK TheWindowProc(HWND hWndMain, UINT uMsg, WPARAM wParam, LPARAM l
         WindowY = HIWORD(lParam);
         return 0;
 
+    case WM_CLOSE:
+        QuitEditor(hWndMain);
+        return 0;
+
     case WM_DESTROY:
-        // Q, Exit and the close box quit without asking; a changed level
-        // is kept first.
-        KeepRecoveryCopy();
+        // Q, Exit and the close box have kept a changed level already;
+        // any other end of the window keeps it here.
+        KeepChangedLevel(nullptr);
         for (BitMapObject* surface : Surfaces)
             surface->Destroy();
         PostQuitMessage(0);

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -41,13 +42,35 @@ protected:
         ClearDialogSeam();
         dir = fs::temp_directory_path() / ("commands_test_" + std::to_string(::getpid()));
         fs::create_directories(dir);
+        // The settings and the recovery copies of the test's own, never the
+        // user's: a copy would be told of at the user's next start.
+        for (Variable& v : variables) {
+            const char* value = std::getenv(v.name);
+            v.had = value != nullptr;
+            v.value = value ? value : "";
+        }
+#ifndef _WIN32
+        setenv("XDG_CONFIG_HOME", (dir / "own-config").c_str(), 1);
+        setenv("XDG_STATE_HOME", (dir / "own-state").c_str(), 1);
+#endif
     }
     void TearDown() override
     {
         ClearDialogSeam();
         ResetEditorState();
         fs::remove_all(dir);
+        for (const Variable& v : variables) {
+            if (v.had)
+                setenv(v.name, v.value.c_str(), 1);
+            else
+                unsetenv(v.name);
+        }
     }
+    struct Variable {
+        const char* name;
+        bool had;
+        std::string value;
+    } variables[2] = { { "XDG_CONFIG_HOME", false, "" }, { "XDG_STATE_HOME", false, "" } };
 
     LRESULT Command(int id) { return TheWindowProc(hWnd, WM_COMMAND, MAKEWPARAM(WORD(id), 0), 0); }
     LRESULT Key(int vk) { return TheWindowProc(hWnd, WM_KEYDOWN, WPARAM(vk), 1); }
@@ -641,15 +664,159 @@ TEST_F(CommandsTest, AChangedLevelIsKeptBeforeItIsDiscarded)
     EXPECT_FALSE(fs::exists(folder / "level-2000-01-01_00-00-16.lvl")) << "the oldest went";
     EXPECT_TRUE(fs::exists(folder / "level-2000-01-01_00-00-34.lvl"));
 
-    // A folder that cannot be made: the quit goes on.
+    // A folder that cannot be made: the copy goes to the temporary folder;
+    // when that fails too, the caller is told why, and the quit goes on.
     std::ofstream(dir / "file") << "x";
     setenv(variable, (dir / "file").string().c_str(), 1);
+#ifndef _WIN32
+    const char* const temporary = std::getenv("TMPDIR");
+    const std::string temporaryBefore = temporary ? temporary : "";
+    fs::create_directories(dir / "tmp");
+    setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+    LevelChanged = true;
+    const std::string inTemporary = KeepRecoveryCopy();
+    EXPECT_EQ(fs::path(inTemporary).parent_path(), dir / "tmp" / "leveledit");
+    EXPECT_TRUE(fs::is_regular_file(inTemporary));
+    setenv("TMPDIR", (dir / "file").c_str(), 1);
+    std::string failure;
+    EXPECT_EQ(KeepRecoveryCopy(&failure), "");
+    EXPECT_EQ(failure.rfind("The changed level could not be kept: ", 0), 0u) << failure;
+    setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+#endif
     hWnd = StartEditorWindow();
     Tile2 = { Block(200, 100, 1) };
     drag();
     Key('Q');
     EXPECT_FALSE(IsWindow(hWnd));
+#ifndef _WIN32
+    if (temporary)
+        setenv("TMPDIR", temporaryBefore.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+#endif
 
+    if (before)
+        setenv(variable, saved.c_str(), 1);
+    else
+        unsetenv(variable);
+}
+
+// A copy is a new file: a link at the name it would take, even one that
+// leads nowhere, is not written through, and the next name is taken.  Its
+// images are named by the absolute paths they were read from, so that the
+// copy opens from any folder.
+TEST_F(CommandsTest, ARecoveryCopyIsANewFileNamingItsImagesAbsolutely)
+{
+#ifdef _WIN32
+    const char* const variable = "LOCALAPPDATA";
+#else
+    const char* const variable = "XDG_STATE_HOME";
+#endif
+    const char* const before = std::getenv(variable);
+    const std::string saved = before ? before : "";
+    setenv(variable, (dir / "state").string().c_str(), 1);
+    const fs::path folder = dir / "state" / "leveledit";
+    fs::create_directories(folder);
+    // Links at this second's name and the next's, in case the second turns.
+    for (int ahead = 0; ahead < 2; ++ahead) {
+        const std::time_t at = std::time(nullptr) + ahead;
+        char stamp[64];
+        std::strftime(stamp, sizeof stamp, "level-%Y-%m-%d_%H-%M-%S.lvl", std::localtime(&at));
+        std::error_code error;
+        fs::create_symlink(dir / ("target" + std::to_string(ahead)), folder / stamp, error);
+        if (error)
+            GTEST_SKIP() << "no symbolic links here: " << error.message();
+    }
+    std::strcpy(tiles, "../elsewhere/t.bmp");
+    std::strcpy(mask, "m.bmp");
+    tilesFrom = (dir / "art" / "t.bmp").string();
+    maskFrom.clear();
+    Tile2 = { Block(200, 100, 1) };
+    LevelChanged = true;
+    Key('C');
+    EXPECT_FALSE(fs::exists(dir / "target0"));
+    EXPECT_FALSE(fs::exists(dir / "target1"));
+    std::vector<fs::path> copies;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (!entry.is_symlink())
+            copies.push_back(entry.path());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_NE(copies[0].stem().string().find("-2"), std::string::npos) << copies[0];
+    EXPECT_EQ(Read(copies[0].string()).substr(0, tilesFrom.size() + 8), tilesFrom + " m.bmp\r\n");
+
+    if (before)
+        setenv(variable, saved.c_str(), 1);
+    else
+        unsetenv(variable);
+}
+
+// A copy kept is told of once at the next start, in the box after the
+// first frame; a copy that cannot be written anywhere is said in a message
+// box while the window still shows, and the quit goes on without asking.
+TEST_F(CommandsTest, TheUserIsToldOfACopyKeptOrOfOneThatCouldNotBe)
+{
+#ifdef _WIN32
+    const char* const variable = "LOCALAPPDATA";
+#else
+    const char* const variable = "XDG_STATE_HOME";
+    const char* const config = std::getenv("XDG_CONFIG_HOME");
+    const std::string configBefore = config ? config : "";
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+#endif
+    const char* const before = std::getenv(variable);
+    const std::string saved = before ? before : "";
+    setenv(variable, (dir / "state").string().c_str(), 1);
+    TakeRecoveryNotice();   // none left from an earlier run
+
+    struct Case {
+        const char* what;
+        int key;   // the key that discards the level
+    } cases[] = { { "cleared with C", 'C' }, { "quit with Q", 'Q' } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!IsWindow(hWnd))
+            hWnd = StartEditorWindow();
+        Tile2 = { Block(200, 100, 1) };
+        LevelChanged = true;
+        Key(c.key);
+        std::vector<fs::path> copies;
+        for (const auto& entry : fs::directory_iterator(dir / "state" / "leveledit"))
+            copies.push_back(entry.path());
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(TakeRecoveryNotice(), "A changed level was kept when the editor last closed: " +
+                                            copies[0].string() + ". Open it with File > Open.");
+        EXPECT_EQ(TakeRecoveryNotice(), "") << "told once";
+        fs::remove_all(dir / "state");
+    }
+
+#ifndef _WIN32
+    // Neither the state folder nor the temporary folder can be written.
+    std::ofstream(dir / "file") << "x";
+    setenv(variable, (dir / "file").c_str(), 1);
+    const char* const temporary = std::getenv("TMPDIR");
+    const std::string temporaryBefore = temporary ? temporary : "";
+    setenv("TMPDIR", (dir / "file").c_str(), 1);
+    hWnd = StartEditorWindow();
+    Tile2 = { Block(200, 100, 1) };
+    LevelChanged = true;
+    const size_t shown = OpenedDialogs().size();
+    Key('Q');
+    EXPECT_FALSE(IsWindow(hWnd)) << "the quit goes on";
+    ASSERT_EQ(OpenedDialogs().size(), shown + 1);
+    EXPECT_EQ(OpenedDialogs().back().kind, "message");
+    EXPECT_EQ(OpenedDialogs().back().owner, hWnd) << "shown over the window, before it closed";
+    EXPECT_EQ(OpenedDialogs().back().text.rfind("The changed level could not be kept: ", 0), 0u)
+        << OpenedDialogs().back().text;
+    EXPECT_EQ(TakeRecoveryNotice(), "");
+    if (temporary)
+        setenv("TMPDIR", temporaryBefore.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    if (config)
+        setenv("XDG_CONFIG_HOME", configBefore.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+#endif
     if (before)
         setenv(variable, saved.c_str(), 1);
     else
@@ -669,17 +836,18 @@ TEST_F(CommandsTest, TheFileDialogsStartWhereAFileWasLastChosen)
     fs::create_directories(dir / "tiles");
     std::ofstream(dir / "tiles" / "set.til") << " ";
 
-    // Nothing chosen yet: the working folder.
+    // The tile set and animation dialogs (the level dialogs have a rule of
+    // their own).  Nothing chosen yet: the working folder.
     QueueFileDialogCancel();
-    Command(40012);
+    Command(40025);
     ASSERT_EQ(OpenedDialogs().size(), 1u);
     EXPECT_EQ(OpenedDialogs()[0].folder, here);
 
-    // A tile set chosen: the next dialog, of any kind, starts in its folder.
+    // A tile set chosen: the next dialog starts in its folder.
     QueueFileDialogPath((dir / "tiles" / "set.til").string());
     Command(40025);
     QueueFileDialogCancel();
-    Command(40014);
+    Command(40025);
     ASSERT_GE(OpenedDialogs().size(), 3u);
     EXPECT_EQ(OpenedDialogs().back().folder, (dir / "tiles").string());
     EXPECT_EQ(Read((dir / "config" / "leveledit" / "settings").string()),
@@ -688,13 +856,132 @@ TEST_F(CommandsTest, TheFileDialogsStartWhereAFileWasLastChosen)
     // A cancel changes nothing; a remembered folder that is gone gives the
     // working folder again.
     QueueFileDialogCancel();
-    Command(40012);
+    Command(40025);
     EXPECT_EQ(OpenedDialogs().back().folder, (dir / "tiles").string());
     fs::remove_all(dir / "tiles");
     QueueFileDialogCancel();
-    Command(40012);
+    Command(40025);
     EXPECT_EQ(OpenedDialogs().back().folder, here);
 
+    if (before)
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+}
+
+// The level dialogs start where a level was last opened or saved, and in
+// the user's documents folder while there is none, or it cannot be written:
+// never in the folder of a tile set just loaded, such as the installed
+// examples, where Save would fail.  (The Linux layer records the folder a
+// dialog starts in.)
+#ifndef _WIN32
+TEST_F(CommandsTest, TheLevelDialogsStartWhereALevelWasLastOpenedOrSaved)
+{
+    const char* const home = std::getenv("HOME");
+    const std::string homeBefore = home ? home : "";
+    const char* const config = std::getenv("XDG_CONFIG_HOME");
+    const std::string configBefore = config ? config : "";
+    fs::create_directories(dir / "home" / "Documents");
+    setenv("HOME", (dir / "home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    const std::string documents = DocumentsFolder();
+    EXPECT_EQ(documents, (dir / "home" / "Documents").string());
+    for (const char* folder : { "examples", "levels", "saved" })
+        fs::create_directories(dir / folder);
+    std::ofstream(dir / "examples" / "demo.til") << " ";
+    std::ofstream(dir / "levels" / "a.lvl", std::ios::binary) << " \r\n1 2 3 4 5 6\r\n";
+
+    struct Step {
+        const char* what;
+        int command;
+        std::string chosen;   // "" to cancel the dialog
+        std::string expected;   // the folder the dialog starts in
+    } steps[] = {
+        { "a tile set loaded from the examples", 40025, (dir / "examples" / "demo.til").string(), "" },
+        { "Save before any level", 40014, "", documents },
+        { "Open before any level", 40012, (dir / "levels" / "a.lvl").string(), documents },
+        { "Save after an Open", 40014, (dir / "saved" / "b.lvl").string(), (dir / "levels").string() },
+        { "a tile set loaded again", 40025, (dir / "examples" / "demo.til").string(), "" },
+        { "Open after a Save", 40012, "", (dir / "saved").string() },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.chosen.empty())
+            QueueFileDialogCancel();
+        else
+            QueueFileDialogPath(step.chosen);
+        Command(step.command);
+        ASSERT_FALSE(OpenedDialogs().empty());
+        if (!step.expected.empty()) {
+            EXPECT_EQ(OpenedDialogs().back().folder, step.expected);
+        }
+    }
+    // The folder gone: the documents again.
+    fs::remove_all(dir / "saved");
+    QueueFileDialogCancel();
+    Command(40014);
+    EXPECT_EQ(OpenedDialogs().back().folder, documents);
+
+    // Kept for the next run, which starts there too.
+    EXPECT_NE(Read((dir / "config" / "leveledit" / "settings").string()).find("level-folder=" + (dir / "saved").string() + "\n"),
+              std::string::npos);
+    LevelFolder.clear();
+    fs::create_directories(dir / "levels");
+    QueueFileDialogPath((dir / "levels" / "a.lvl").string());
+    Command(40012);
+    ResetEditorState();
+    hWnd = StartEditorWindow();
+    QueueFileDialogCancel();
+    Command(40014);
+    EXPECT_EQ(OpenedDialogs().back().folder, (dir / "levels").string()) << "the next run";
+
+    if (home)
+        setenv("HOME", homeBefore.c_str(), 1);
+    if (config)
+        setenv("XDG_CONFIG_HOME", configBefore.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+}
+#endif
+
+// A settings file that is no plain small file is ignored: reading it holds
+// no command (a FIFO), fills no memory (a link to /dev/zero), and Save still
+// writes the level, its folder then kept in a settings file of its own.
+TEST_F(CommandsTest, SettingsThatAreNotAPlainSmallFileAreIgnored)
+{
+    const char* const before = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = before ? before : "";
+    const fs::path settings = dir / "config" / "leveledit" / "settings";
+    struct Case {
+        const char* what;
+        void (*make)(const fs::path&);
+    };
+    const Case cases[] = {
+        { "a FIFO", [](const fs::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); } },
+        { "a link to /dev/zero", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); } },
+        { "a file of 100 KB",
+          [](const fs::path& at) { std::ofstream(at) << "file-dialog-folder=/\n" << std::string(100 << 10, 'x'); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir / "config");
+        fs::create_directories(settings.parent_path());
+        setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+        c.make(settings);
+        QueueFileDialogCancel();
+        Command(40025);
+        ASSERT_FALSE(OpenedDialogs().empty());
+        EXPECT_EQ(OpenedDialogs().back().folder, fs::current_path().string()) << "no folder read from it";
+        Tile2 = { Block(200, 100, 1) };
+        LevelChanged = true;
+        QueueFileDialogPath(Path("saved.lvl"));
+        Command(40014);
+        EXPECT_FALSE(LevelChanged);
+        EXPECT_EQ(Read(Path("saved.lvl")).substr(0, 2), " \r") << "the level was saved";
+        EXPECT_EQ(Read(settings.string()),
+                  "file-dialog-folder=" + dir.string() + "\nlevel-folder=" + dir.string() + "\n");
+        fs::remove(Path("saved.lvl"));
+    }
     if (before)
         setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
     else

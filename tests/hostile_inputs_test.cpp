@@ -315,7 +315,9 @@ TEST_F(HostileInputs, ALevelOfAMillionRecordsReadsCompletely)
     const ReadResult read = LoadLvlFile(path.c_str());
     const Memory after = ReadMemory();
 
-    EXPECT_EQ(Problems(read), "");
+    // Blocks past the window are only said to be there.
+    EXPECT_TRUE(read.Ok() && read.warning.empty() && read.images.empty()) << Problems(read);
+    EXPECT_NE(read.unexpected.find("blocks lie wholly outside the window"), std::string::npos) << read.unexpected;
     ASSERT_EQ(Tile2.size(), std::size_t(Records));
     int wrong = 0;
     for (int i = 0; i < Records; ++i)

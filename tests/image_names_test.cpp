@@ -17,6 +17,15 @@ namespace {
 
 class ImageNames : public FilesTest {};
 
+// `file` as a name written in `folder`: relative, or absolute where no
+// relative path leads (another drive).
+std::string RelativeOrAbsolute(const std::string& file, const std::string& folder)
+{
+    const fs::path absolute = fs::absolute(file);
+    const fs::path relative = absolute.lexically_relative(fs::absolute(folder));
+    return (relative.empty() ? absolute : relative).generic_string();
+}
+
 TEST_F(ImageNames, ANameIsKeptWhereItLeadsAndRewrittenWhereItWouldNot)
 {
     fs::create_directories(Path("castle"));
@@ -37,8 +46,13 @@ TEST_F(ImageNames, ANameIsKeptWhereItLeadsAndRewrittenWhereItWouldNot)
         { "saved beside the image", "tiles.bmp", castle, Path("castle/b.lvl"), "tiles.bmp" },
         { "the same name leads to another image", "tiles.bmp", castle, Path("mine/a.lvl"), "../castle/tiles.bmp" },
         { "the mine folder's own image", "tiles.bmp", other, Path("mine/a.lvl"), "tiles.bmp" },
-        { "from the working folder: a game's root keeps its names", "examples/demo_tiles.bmp", demo,
-          Path("mine/a.lvl"), "examples/demo_tiles.bmp" },
+        { "from the working folder, saved inside it: a game's root keeps its names", "examples/demo_tiles.bmp",
+          demo, fs::absolute("levels/a.lvl").string(), "examples/demo_tiles.bmp" },
+        { "from the working folder, saved in it", "examples/demo_tiles.bmp", demo, fs::absolute("a.lvl").string(),
+          "examples/demo_tiles.bmp" },
+        // Opened from elsewhere (a double-click), the name would lead nowhere.
+        { "from the working folder, saved outside it", "examples/demo_tiles.bmp", demo, Path("mine/a.lvl"),
+          RelativeOrAbsolute(demo, Path("mine")) },
         { "an absolute name", castle, castle, Path("mine/a.lvl"), castle },
         { "an image never read keeps its name", "lost.bmp", "", Path("mine/a.lvl"), "lost.bmp" },
         { "a rewritten name would hold a blank: kept", "tiles.bmp", spaced, Path("mine/a.lvl"), "tiles.bmp" },

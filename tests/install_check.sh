@@ -22,6 +22,15 @@ for f in "$prefix/bin/leveledit" "$prefix/bin/levelrender" "$prefix/bin/levelcon
   [ -e "$f" ] || { echo "not installed: $f"; exit 1; }
 done
 
+# The README's tour says where an installed program keeps the demo, and
+# every installed file it names is there.
+readme="$(dirname "$0")/../README.md"
+grep -qF '/usr/share/leveledit/examples/demo.til' "$readme" ||
+  { echo "the README does not say where the installed demo tile set is"; exit 1; }
+for named in $(grep -oE '/usr/share/leveledit/[A-Za-z0-9_./-]*[A-Za-z0-9_]' "$readme" | sort -u); do
+  [ -e "$data/${named#/usr/share/leveledit/}" ] || { echo "the README names $named, which is not installed"; exit 1; }
+done
+
 grep -qx "Type=Application" "$entry"
 grep -qx "Name=Map/Level Editor" "$entry"
 grep -qx "Exec=$prefix/bin/leveledit %f" "$entry"

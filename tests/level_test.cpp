@@ -5,7 +5,9 @@
 #include "shell/Reports.h"
 #include "support/ordinary_user.h"
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -72,7 +74,10 @@ TEST_F(LevelFile, ReadsBackWhatItWrote)
     tiles[0] = mask[0] = 0;
     const ReadResult read = LoadLvlFile(Path("level.lvl").c_str());
 
-    EXPECT_EQ(Problems(read), "") << "no failure, no warning, no image missing";
+    // Most of these blocks lie outside the window: said, and read all the same.
+    EXPECT_EQ(Problems(read), "Unexpected in level \"" + Path("level.lvl") +
+                                  "\": 6001 blocks lie wholly outside the window (800 x 600), the first at x -20000, y 0\n")
+        << "no failure, no other warning, no image missing";
     EXPECT_TRUE(SameList(Tile2, written));
     EXPECT_TRUE(SameSprite(Tile, written.back())) << "Tile holds the last record read";
     EXPECT_EQ(std::string(tiles), image) << "the level's names are kept for saving again";
@@ -273,6 +278,98 @@ TEST_F(LevelFile, ReadsAStreamThatCannotSeek)
     EXPECT_EQ(Tile2.size(), blocks.size());
     EXPECT_EQ(read.warning.rfind("Stopped reading level: field 3 (type) of a record cannot be read;", 0), 0u) << read.warning;
     EXPECT_EQ(read.line, 0);
+}
+
+// A file that does not look like a level is read as one all the same, with
+// a warning that says why: a tile set, a map or a picture opened by
+// mistake, or blocks nobody can see.
+TEST_F(LevelFile, WhatDoesNotLookLikeALevelIsReadWithAWarning)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t blocks;
+        std::string unexpected;   // "" for none
+    } cases[] = {
+        { "a level", "i m\r\n10 20 1 0 32 32\r\n", 1, "" },
+        { "a tile set", "i m set 11 624 36 32 32 1\r\n", 0,
+          "line 1 holds more than the two image names, so this may not be a level" },
+        { "a map", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.8\">\n", 0,
+          "line 1 holds more than the two image names and no block was read although text follows, so this may "
+          "not be a level" },
+#ifndef _WIN32
+        // (Its first word is no UTF-8, which the Windows build cannot take
+        // as a file name yet.)
+        { "a picture", Bytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR"), 0,
+          "no block was read although text follows, so this may not be a level" },
+#endif
+        { "blocks outside the window", "i m\r\n10 20 1 0 32 32\r\n800 0 1 0 32 32\r\n-32 -32 1 0 32 32\r\n", 3,
+          "2 blocks lie wholly outside the window (800 x 600), the first at x 800, y 0" },
+        { "blocks touching its edges", "i m\r\n799 0 1 0 32 32\r\n-31 -31 1 0 32 32\r\n", 2, "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tile2.clear();
+        const ReadResult read = LoadLvlFile(WriteFile("x.lvl", c.text).c_str());
+        EXPECT_TRUE(read.Ok()) << read.failure;
+        EXPECT_EQ(Tile2.size(), c.blocks);
+        EXPECT_EQ(read.unexpected, c.unexpected.empty() ? "" : "Unexpected in level: " + c.unexpected);
+    }
+}
+
+// A source whose bytes end in a read error after `good` bytes.
+class FailingText : public TextSource {
+public:
+    FailingText(std::string text, std::size_t good) : text(std::move(text)), good(good) {}
+    long long Read(char* out, std::size_t size) override
+    {
+        if (at >= good)
+            return -1;
+        const std::size_t n = std::min(size, good - at);
+        std::memcpy(out, text.data() + at, n);
+        at += n;
+        return static_cast<long long>(n);
+    }
+
+private:
+    std::string text;
+    std::size_t good, at = 0;
+};
+
+// A level that fails after its header named images changes neither the
+// images nor their names: the caller puts the old blocks back, and they
+// must show as they did.
+TEST_F(LevelFile, AFailedReadKeepsTheImagesAndTheirNames)
+{
+    WriteStrip("new.bmp", 4, 4, { 0x00FF00, 0x0000FF });
+    const std::string level = "new.bmp new.bmp\r\n1 2 3 4 5 6\r\n7 8 9 10 11 12\r\n";
+    struct Case {
+        const char* what;
+        std::size_t good;   // bytes read before the error
+    } cases[] = {
+        { "right after the header", 17 },
+        { "after a record", 31 },
+        { "inside a record", 36 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bmoBlock.Load(NULL, WriteStrip("old.bmp", 4, 4, { 0xFF0000 }).c_str());
+        bmoMask.Destroy();
+        SetNames("old.bmp", "old-mask.bmp");
+        tilesFrom = Path("old.bmp");
+        maskFrom.clear();
+        const SurfaceLook block(bmoBlock), blockMask(bmoMask);
+        FailingText in(level, c.good);
+        const ReadResult read = parse(in, Path("x.lvl").c_str());
+        EXPECT_FALSE(read.Ok());
+        EXPECT_NE(read.failure.find("read error"), std::string::npos) << read.failure;
+        EXPECT_TRUE(SurfaceLook(bmoBlock) == block);
+        EXPECT_TRUE(SurfaceLook(bmoMask) == blockMask);
+        EXPECT_STREQ(tiles, "old.bmp");
+        EXPECT_STREQ(mask, "old-mask.bmp");
+        EXPECT_EQ(tilesFrom, Path("old.bmp"));
+        EXPECT_EQ(maskFrom, "");
+    }
 }
 
 TEST_F(LevelFile, EmptyNamesLeaveTheSurfacesAsTheyWere)

@@ -108,8 +108,56 @@ TEST_F(FindFileTest, ImagesNamedInAFileAreFoundBesideItAndKeepTheirNames)
     EXPECT_EQ(bmoAnimMask.GetWidth(), 8);
 }
 
+// A file named by its bare name lies in the working folder: its images are
+// found beside it, by their last part, as they are for "./name".
+TEST_F(FindFileTest, AFileNamedByItsBareNameFindsItsImagesBesideIt)
+{
+    WriteStrip("tiles.bmp", 4, 4, { 0xFF0000, 0x00FF00 });
+    WriteStrip("mask.bmp", 4, 4, { 0x000000, 0x000000 });
+    WriteFile("one.lvl", "art/tiles.bmp art/mask.bmp\r\n10 20 1 0 4 4\r\n");
+    WriteFile("set.til", "art/tiles.bmp art/mask.bmp obj.bmp 1 600 0 4 4 1\n");
+    WriteFile("walk.anm", "art/tiles.bmp art/mask.bmp obj 4 4 1 1 0\n");
+    const fs::path here = fs::current_path();
+    fs::current_path(dir);
+    struct Case {
+        const char* name;
+        ReadResult (*read)(const char*);
+    } cases[] = {
+        { "one.lvl", LoadLvlFile }, { "./one.lvl", LoadLvlFile }, { "set.til", LoadTileFile },
+        { "walk.anm", LoadAnim },
+    };
+    for (const Case& c : cases) {
+        const ReadResult read = c.read(c.name);
+        EXPECT_TRUE(read.Ok()) << c.name << ": " << read.failure;
+        EXPECT_EQ(Problems(read), "") << c.name;
+    }
+    fs::current_path(here);
+}
+
 // The tests below run the programs through a POSIX shell.
 #ifndef _WIN32
+
+// The same from the command line, for both tools: the demo named by its bare
+// names from its own folder.
+TEST_F(FindFileTest, TheToolsFindTheImagesOfALevelNamedByItsBareName)
+{
+    const std::string root = fs::current_path().string();
+    fs::create_directories(Path("demo"));
+    for (const char* name : { "demo.lvl", "demo.til", "demo_tiles.bmp", "demo_tiles_mask.bmp" })
+        fs::copy_file(root + "/examples/" + name, Path("demo/") + name);
+    const std::string convert = (fs::path(LE_RENDERER).parent_path() / "levelconvert").string();
+    const std::string commands[] = {
+        LE_RENDERER + std::string(" demo.lvl"),
+        LE_RENDERER + std::string(" --tiles demo.til --output set.png demo.lvl"),
+        convert + " demo.lvl --output demo.tmx",
+        convert + " demo.lvl --tiles demo.til --output set.tmx",
+    };
+    for (const std::string& command : commands) {
+        const Outcome run = RunCommand("cd " + Path("demo") + " && " + command);
+        EXPECT_EQ(run.status, 0) << command << "\n" << run.output;
+        EXPECT_EQ(run.output.find("not found"), std::string::npos) << command << "\n" << run.output;
+    }
+}
 
 // The renderer started in a folder without images/ or res/ draws the demo
 // exactly as it does from the source tree: its own images come from the

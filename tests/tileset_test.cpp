@@ -31,6 +31,9 @@ struct CountCase {
     const char* numbers;
     std::vector<Sprite> entries;
     int centerX, centerY, width, height;
+    // A set whose entries show nothing is read all the same, with a warning
+    // that says why ("" for none).
+    std::string unexpected = "";
 };
 
 TEST_F(TileSetFile, BuildsCountPlusOneEntriesInOneColumn)
@@ -42,19 +45,35 @@ TEST_F(TileSetFile, BuildsCountPlusOneEntriesInOneColumn)
           16, 16, 32, 32 },
         // No entry: the hot spot comes from the untouched (zero) template,
         // the size from the file.
-        { "-1 20 40 32 32 1", {}, 0, 0, 32, 32 },
+        { "-1 20 40 32 32 1", {}, 0, 0, 32, 32, "the count -1 is negative, so no palette entry is made" },
         { "0 0 0 33 31 1", { MakeSprite(0, 0, 33, 31, 1) }, 16, 15, 33, 31 },
-        { "0 0 0 -33 -31 1", { MakeSprite(0, 0, -33, -31, 1) }, -16, -15, -33, -31 },
+        { "0 0 0 -33 -31 1", { MakeSprite(0, 0, -33, -31, 1) }, -16, -15, -33, -31,
+          "the tile size -33 x -31 is below 1 pixel, so its blocks are invisible" },
         // Entries keep the low 16 bits; the size is the number as read.
         { "1 70000 30000 65537 -1 40000", { MakeSprite(4464, 30000, 1, -1, -25536), MakeSprite(4464, -5536, 1, -1, 14464) },
-          0, 0, 65537, -1 },
-        { "0 2147483647 -2147483648 0 0 -2147483648", { MakeSprite(-1, 0, 0, 0, 0) }, 0, 0, 0, 0 },
+          0, 0, 65537, -1, "the tile size 65537 x -1 is below 1 pixel" },
+        { "0 2147483647 -2147483648 0 0 -2147483648", { MakeSprite(-1, 0, 0, 0, 0) }, 0, 0, 0, 0,
+          "the tile size 0 x 0 is below 1 pixel" },
+        // The strip holds 4 frames of 32 pixels: count 3 fills it, count 4 and
+        // a frame step of 2 run past it.
+        { "4 20 40 32 32 1",
+          { MakeSprite(20, 40, 32, 32, 1), MakeSprite(20, 80, 32, 32, 2), MakeSprite(20, 120, 32, 32, 3),
+            MakeSprite(20, 160, 32, 32, 4), MakeSprite(20, 200, 32, 32, 5) },
+          16, 16, 32, 32, "the count 4 names frames up to 5, but the strip \"" },
+        { "1 20 40 32 32 3", { MakeSprite(20, 40, 32, 32, 3), MakeSprite(20, 80, 32, 32, 6) }, 16, 16, 32, 32,
+          "names frames up to 6, but the strip" },
     };
     for (const CountCase& c : cases) {
         SCOPED_TRACE(c.numbers);
         TilePick2.clear();
         TilePick = Sprite{};
-        EXPECT_EQ(Problems(LoadTileFile(TileSet("set.til", c.numbers).c_str())), "");
+        const std::string problems = Problems(LoadTileFile(TileSet("set.til", c.numbers).c_str()));
+        if (c.unexpected.empty())
+            EXPECT_EQ(problems, "");
+        else
+            EXPECT_TRUE(problems.rfind("Unexpected in tile set \"", 0) == 0 &&
+                        problems.find(c.unexpected) != std::string::npos)
+                << problems;
         EXPECT_TRUE(SameList(TilePick2, c.entries)) << TilePick2.size() << " entries";
         EXPECT_EQ(ObjectCenterX, c.centerX);
         EXPECT_EQ(ObjectCenterY, c.centerY);
@@ -91,7 +110,10 @@ TEST_F(TileSetFile, ASecondSetContinuesTheColumnAndTheFrameNumbers)
 {
     EXPECT_EQ(Problems(LoadTileFile(TileSet("one.til", "2 20 40 32 32 1").c_str())), "");
     const std::string small = WriteStrip("small.bmp", 16, 16, { 0xFFFFFF, 0x808080, 0x404040 });
-    EXPECT_EQ(Problems(LoadTileFile(WriteFile("two.til", small + " " + small + " other 1 30 10 16 16 2").c_str())), "");
+    // Its frames run on from the first set's, past its own strip: said.
+    EXPECT_EQ(Problems(LoadTileFile(WriteFile("two.til", small + " " + small + " other 1 30 10 16 16 2").c_str())),
+              "Unexpected in tile set \"" + Path("two.til") + "\": the count 1 names frames up to 7, but the strip \"" +
+                  small + "\" holds 3 of 16 pixels, so the entries past it are blank\n");
 
     EXPECT_TRUE(SameList(TilePick2, { MakeSprite(20, 40, 32, 32, 1), MakeSprite(20, 80, 32, 32, 2), MakeSprite(20, 120, 32, 32, 3),
                                       MakeSprite(30, 130, 16, 16, 5), MakeSprite(30, 140, 16, 16, 7) }));
@@ -101,7 +123,8 @@ TEST_F(TileSetFile, ASecondSetContinuesTheColumnAndTheFrameNumbers)
     EXPECT_EQ(bmoBlock.GetWidth(), 48) << "the strip loaded last";
 
     // A set with no entries keeps the previous hot spot.
-    EXPECT_EQ(Problems(LoadTileFile(TileSet("three.til", "-1 0 0 99 99 1").c_str())), "");
+    EXPECT_EQ(Problems(LoadTileFile(TileSet("three.til", "-1 0 0 99 99 1").c_str())),
+              "Unexpected in tile set \"" + Path("three.til") + "\": the count -1 is negative, so no palette entry is made\n");
     EXPECT_EQ(TilePick2.size(), 5u);
     EXPECT_EQ(ObjectCenterX, 8);
     EXPECT_EQ(ObjectWidth, 99);

@@ -144,6 +144,7 @@ void EditorSnapshot::Each(Visit visit)
     visit("obj", ::obj, &EditorSnapshot::obj);
     visit("tilesFrom", ::tilesFrom, &EditorSnapshot::tilesFrom);
     visit("maskFrom", ::maskFrom, &EditorSnapshot::maskFrom);
+    visit("LevelFolder", ::LevelFolder, &EditorSnapshot::LevelFolder);
 
     visit("ReportOwner", ::ReportOwner, &EditorSnapshot::reportOwner);
     visit("HoldReports", ::HoldReports, &EditorSnapshot::holdReports);

@@ -76,7 +76,7 @@ private:
     int objectWidth = 0, objectHeight = 0, cursorObjtype = 0, objSetSel = 0;
     bool objSelToPlace = false, leftButtonDown = false, placedObjSel = false, offCanves = false, editObjSel = false;
     bool levelChanged = false;
-    std::string tilesFrom, maskFrom;
+    std::string tilesFrom, maskFrom, LevelFolder;
     std::array<char, 255> tiles{}, mask{}, obj{};
     HWND reportOwner = nullptr;
     bool holdReports = false;

@@ -7,7 +7,8 @@
 # letter beyond ASCII in its name, opened by its association (wine start,
 # as a double-click does) shows in the editor as the installed
 # levelrender.exe draws it, and Q ends it; the silent uninstall then takes
-# the files, the entry and the keys away.  Last, the same install and
+# the files, the entry and the keys away, and leaves a level the user saved
+# among the examples.  Last, the same install and
 # uninstall for the current user alone (/CurrentUser), which needs no
 # administrator rights and writes nothing for all users.
 #
@@ -121,14 +122,20 @@ timeout 5 xdotool windowfocus --sync "$win" 2>/dev/null || true
 xdotool key q
 wait_gone '^Map/Level Editor$' 20 || fail "Q did not end the editor"
 
-# 4. Uninstall silently, with the command the list of programs runs.
+# 4. Uninstall silently, with the command the list of programs runs.  A
+#    level the user saved among the examples (where the first Save dialog
+#    can open) stays, with its folder; everything installed goes.
+cp "$root/examples/demo.lvl" "$dir/examples/my level.lvl"
 quiet=$(reg "$uninstall" QuietUninstallString)
 [ -n "$quiet" ] || fail "no QuietUninstallString"
 exe=${quiet#\"}; exe=${exe%%\"*}   # "PROGRAM" ARGUMENTS
 read -r -a arguments <<< "${quiet#\"$exe\"}"
 wine "$exe" "${arguments[@]}" > "$out/uninstall.log" 2>&1 || fail "the uninstaller ended with status $?"
 settle "the uninstaller"
-[ ! -e "$dir" ] || fail "left after uninstalling: $(cd "$dir" && find . | head)"
+[ "$(cd "$dir" && find . | sort | tr '\n' ' ')" = ". ./examples ./examples/my level.lvl " ] ||
+  fail "the uninstall did not leave exactly the user's level: $(cd "$dir" && find . | head)"
+cmp -s "$root/examples/demo.lvl" "$dir/examples/my level.lvl" || fail "the user's level changed"
+rm -r "$dir"
 [ ! -e "$menu_dir/Map Level Editor.lnk" ] || fail "the Start-menu entry is left"
 for key in "$uninstall" 'HKLM\Software\LevelEdit' "$classes\\.lvl" "$classes\\.til" "$classes\\.anm" \
            "$classes\\LevelEdit.Level" "$classes\\LevelEdit.TileSet" "$classes\\LevelEdit.Animation"; do
@@ -159,6 +166,6 @@ for key in "$user_uninstall" 'HKCU\Software\LevelEdit' 'HKCU\Software\Classes\.l
 done
 
 echo "wine installer: installed with /S; files, Start-menu entry, versions, associations and uninstall entry in place;"
-echo "  a level opened by its association shows as levelrender.exe draws it; Q ends it; /S uninstall leaves nothing;"
+echo "  a level opened by its association shows as levelrender.exe draws it; Q ends it; /S uninstall leaves only the level the user saved in examples;"
 echo "  the same for the current user alone;"
 echo "  in $((SECONDS - start)) s"

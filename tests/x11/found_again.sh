@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # A level made with a tile set kept in a folder of its own and saved in
 # another folder opens again with its images, in a later run of the editor
-# started from a third folder.  Along the way the file dialogs start where a
-# file was last chosen, in the same run and in the next: a bare name typed
-# into them lands in that folder.
+# started from a third folder.  Along the way the level dialogs start in the
+# user's documents before any level, never in the tile set's folder, and
+# then where a level was last saved, in the same run and in the next: a bare
+# name typed into them lands in that folder.
 #   found_again.sh LEVELEDIT LEVELRENDER ARTEFACT_DIR   (run under xvfb-run)
 set -euo pipefail
 unset QT_QPA_PLATFORM   # the real X server, never the offscreen platform
@@ -14,7 +15,9 @@ root=$(pwd)
 # The session's own state and settings, never the user's.
 export XDG_STATE_HOME="$out/state" XDG_CONFIG_HOME="$out/config"
 home=$(mktemp -d)
-mkdir -p "$home/levels/castle" "$home/mine" "$home/start"
+mkdir -p "$home/levels/castle" "$home/mine" "$home/start" "$home/Documents"
+# The session's own home, whose Documents the level dialogs start in.
+export HOME="$home"
 cp examples/demo_tiles.bmp "$home/levels/castle/tiles.bmp"
 cp examples/demo_tiles_mask.bmp "$home/levels/castle/mask.bmp"
 printf 'tiles.bmp mask.bmp blocks 11 624 36 32 32 1\n' > "$home/levels/castle/castle.til"
@@ -88,11 +91,13 @@ click 640 124
 click 200 100
 click 400 400 3
 
-# 2. The save dialog starts in the tile set's folder: a bare name is saved
-#    there, beside the images, whose names stay as written.
+# 2. The save dialog starts in the documents, not in the tile set's folder
+#    (which may be the installed examples): a bare name is saved there, and
+#    its image names lead back to the tile set's folder.
 save_as first.lvl first
-within 10 "the save dialog did not start in the tile set's folder" test -f "$home/levels/castle/first.lvl"
-head -n1 "$home/levels/castle/first.lvl" | grep -q '^tiles.bmp mask.bmp' || fail "names changed beside the images"
+within 10 "the save dialog did not start in the documents" test -f "$home/Documents/first.lvl"
+head -n1 "$home/Documents/first.lvl" | grep -q '^\.\./levels/castle/tiles.bmp \.\./levels/castle/mask.bmp' ||
+  fail "the names do not lead from the documents to the images"
 
 # 3. Saved by its full path into another folder: the names lead there.
 save_as "$home/mine/level.lvl" elsewhere
@@ -102,7 +107,7 @@ expected=$(printf '../levels/castle/tiles.bmp ../levels/castle/mask.bmp\r\n184 8
 quit
 
 # 4. A new run, from the start folder again and with no level: File > Open
-#    starts where the last file was chosen (mine/), so the bare name opens
+#    starts where the last level was saved (mine/), so the bare name opens
 #    the level there, and it shows its blocks with their images.
 (cd "$home/start" && exec "$editor") > "$out/editor2.log" 2>&1 &
 pid=$!
@@ -116,5 +121,5 @@ within 10 'the reopened level differs from the saved one in $diff pixels' canvas
 grep -q "Cannot" "$out/editor2.log" && fail "reopening reported a failure"
 quit
 trap 'rm -rf "$home"' EXIT
-echo "found again: the dialogs start in the last folder chosen, in one run and the next;"
+echo "found again: the level dialogs start in the documents, then where a level was saved, in one run and the next;"
 echo "  a level saved away from its tile set opens again with its images"

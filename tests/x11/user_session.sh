@@ -146,7 +146,8 @@ shows 6_reopened "184 164 3" "316 184 3" "348 184 3" "380 184 3"
 [ ! -e "$XDG_STATE_HOME/leveledit" ] || fail "a recovery copy was kept of a level saved or opened unchanged"
 
 # 9. Erase the block at (316, 184) with the eraser, and quit with Q: the
-#    changed level is kept, as Save would write it.
+#    changed level is kept, as Save would write it, but naming its images
+#    by the absolute paths they were read from, so it opens from anywhere.
 click 585 40
 click 332 200
 click 400 400 3
@@ -160,7 +161,31 @@ wait $pid || status=$?
 [ $status -eq 0 ] || fail "the editor ended with status $status"
 copies=("$XDG_STATE_HOME"/leveledit/level-*.lvl)
 [ ${#copies[@]} -eq 1 ] && [ -f "${copies[0]}" ] || fail "Q kept no recovery copy of the changed level"
-expected=$(printf 'examples/demo_tiles.bmp examples/demo_tiles_mask.bmp\r\n184 164 3 0 32 32\r\n348 184 3 0 32 32\r\n380 184 3 0 32 32\r\n' | od -c)
+expected=$(printf '%s/examples/demo_tiles.bmp %s/examples/demo_tiles_mask.bmp\r\n184 164 3 0 32 32\r\n348 184 3 0 32 32\r\n380 184 3 0 32 32\r\n' "$root" "$root" | od -c)
 [ "$expected" = "$(od -c < "${copies[0]}")" ] || { cat -A "${copies[0]}"; fail "the recovery copy differs from the level"; }
 grep -q "kept in \"${copies[0]}\"" "$out/editor.log" || fail "stderr does not say where the copy is"
-echo "user session: tile set loaded, blocks placed, dragged, erased, saved and reopened; a recovery copy after Q"
+
+# 10. The next start tells of the copy once, in a message box over its
+#     first frame; the start after it says nothing.
+notice="A changed level was kept when the editor last closed: ${copies[0]}. Open it with File > Open."
+for run in told quiet; do
+  "$editor" > "$out/editor_$run.log" 2>&1 &
+  pid=$!
+  trap 'kill $pid 2>/dev/null || true' EXIT
+  win=$(wait_window '^Map/Level Editor$') || fail "the editor did not start again"
+  if [ $run = told ]; then
+    within 10 "no message box told of the copy" menu_open
+    grep -qxF "$notice" "$out/editor_$run.log" || fail "the notice reads: $(cat "$out/editor_$run.log")"
+    xdotool key Return
+    within 10 "the notice did not close" menu_closed
+  else
+    sleep 1
+    [ "$(windows)" -eq 1 ] || fail "the copy was told of twice"
+  fi
+  timeout 5 xdotool windowfocus --sync "$win" 2>/dev/null || true
+  xdotool key q
+  within 5 "the editor did not quit on Q" ended
+  trap - EXIT
+done
+echo "user session: tile set loaded, blocks placed, dragged, erased, saved and reopened; a recovery copy after Q,"
+echo "  told of once at the next start"
