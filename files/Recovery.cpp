@@ -69,7 +69,7 @@ static void RemoveOldCopies(const fs::path& folder)
     std::vector<Copy> copies;
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
+        const std::string name = NameOf(it->path().filename());   // never throws, whatever the name
         if (name.rfind("level-", 0) != 0 || it->path().extension() != ".lvl" || !it->is_regular_file(error))
             continue;
         copies.push_back({ it->last_write_time(error), it->path() });
