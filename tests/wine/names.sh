@@ -20,13 +20,15 @@ wine_graphics null
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# NAME | the bytes of the image name | how the report shows them
+# NAME | the bytes of the image name | how the report shows them.  (A name
+# whose last part lies beside the level is found by that part alone, so the
+# folder case names a file that is nowhere.)
 cases=(
   "latin1|caf\xe9.bmp|caf\\\\xE9.bmp"
   "stray|\xff\xfe.bmp|\\\\xFF\\\\xFE.bmp"
   "surrogate|\xed\xa0\x80.bmp|\\\\xED\\\\xA0\\\\x80.bmp"
   "cut|tuiles_\xc3.bmp|tuiles_\\\\xC3.bmp"
-  "folder|d\xe9j\xe0/mask.bmp|d\\\\xE9j\\\\xE0/mask.bmp"
+  "folder|d\xe9j\xe0/nowhere.bmp|d\\\\xE9j\\\\xE0/nowhere.bmp"
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r name bytes shown <<< "$entry"
