@@ -35,6 +35,7 @@ namespace {
 
 enum Filter { NONE, SUB, UP, AVERAGE, PAETH };
 
+#if LE_PNG_COMPRESSOR != PNG_ZLIB_ROWS
 // a - b in each of the four bytes, modulo 256, with no borrow from one
 // byte into the next.
 inline uint32_t ByteDifferences(uint32_t a, uint32_t b)
@@ -43,7 +44,6 @@ inline uint32_t ByteDifferences(uint32_t a, uint32_t b)
     return ((a | HIGH) - (b & ~HIGH)) ^ ((a ^ ~b) & HIGH);
 }
 
-#if LE_PNG_COMPRESSOR != PNG_ZLIB_ROWS
 // A row filtered Up (each byte less the byte above it), as the bytes R, G,
 // B and, with alpha, A.  Vector code wants the byte shuffles of AVX2.
 WIDEST_VECTOR_UNIT void UpRow(unsigned char* out, const uint32_t* row, const uint32_t* above, int width,
@@ -102,7 +102,7 @@ WIDEST_VECTOR_UNIT unsigned long FilterRow(unsigned char* out, const unsigned ch
 // filter byte, so that the whole filtered picture is never held at once.
 // Every row takes the Up filter (the difference from the row above): on
 // drawn pictures, flat areas and tiles repeated down a column, it
-// compresses about as well as the best of the five filters chosen row by
+// compresses as well as the best of the five filters chosen row by
 // row, and it is one subtraction a byte.
 class RowFilter {
 public:
