@@ -163,14 +163,16 @@ BENCHMARK(BM_OneLevel_LevelRender_vs_TmxRasterizer)->Iterations(20)->Unit(benchm
 struct Renderer {
     const char* name;
     const char* path;
+    bool library;   // compresses with a packaged library, not our own
 };
 const Renderer renderers[] = {
-    { "levelrender (ours, Up rows)", LE_RENDERER },
+    { "levelrender (ours, Up rows)", LE_RENDERER, false },
 #ifdef LE_RENDERER_ZLIB
-    { "zlib level 1, Up rows", LE_RENDERER_ZLIB },
-    { "zlib Z_RLE, Up rows", LE_RENDERER_ZLIB_RLE },
-    { "zlib level 1, rows filtered by sum", LE_RENDERER_ZLIB_ROWS },
-    { "libdeflate level 1, Up rows", LE_RENDERER_LIBDEFLATE },
+    { "ours again, built as the copies are", LE_RENDERER_OURS, false },
+    { "zlib level 1, Up rows", LE_RENDERER_ZLIB, true },
+    { "zlib Z_RLE, Up rows", LE_RENDERER_ZLIB_RLE, true },
+    { "zlib level 1, rows filtered by sum", LE_RENDERER_ZLIB_ROWS, true },
+    { "libdeflate level 1, Up rows", LE_RENDERER_LIBDEFLATE, true },
 #endif
 };
 constexpr int RendererCount = int(sizeof renderers / sizeof renderers[0]);
@@ -261,7 +263,7 @@ void BM_OneLevel_PngCompressors(benchmark::State& state)
         std::printf("%-36s %9.2f %8.2f..%-8.2f %7.2f %10.0f %8.2f %8.2f\n",
                     i < RendererCount ? renderers[i].name : "tmxrasterizer", median, Quantile(ms[i], 0.25),
                     Quantile(ms[i], 0.75), Median(cpuMs[i]), bytes, Median(ToOurs(ms, i)), tmx / median);
-        if (i > 0 && i < RendererCount && (best == 0 || median < Median(ms[best])))
+        if (i < RendererCount && renderers[i].library && (best == 0 || median < Median(ms[best])))
             best = i;
     }
     if (best > 0) {
