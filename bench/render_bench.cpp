@@ -14,8 +14,15 @@
 // A batch: 1,000 levels of 100 blocks in one levelrender run, beside a plain
 // loop that reads and decodes 1,000 PNG files of the same size (the
 // pictures the batch wrote, with the program's own decoder).
+//
+// The PNG compressors: levelrender as it is, beside copies of it that each
+// compress with another library, and tmxrasterizer, whole runs on the demo
+// level; a table gives each one's median time, its spread, its picture's
+// size, its time against levelrender's (the median of each round's
+// ratio) and tmxrasterizer's against it.
 #include "drawing/Frame.h"
 #include "model/Main.h"
+#include "platform/additions.h"
 #include "platform/imagecodec.h"
 
 #include "child_process.h"
@@ -80,29 +87,41 @@ double DemoPixelsMb(bool asHeld)
     return (backBuffer + images) / (1024.0 * 1024.0);
 }
 
+// tmxrasterizer is a Qt program: the offscreen platform, and a runtime
+// folder of its own under `dir`.
+class TmxEnvironment {
+public:
+    explicit TmxEnvironment(const fs::path& dir)
+    {
+        const fs::path runtime = dir / "runtime";
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+        text = { "QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + runtime.string(),
+                 std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "") };
+        for (std::string& e : text)
+            env.push_back(e.data());
+        env.push_back(nullptr);
+    }
+    char** Get() const { return const_cast<char**>(env.data()); }
+
+private:
+    std::vector<std::string> text;
+    std::vector<char*> env;
+};
+
 void BM_OneLevel_LevelRender_vs_TmxRasterizer(benchmark::State& state)
 {
     const fs::path dir = MakeFolder("render_bench_");
     const std::string tmxOut = (dir / "tmx.png").string(), ourOut = (dir / "level.png").string();
 
-    // tmxrasterizer is a Qt program: the offscreen platform, and a runtime
-    // folder of its own.
-    const fs::path runtime = dir / "runtime";
-    fs::create_directories(runtime);
-    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-    std::vector<std::string> tmxEnvText = { "QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + runtime.string(),
-                                            std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "") };
-    std::vector<char*> tmxEnv;
-    for (std::string& e : tmxEnvText)
-        tmxEnv.push_back(e.data());
-    tmxEnv.push_back(nullptr);
+    const TmxEnvironment tmxEnv(dir);
 
     std::vector<double> ours, theirs, peak, oursCpu, theirsCpu;
     for (auto _ : state) {
         const std::vector<std::string> render = { LE_RENDERER, "--tiles", "examples/demo.til", "--output", ourOut,
                                                   "examples/demo.lvl" };
         const Run r = RunChild(render);
-        const Run t = RunChild({ "/usr/bin/tmxrasterizer", "bench/demo.tmx", tmxOut }, tmxEnv.data());
+        const Run t = RunChild({ "/usr/bin/tmxrasterizer", "bench/demo.tmx", tmxOut }, tmxEnv.Get());
         const Run m = RunChild(render, environ, true, Measure::Peak);
         if (r.ms < 0 || t.ms < 0 || m.ms < 0) {
             state.SkipWithError(r.ms < 0 || m.ms < 0 ? "levelrender failed (run from the repository root)"
@@ -135,6 +154,127 @@ void BM_OneLevel_LevelRender_vs_TmxRasterizer(benchmark::State& state)
     fs::remove_all(dir);
 }
 BENCHMARK(BM_OneLevel_LevelRender_vs_TmxRasterizer)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The ways levelrender might compress its PNGs, each a copy of the program
+// built with another compressor (CMakeLists.txt, platform/pngcompress.cpp),
+// timed on the demo level as whole runs beside the program itself and
+// tmxrasterizer, in turn, the order turning each round so that none always
+// follows the same one.  Each picture must decode to the program's pixels.
+struct Renderer {
+    const char* name;
+    const char* path;
+    bool library;   // compresses with a packaged library, not our own
+};
+const Renderer renderers[] = {
+    { "levelrender (ours, Up rows)", LE_RENDERER, false },
+#ifdef LE_RENDERER_ZLIB
+    { "ours again, built as the copies are", LE_RENDERER_OURS, false },
+    { "zlib level 1, Up rows", LE_RENDERER_ZLIB, true },
+    { "zlib Z_RLE, Up rows", LE_RENDERER_ZLIB_RLE, true },
+    { "zlib level 1, rows filtered by sum", LE_RENDERER_ZLIB_ROWS, true },
+    { "libdeflate level 1, Up rows", LE_RENDERER_LIBDEFLATE, true },
+#endif
+};
+constexpr int RendererCount = int(sizeof renderers / sizeof renderers[0]);
+
+double Quantile(std::vector<double> v, double q)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[size_t(q * double(v.size() - 1) + 0.5)];
+}
+
+// Each round's time of renderer `i` against levelrender's in the same
+// round: the machine's other work moves both alike.
+std::vector<double> ToOurs(const std::vector<std::vector<double>>& ms, int i)
+{
+    std::vector<double> ratios;
+    for (size_t r = 0; r < ms[i].size(); r++)
+        ratios.push_back(ms[i][r] / ms[0][r]);
+    return ratios;
+}
+
+bool SamePixels(const std::string& a, const std::string& b, std::string& why)
+{
+    RgbaImage images[2];
+    const std::string* files[2] = { &a, &b };
+    for (int i = 0; i < 2; i++) {
+        std::ifstream in(*files[i], std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        if (!DecodePng(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), images[i], why,
+                       size_t(64) << 20)) {
+            why = *files[i] + " does not decode: " + why;
+            return false;
+        }
+    }
+    if (images[0].width != images[1].width || images[0].height != images[1].height ||
+        images[0].pixels != images[1].pixels) {
+        why = b + " has other pixels than " + a;
+        return false;
+    }
+    return true;
+}
+
+void BM_OneLevel_PngCompressors(benchmark::State& state)
+{
+    const fs::path dir = MakeFolder("render_png_bench_");
+    const TmxEnvironment tmxEnv(dir);
+    const std::string tmxOut = (dir / "tmx.png").string();
+    std::vector<std::string> outputs;
+    for (int i = 0; i < RendererCount; i++)
+        outputs.push_back((dir / ("level" + std::to_string(i) + ".png")).string());
+
+    // Slot RendererCount is tmxrasterizer.
+    std::vector<std::vector<double>> ms(RendererCount + 1), cpuMs(RendererCount + 1);
+    int round = 0;
+    for (auto _ : state) {
+        for (int k = 0; k <= RendererCount; k++) {
+            const int i = (k + round) % (RendererCount + 1);
+            const Run r = i == RendererCount
+                ? RunChild({ "/usr/bin/tmxrasterizer", "bench/demo.tmx", tmxOut }, tmxEnv.Get())
+                : RunChild({ renderers[i].path, "--tiles", "examples/demo.til", "--output", outputs[i],
+                             "examples/demo.lvl" });
+            if (r.ms < 0) {
+                state.SkipWithError((std::string(i == RendererCount ? "tmxrasterizer" : renderers[i].path) +
+                                     " failed (run from the repository root)").c_str());
+                fs::remove_all(dir);
+                return;
+            }
+            ms[i].push_back(r.ms);
+            cpuMs[i].push_back(r.cpuMs);
+        }
+        round++;
+    }
+
+    const double tmx = Median(ms[RendererCount]);
+    int best = 0;   // the fastest of the others
+    std::printf("\nPNG compressors, whole runs on the demo level (%d rounds; blit and row loops: %s)\n",
+                round, BlitVectorUnit());
+    std::printf("%-36s %9s %17s %7s %10s %8s %8s\n", "", "median ms", "spread q1..q3 ms", "cpu ms", "PNG bytes",
+                "to ours", "tmxr/it");
+    for (int i = 0; i <= RendererCount; i++) {
+        std::string why;
+        if (i < RendererCount && !SamePixels(outputs[0], outputs[i], why)) {
+            state.SkipWithError(why.c_str());
+            fs::remove_all(dir);
+            return;
+        }
+        const double median = Median(ms[i]);
+        const auto bytes = double(fs::file_size(i < RendererCount ? outputs[i] : tmxOut));
+        std::printf("%-36s %9.2f %8.2f..%-8.2f %7.2f %10.0f %8.2f %8.2f\n",
+                    i < RendererCount ? renderers[i].name : "tmxrasterizer", median, Quantile(ms[i], 0.25),
+                    Quantile(ms[i], 0.75), Median(cpuMs[i]), bytes, Median(ToOurs(ms, i)), tmx / median);
+        if (i < RendererCount && renderers[i].library && (best == 0 || median < Median(ms[best])))
+            best = i;
+    }
+    if (best > 0) {
+        const std::vector<double> ratios = ToOurs(ms, best);
+        std::printf("the fastest library: %s, %.2f times levelrender's time (q1..q3 %.2f..%.2f)\n",
+                    renderers[best].name, Median(ratios), Quantile(ratios, 0.25), Quantile(ratios, 0.75));
+    }
+    state.counters["tmxrasterizer_ms"] = tmx;
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_OneLevel_PngCompressors)->Iterations(61)->Unit(benchmark::kMillisecond);
 
 // Writes `count` levels of `blocks` blocks each, all different, naming the
 // demo tiles; returns their paths.

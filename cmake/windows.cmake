@@ -18,7 +18,7 @@ file(GLOB LE_CORE_SOURCES CONFIGURE_DEPENDS
 list(APPEND LE_CORE_SOURCES ${LE_ROOT}/platform/seam.cpp)
 # The PNG and BMP codec is the same as on Linux, over the static zlib of
 # libz-mingw-w64-dev, so that no programme needs a zlib DLL beside it.
-list(APPEND LE_CORE_SOURCES ${LE_ROOT}/platform/imagecodec.cpp ${LE_ROOT}/platform/deflate.cpp)
+list(APPEND LE_CORE_SOURCES ${LE_ROOT}/platform/imagecodec.cpp ${LE_ROOT}/platform/pngcompress.cpp ${LE_ROOT}/platform/deflate.cpp)
 find_library(LE_ZLIB_STATIC NAMES libz.a REQUIRED)
 find_path(LE_ZLIB_INCLUDE zlib.h REQUIRED)
 list(FILTER LE_CORE_SOURCES EXCLUDE REGEX ".*/shell/(RenderMain|ConvertMain)\\.cpp$")

@@ -2,7 +2,9 @@
 // zlib stream (deflate in the zlib wrapper), what a PNG's image data holds.
 //
 // zlib's own compressor at its fastest level took most of a levelrender run
-// and a quarter of a megabyte of fresh memory for its tables.  Drawn
+// and a quarter of a megabyte of fresh memory for its tables; libdeflate's
+// is slower still on these pictures.  The render benchmark keeps timing
+// levelrender built with each of them (bench/render_bench.cpp).  Drawn
 // pictures, once filtered, are long runs of zeros and repeated rows: a
 // greedy matcher with one candidate a position finds nearly all of it, in
 // tables of 128 KB.  Any inflater reads the result; zlib's reads it back in

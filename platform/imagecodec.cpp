@@ -1,14 +1,13 @@
 // imagecodec.cpp -- PNG writer and reader and a 24-bit BMP writer over zlib.
 //
-// The writer gives every row the Up filter and compresses with our own
-// fast deflate (deflate.cpp); zlib does the reading.  The reader takes every
-// PNG the format allows and hands back 8-bit RGBA; it checks every length
-// against the data and the decoded size against a limit its caller sets
-// before it allocates.
+// The writer takes its image data, filtered and compressed, from
+// pngcompress.cpp; zlib does the reading.  The reader takes every PNG the
+// format allows and hands back 8-bit RGBA; it checks every length against
+// the data and the decoded size against a limit its caller sets before it
+// allocates.
 #include "platform/imagecodec.h"
 
-#include "platform/deflate.h"
-#include "platform/vectorunit.h"
+#include "platform/pngcompress.h"
 
 #include <zlib.h>
 
@@ -53,99 +52,6 @@ void PutChunk(std::string& out, const char* type, const char* data, size_t size)
     out.append(type, 4);
     out.append(data, size);
     PutChunkCrc(out, start);
-}
-
-// The Paeth predictor of the PNG filters (the reader's): of the left, upper
-// and upper-left bytes, the one nearest to left + upper - upper-left.
-int Paeth(int a, int b, int c)
-{
-    const int p = a + b - c;
-    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    // Selects, not branches, so that the row loop stays vector code.
-    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-}
-
-//
-// Writing
-//
-
-// a - b in each of the four bytes, modulo 256, with no borrow from one
-// byte into the next.
-inline uint32_t ByteDifferences(uint32_t a, uint32_t b)
-{
-    constexpr uint32_t HIGH = 0x80808080u;
-    return ((a | HIGH) - (b & ~HIGH)) ^ ((a ^ ~b) & HIGH);
-}
-
-// A row filtered Up (each byte less the byte above it), as the bytes R, G,
-// B and, with alpha, A.  Vector code wants the byte shuffles of AVX2.
-WIDEST_VECTOR_UNIT void UpRow(unsigned char* out, const uint32_t* row, const uint32_t* above, int width,
-                              bool withAlpha)
-{
-    if (withAlpha) {
-        for (int x = 0; x < width; x++) {
-            const uint32_t d = ByteDifferences(row[x], above[x]);
-            out[4 * x] = static_cast<unsigned char>(d >> 16);
-            out[4 * x + 1] = static_cast<unsigned char>(d >> 8);
-            out[4 * x + 2] = static_cast<unsigned char>(d);
-            out[4 * x + 3] = static_cast<unsigned char>(d >> 24);
-        }
-    } else {
-        for (int x = 0; x < width; x++) {
-            const uint32_t d = ByteDifferences(row[x], above[x]);
-            out[3 * x] = static_cast<unsigned char>(d >> 16);
-            out[3 * x + 1] = static_cast<unsigned char>(d >> 8);
-            out[3 * x + 2] = static_cast<unsigned char>(d);
-        }
-    }
-}
-
-// The rows of a picture, filtered one at a time, each prefixed by its
-// filter byte, so that the whole filtered picture is never held at once.
-// Every row takes the Up filter (the difference from the row above): on
-// drawn pictures, flat areas and tiles repeated down a column, it
-// compresses as well as the best of the five filters chosen row by row,
-// and it is one subtraction a byte.
-class RowFilter {
-public:
-    RowFilter(const uint32_t* pixels, int width, bool withAlpha)
-        : pixels(pixels), width(width), withAlpha(withAlpha),
-          rowSize(size_t(width) * (withAlpha ? 4 : 3)), zeros(size_t(width), 0), filtered(rowSize + 1)
-    {
-        filtered[0] = UP_FILTER;
-    }
-
-    // Row y (rows come in order): its filter byte, then rowSize bytes.
-    const unsigned char* Next(int y)
-    {
-        const uint32_t* row = pixels + size_t(y) * size_t(width);
-        UpRow(filtered.data() + 1, row, y > 0 ? row - width : zeros.data(), width, withAlpha);
-        return filtered.data();
-    }
-
-    size_t RowBytes() const { return rowSize + 1; }
-
-private:
-    static constexpr unsigned char UP_FILTER = 2;
-    const uint32_t* pixels;
-    int width;
-    bool withAlpha;
-    size_t rowSize;
-    std::vector<uint32_t> zeros;           // what the first row is the difference from
-    std::vector<unsigned char> filtered;   // the filter byte, then the row
-};
-
-// Compresses the filtered rows into `out`, a row at a time: the memory it
-// takes is the compressor's tables and the compressed bytes, not the
-// picture's size twice over (for a single picture those pages cost more
-// than the work).
-void DeflateRows(const uint32_t* pixels, int width, int height, bool withAlpha, std::string& out)
-{
-    DeflateWriter deflater(out);
-    RowFilter rows(pixels, width, withAlpha);
-    for (int y = 0; y < height; y++)
-        deflater.Write(rows.Next(y), rows.RowBytes());
-    deflater.Finish();
 }
 
 //
@@ -471,7 +377,7 @@ bool EncodePngPixels(const uint32_t* pixels, int width, int height, bool withAlp
         PutChunk(out, "IHDR", header, sizeof header);
         const size_t idat = out.size();
         out.append("\0\0\0\0IDAT", 8);   // the length is known once the data is written
-        DeflateRows(pixels, width, height, withAlpha, out);
+        CompressPngRows(pixels, width, height, withAlpha, out);
         const size_t length = out.size() - idat - 8;
         if (length <= MAX_CHUNK) {
             for (int i = 0; i < 4; i++)

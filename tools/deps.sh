@@ -15,8 +15,9 @@ LE_PACKAGES=(
   zlib1g-dev libz-mingw-w64-dev
   # the Debian package (dpkg-shlibdeps, lintian, AppStream, man, xdg-mime) and the Windows installer
   dpkg-dev lintian appstream man-db xdg-utils nsis
-  # the render benchmark: Tiled's tmxrasterizer as a baseline, GNU time for peak memory
-  time
+  # the render benchmark: Tiled's tmxrasterizer as a baseline, GNU time for
+  # peak memory, libdeflate for a levelrender that compresses with it
+  time libdeflate-dev
   # Tiled's maps: XML through expat, JSON through nlohmann's header; Tiled
   # itself judges the exchange in the tests
   libexpat1-dev nlohmann-json3-dev tiled
