@@ -253,20 +253,10 @@ static std::string OverwritesAnInput(const std::vector<FileToWrite>& outputs, co
 // The pixels of a loaded surface, or an empty picture when it holds none.
 static RgbaImage PixelsOf(const BitMapObject& surface)
 {
-    RgbaImage image;
     HDC dc = surface;
     if (!dc || surface.GetWidth() <= 0 || surface.GetHeight() <= 0)
-        return image;
-    image.width = surface.GetWidth();
-    image.height = surface.GetHeight();
-    image.pixels.resize(size_t(image.width) * size_t(image.height));
-    for (int y = 0; y < image.height; y++)
-        for (int x = 0; x < image.width; x++) {
-            const COLORREF c = GetPixel(dc, x, y);
-            image.pixels[size_t(y) * size_t(image.width) + size_t(x)] =
-                0xFF000000u | uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
-        }
-    return image;
+        return RgbaImage();
+    return PixelsOfDc(dc, surface.GetWidth(), surface.GetHeight());
 }
 
 // The folder part of a path ("" for none) and the name after it.
@@ -335,7 +325,7 @@ static int ExportLevel(const ConvertRequest& request, TiledFormat format)
 
     level.blocks.reserve(Tile2.size());
     for (const Sprite& s : Tile2)
-        level.blocks.push_back(LevelBlock{s.x, s.y, s.type, s.PowerUpType, s.width, s.height});
+        level.blocks.push_back(BlockOf(s));
     level.strip = PixelsOf(bmoBlock);
     level.stripMask = PixelsOf(bmoMask);
     level.canvas = PixelsOf(area);
@@ -430,8 +420,8 @@ static int ImportLevel(const std::string& input, const std::string& output, Impo
     // The level is the name the user gave; the baked files are named by
     // the import.
     std::vector<FileToWrite> files;
-    for (ImportFile& file : result.files)
-        files.push_back({ file.path, std::move(file.bytes), &file == &result.files.back() });
+    for (TiledFile& file : result.files)
+        files.push_back({ file.name, std::move(file.bytes), &file == &result.files.back() });
     const std::string clash = OverwritesAnInput(files, InputsOf(map));
     if (!clash.empty()) {
         std::fprintf(stderr, "levelconvert: %s: %s\n", InputName(input).c_str(), clash.c_str());
