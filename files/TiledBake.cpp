@@ -44,15 +44,7 @@ bool LoadBmp(const std::string& path, RgbaImage& out, std::string& why)
     GetObjectA(bitmap, sizeof info, &info);
     HDC dc = CreateCompatibleDC(NULL);
     HGDIOBJ old = SelectObject(dc, bitmap);
-    out.width = info.bmWidth;
-    out.height = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
-    out.pixels.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
-    for (int y = 0; y < out.height; ++y)
-        for (int x = 0; x < out.width; ++x) {
-            const COLORREF c = GetPixel(dc, x, y);
-            out.pixels[static_cast<size_t>(y) * out.width + x] =
-                0xFF000000u | uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
-        }
+    out = PixelsOfDc(dc, info.bmWidth, info.bmHeight < 0 ? -info.bmHeight : info.bmHeight);
     SelectObject(dc, old);
     DeleteDC(dc);
     DeleteObject(bitmap);
