@@ -104,21 +104,6 @@ private:
     const json& object;
 };
 
-std::string Text(const json& object, const char* key, const char* otherwise = "")
-{
-    return JsonAttributes(object).Text(key, otherwise);
-}
-
-int64_t Integer(const json& object, const char* key, int64_t otherwise = 0)
-{
-    return JsonAttributes(object).Integer(key, otherwise);
-}
-
-bool Flag(const json& object, const char* key, bool otherwise)
-{
-    return JsonAttributes(object).Flag(key, otherwise);
-}
-
 // The array under `key`, or an empty one.
 const json& List(const json& object, const char* key)
 {
@@ -135,8 +120,8 @@ void ReadProperties(const json& object, TiledProperties& properties)
 {
     for (const json& p : List(object, "properties")) {
         TiledProperty property;
-        property.name = Text(p, "name");
-        property.type = Text(p, "type", "string");
+        property.name = JsonAttributes(p).Text("name");
+        property.type = JsonAttributes(p).Text("type", "string");
         const json* value = Member(p, "value");
         if (!value)
             property.value.clear();
@@ -150,27 +135,27 @@ void ReadProperties(const json& object, TiledProperties& properties)
 
 void ReadTile(const json& e, TiledTile& tile)
 {
-    tile.image = Text(e, "image");
-    tile.imageWidth = Integer(e, "imagewidth");
-    tile.imageHeight = Integer(e, "imageheight");
+    tile.image = JsonAttributes(e).Text("image");
+    tile.imageWidth = JsonAttributes(e).Integer("imagewidth");
+    tile.imageHeight = JsonAttributes(e).Integer("imageheight");
     const json& animation = List(e, "animation");
     if (!animation.empty())
-        tile.firstFrame = Integer(animation[0], "tileid");
+        tile.firstFrame = JsonAttributes(animation[0]).Integer("tileid");
     ReadProperties(e, tile.properties);
 }
 
 void ReadTilesetBody(const json& t, TiledTileset& tileset)
 {
     ReadTilesetAttributes(JsonAttributes(t), tileset);
-    tileset.image = Text(t, "image");
-    tileset.imageWidth = Integer(t, "imagewidth");
-    tileset.imageHeight = Integer(t, "imageheight");
-    tileset.trans = Text(t, "transparentcolor");
+    tileset.image = JsonAttributes(t).Text("image");
+    tileset.imageWidth = JsonAttributes(t).Integer("imagewidth");
+    tileset.imageHeight = JsonAttributes(t).Integer("imageheight");
+    tileset.trans = JsonAttributes(t).Text("transparentcolor");
     if (!tileset.trans.empty() && tileset.trans[0] == '#')
         tileset.trans.erase(0, 1);
     if (const json* offset = Member(t, "tileoffset")) {
-        tileset.tileOffsetX = Integer(*offset, "x");
-        tileset.tileOffsetY = Integer(*offset, "y");
+        tileset.tileOffsetX = JsonAttributes(*offset).Integer("x");
+        tileset.tileOffsetY = JsonAttributes(*offset).Integer("y");
     }
     ReadProperties(t, tileset.properties);
     const json* tiles = Member(t, "tiles");
@@ -189,7 +174,7 @@ void ReadTilesetBody(const json& t, TiledTileset& tileset)
     }
     for (const json& e : List(t, "tiles")) {
         TiledTile tile;
-        tile.id = Integer(e, "id");
+        tile.id = JsonAttributes(e).Integer("id");
         ReadTile(e, tile);
         tileset.tiles.push_back(std::move(tile));
     }
@@ -233,14 +218,14 @@ void ReadObject(const json& o, TiledObject& object)
 {
     ReadObjectAttributes(JsonAttributes(o), object);
     if (Member(o, "gid")) {
-        const int64_t gid = Integer(o, "gid");
+        const int64_t gid = JsonAttributes(o).Integer("gid");
         if (gid < 0 || gid > UINT32_MAX)
             throw JsonError{ "gid " + std::to_string(gid) + " is not a 32-bit number" };
         object.hasGid = true;
         object.gid = static_cast<uint32_t>(gid);
     }
     for (const char* shape : { "ellipse", "point" })
-        if (Flag(o, shape, false))
+        if (JsonAttributes(o).Flag(shape, false))
             object.shape = shape;
     for (const char* shape : { "polygon", "polyline", "text" })
         if (Member(o, shape))
@@ -256,14 +241,15 @@ void ReadLayers(const json& parent, std::vector<TiledLayer>& layers)
     for (const json& l : List(parent, "layers")) {
         TiledLayer layer;
         try {
-            const std::string type = Text(l, "type");
+            const std::string type = JsonAttributes(l).Text("type");
             // Tiled reads a layer without `visible` and `opacity` as hidden
             // and fully transparent.
             ReadLayerAttributes(JsonAttributes(l), false, layer);
             ReadProperties(l, layer.properties);
             if (type == "tilelayer") {
                 layer.kind = TiledLayer::Tiles;
-                const std::string encoding = Text(l, "encoding"), compression = Text(l, "compression");
+                const JsonAttributes a(l);
+                const std::string encoding = a.Text("encoding"), compression = a.Text("compression");
                 if (Member(l, "chunks")) {
                     for (const json& c : List(l, "chunks")) {
                         TiledChunk chunk;
@@ -279,7 +265,7 @@ void ReadLayers(const json& parent, std::vector<TiledLayer>& layers)
                 }
             } else if (type == "objectgroup") {
                 layer.kind = TiledLayer::Objects;
-                layer.drawOrder = Text(l, "draworder", "topdown");
+                layer.drawOrder = JsonAttributes(l).Text("draworder", "topdown");
                 layer.objects.reserve(List(l, "objects").size());
                 for (const json& o : List(l, "objects")) {
                     layer.objects.emplace_back();
@@ -291,7 +277,7 @@ void ReadLayers(const json& parent, std::vector<TiledLayer>& layers)
                 }
             } else if (type == "imagelayer") {
                 layer.kind = TiledLayer::Image;
-                layer.image = Text(l, "image");
+                layer.image = JsonAttributes(l).Text("image");
             } else if (type == "group") {
                 layer.kind = TiledLayer::Group;
                 ReadLayers(l, layer.layers);
@@ -307,7 +293,7 @@ void ReadLayers(const json& parent, std::vector<TiledLayer>& layers)
 
 void ReadMap(const json& root, const std::string& path, const std::string& folder, TiledMap& map, TilesetShelf& shelf)
 {
-    if (!root.is_object() || Text(root, "type", "map") != "map")
+    if (!root.is_object() || JsonAttributes(root).Text("type", "map") != "map")
         throw JsonError{ "the file is not a Tiled map" };
     map.file = path;
     ReadMapAttributes(JsonAttributes(root), map);
@@ -453,7 +439,7 @@ bool ReadJsonTemplateFile(const std::string& path, TiledObject& object, TiledTil
     if (!ReadMapFile(path, bytes, why) || !Parse(bytes.data(), bytes.size(), path, root, why))
         return false;
     try {
-        if (!root.is_object() || Text(root, "type") != "template" || !Member(root, "object"))
+        if (!root.is_object() || JsonAttributes(root).Text("type") != "template" || !Member(root, "object"))
             throw JsonError{ "the file is not a Tiled template" };
         if (const json* t = Member(root, "tileset")) {
             const std::string source = ReadTilesetReference(JsonAttributes(*t), path, FolderOf(path), tileset);

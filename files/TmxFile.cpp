@@ -69,16 +69,6 @@ private:
     const XmlElement& e;
 };
 
-std::string Text(const XmlElement& e, const char* key, const char* otherwise = "")
-{
-    return XmlAttributes(e).Text(key, otherwise);
-}
-
-int64_t Integer(const XmlElement& e, const char* key, int64_t otherwise = 0)
-{
-    return XmlAttributes(e).Integer(key, otherwise);
-}
-
 void ReadProperties(const XmlElement& e, TiledProperties& properties)
 {
     for (const XmlElement& child : e.children) {
@@ -88,8 +78,8 @@ void ReadProperties(const XmlElement& e, TiledProperties& properties)
             if (p.name != "property")
                 continue;
             TiledProperty property;
-            property.name = Text(p, "name");
-            property.type = Text(p, "type", "string");
+            property.name = XmlAttributes(p).Text("name");
+            property.type = XmlAttributes(p).Text("type", "string");
             // A text of several lines is written as the element's content.
             const std::string* value = p.Attribute("value");
             property.value = value ? *value : p.text;
@@ -105,28 +95,28 @@ void ReadTilesetBody(const XmlElement& e, TiledTileset& tileset)
     ReadProperties(e, tileset.properties);
     for (const XmlElement& child : e.children) {
         if (child.name == "image") {
-            tileset.image = Text(child, "source");
+            tileset.image = XmlAttributes(child).Text("source");
             if (tileset.image.empty())
                 Fail(child, "tileset \"" + tileset.name + "\" has an image embedded in the file, which is not read");
-            tileset.trans = Text(child, "trans");
+            tileset.trans = XmlAttributes(child).Text("trans");
             if (!tileset.trans.empty() && tileset.trans[0] == '#')
                 tileset.trans.erase(0, 1);
-            tileset.imageWidth = Integer(child, "width");
-            tileset.imageHeight = Integer(child, "height");
+            tileset.imageWidth = XmlAttributes(child).Integer("width");
+            tileset.imageHeight = XmlAttributes(child).Integer("height");
         } else if (child.name == "tileoffset") {
-            tileset.tileOffsetX = Integer(child, "x");
-            tileset.tileOffsetY = Integer(child, "y");
+            tileset.tileOffsetX = XmlAttributes(child).Integer("x");
+            tileset.tileOffsetY = XmlAttributes(child).Integer("y");
         } else if (child.name == "tile") {
             TiledTile tile;
-            tile.id = Integer(child, "id");
+            tile.id = XmlAttributes(child).Integer("id");
             ReadProperties(child, tile.properties);
             for (const XmlElement& image : child.children)
                 if (image.name == "image") {
-                    tile.image = Text(image, "source");
-                    tile.imageWidth = Integer(image, "width");
-                    tile.imageHeight = Integer(image, "height");
+                    tile.image = XmlAttributes(image).Text("source");
+                    tile.imageWidth = XmlAttributes(image).Integer("width");
+                    tile.imageHeight = XmlAttributes(image).Integer("height");
                 } else if (image.name == "animation" && !image.children.empty()) {
-                    tile.firstFrame = Integer(image.children.front(), "tileid");
+                    tile.firstFrame = XmlAttributes(image.children.front()).Integer("tileid");
                 }
             tileset.tiles.push_back(std::move(tile));
         }
@@ -147,7 +137,7 @@ void ReadCells(const XmlElement& data, const std::string& encoding, const std::s
         for (const XmlElement& tile : data.children) {
             if (tile.name != "tile")
                 continue;
-            const int64_t gid = Integer(tile, "gid");
+            const int64_t gid = XmlAttributes(tile).Integer("gid");
             if (gid < 0 || gid > UINT32_MAX)
                 Fail(tile, "gid " + std::to_string(gid) + " is not a 32-bit number");
             chunk.gids.push_back(static_cast<uint32_t>(gid));
@@ -178,7 +168,8 @@ void ReadTileLayer(const XmlElement& e, TiledLayer& layer)
     for (const XmlElement& data : e.children) {
         if (data.name != "data")
             continue;
-        const std::string encoding = Text(data, "encoding"), compression = Text(data, "compression");
+        const XmlAttributes a(data);
+        const std::string encoding = a.Text("encoding"), compression = a.Text("compression");
         bool chunks = false;
         for (const XmlElement& c : data.children) {
             if (c.name != "chunk")
@@ -202,7 +193,7 @@ void ReadObject(const XmlElement& e, TiledObject& object)
 {
     ReadObjectAttributes(XmlAttributes(e), object);
     if (e.Attribute("gid")) {
-        const int64_t gid = Integer(e, "gid");
+        const int64_t gid = XmlAttributes(e).Integer("gid");
         if (gid < 0 || gid > UINT32_MAX)
             Fail(e, "object " + std::to_string(object.id) + " has gid " + std::to_string(gid) +
                         ", not a 32-bit number");
@@ -238,7 +229,7 @@ void ReadLayers(const XmlElement& parent, std::vector<TiledLayer>& layers)
         } else if (e.name == "objectgroup") {
             layer.kind = TiledLayer::Objects;
             ReadLayerCommon(e, layer);
-            layer.drawOrder = Text(e, "draworder", "topdown");
+            layer.drawOrder = XmlAttributes(e).Text("draworder", "topdown");
             layer.objects.reserve(e.children.size());
             for (const XmlElement& o : e.children)
                 if (o.name == "object") {
@@ -250,7 +241,7 @@ void ReadLayers(const XmlElement& parent, std::vector<TiledLayer>& layers)
             ReadLayerCommon(e, layer);
             for (const XmlElement& image : e.children)
                 if (image.name == "image")
-                    layer.image = Text(image, "source");
+                    layer.image = XmlAttributes(image).Text("source");
         } else if (e.name == "group") {
             layer.kind = TiledLayer::Group;
             ReadLayerCommon(e, layer);
