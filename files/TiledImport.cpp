@@ -222,3 +222,17 @@ ImportResult ImportReadMap(const TiledMap& map, const std::string& levelPath, co
     result.ok = true;
     return result;
 }
+
+std::vector<std::string> ImportInputs(const TiledMap& map)
+{
+    std::vector<std::string> inputs{ map.file };
+    for (const TiledTileset& tileset : map.tilesets) {
+        inputs.push_back(tileset.file);
+        if (!tileset.image.empty())
+            inputs.push_back(JoinPath(tileset.folder, tileset.image));
+        for (const TiledTile& tile : tileset.tiles)
+            if (!tile.image.empty())
+                inputs.push_back(JoinPath(tileset.folder, tile.image));
+    }
+    return inputs;
+}

@@ -60,3 +60,7 @@ struct TiledMap;
 // input or a pipe written to standard output) such a map is refused.
 ImportResult ImportReadMap(const TiledMap& map, const std::string& levelPath, const std::string& bakedPath,
                            const ImportOptions& options = {});
+
+// The files an import of `map` reads: the map, its external tilesets and
+// their images, so that a caller can refuse to write over any of them.
+std::vector<std::string> ImportInputs(const TiledMap& map);

@@ -259,14 +259,6 @@ static RgbaImage PixelsOf(const BitMapObject& surface)
     return PixelsOfDc(dc, surface.GetWidth(), surface.GetHeight());
 }
 
-// The folder part of a path ("" for none) and the name after it.
-static void SplitPath(const std::string& path, std::string& folder, std::string& name)
-{
-    const size_t slash = path.find_last_of("/\\");
-    folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    name = slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The map to `output` and its pictures into `folder`, written together;
 // the exit status.  None may be the level or the tile set read.
 static int WriteExport(const TiledExportResult& result, const std::string& output, const std::string& folder,
@@ -292,7 +284,8 @@ static int ExportLevel(const ConvertRequest& request, TiledFormat format)
     // refusal never waits for a pipe.
     std::string folder, name;
     if (request.output != StandardStream) {
-        SplitPath(request.output, folder, name);
+        folder = FolderOf(request.output);
+        name = request.output.substr(folder.size());
     } else if (IsStandardOrStream(request.inputs[0])) {
         std::fprintf(stderr, "levelconvert: a map written to standard output names its pictures after the level, "
                              "and a level from standard input or a pipe has no name; give --output a file name\n");
@@ -360,21 +353,6 @@ static ReadResult ReadMapBytes(TextSource& in, const char* name, std::string& by
     return ReadOk(name);
 }
 
-// What an import reads: the map, its external tilesets and its images.
-static std::vector<std::string> InputsOf(const TiledMap& map)
-{
-    std::vector<std::string> inputs{ map.file };
-    for (const TiledTileset& tileset : map.tilesets) {
-        inputs.push_back(tileset.file);
-        if (!tileset.image.empty())
-            inputs.push_back(JoinPath(tileset.folder, tileset.image));
-        for (const TiledTile& tile : tileset.tiles)
-            if (!tile.image.empty())
-                inputs.push_back(JoinPath(tileset.folder, tile.image));
-    }
-    return inputs;
-}
-
 // What a run of imports shares: the tilesets and images read so far.
 struct ImportRun {
     ImportOptions options;
@@ -422,7 +400,7 @@ static int ImportLevel(const std::string& input, const std::string& output, Impo
     std::vector<FileToWrite> files;
     for (TiledFile& file : result.files)
         files.push_back({ file.name, std::move(file.bytes), &file == &result.files.back() });
-    const std::string clash = OverwritesAnInput(files, InputsOf(map));
+    const std::string clash = OverwritesAnInput(files, ImportInputs(map));
     if (!clash.empty()) {
         std::fprintf(stderr, "levelconvert: %s: %s\n", InputName(input).c_str(), clash.c_str());
         return 1;
