@@ -20,16 +20,12 @@
 //     size, the sides in BlockWidth/BlockHeight).
 #pragma once
 
+#include "files/TiledLevel.h"
 #include "platform/imagecodec.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// One line of a level file, in file order.
-struct LevelBlock {
-    short x, y, type, PowerUpType, width, height;
-};
 
 // Everything of a level the map shows.  Pictures are 0xFFRRGGBB as read;
 // an empty picture is one that is not there.
@@ -42,12 +38,6 @@ struct TiledExportInput {
 };
 
 enum class TiledFormat { Tmx, Json };
-
-// A file of the export: its name (beside the map) and its bytes.
-struct TiledFile {
-    std::string name;
-    std::string bytes;
-};
 
 struct TiledExportResult {
     bool ok = false;

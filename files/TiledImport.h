@@ -1,15 +1,11 @@
 // TiledImport.h -- a map of the tile editor Tiled (TMX or JSON) into a level.
 #pragma once
 
+#include "files/TiledLevel.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-// A file an import makes: where it goes and what it holds.
-struct ImportFile {
-    std::string path;    // the level's own name as given ("-": standard output), the others beside it
-    std::string bytes;
-};
 
 struct ImportResult {
     bool ok = false;
@@ -17,8 +13,9 @@ struct ImportResult {
     std::vector<std::string> warnings;
     // What the import would write, when ok: the baked strip, its mask and
     // the tile set first (for a map that needs them), the level last.
-    // ImportReadMap writes none of them.
-    std::vector<ImportFile> files;
+    // ImportReadMap writes none of them.  The level's name is as given
+    // ("-": standard output), the others beside it.
+    std::vector<TiledFile> files;
 };
 
 // Decoded tile images by the file they were read from, kept for the maps of
@@ -63,3 +60,7 @@ struct TiledMap;
 // input or a pipe written to standard output) such a map is refused.
 ImportResult ImportReadMap(const TiledMap& map, const std::string& levelPath, const std::string& bakedPath,
                            const ImportOptions& options = {});
+
+// The files an import of `map` reads: the map, its external tilesets and
+// their images, so that a caller can refuse to write over any of them.
+std::vector<std::string> ImportInputs(const TiledMap& map);

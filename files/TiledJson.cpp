@@ -5,6 +5,8 @@
 // name in front of it.
 #include "files/TiledMap.h"
 
+#include "files/TiledAttributes.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -42,52 +44,65 @@ const json* Member(const json& object, const char* key)
     return found == object.end() || found->is_null() ? nullptr : &*found;
 }
 
-std::string Text(const json& object, const char* key, const char* otherwise = "")
-{
-    const json* value = Member(object, key);
-    if (!value)
-        return otherwise;
-    if (!value->is_string())
-        throw JsonError{ std::string("\"") + key + "\" is not a string" };
-    return value->get<std::string>();
-}
+// An object's members, for the readers both formats share.
+class JsonAttributes : public TiledAttributes {
+public:
+    explicit JsonAttributes(const json& value) : object(value) {}
 
-double Number(const json& object, const char* key, double otherwise = 0)
-{
-    const json* value = Member(object, key);
-    if (!value)
-        return otherwise;
-    if (!value->is_number())
-        throw JsonError{ std::string("\"") + key + "\" is not a number" };
-    const double number = value->get<double>();
-    if (!std::isfinite(number))
-        throw JsonError{ std::string("\"") + key + "\" is not a finite number" };
-    return number;
-}
+    bool Has(const char* key) const override { return Member(object, key) != nullptr; }
 
-int64_t Integer(const json& object, const char* key, int64_t otherwise = 0)
-{
-    const json* value = Member(object, key);
-    if (value && value->is_number_integer()) {
-        if (value->is_number_unsigned() && value->get<uint64_t>() > uint64_t(INT64_MAX))
-            throw JsonError{ std::string("\"") + key + "\" is " + value->dump() + ", too large" };
-        return value->get<int64_t>();
+    std::string Text(const char* key, const char* otherwise = "") const override
+    {
+        const json* value = Member(object, key);
+        if (!value)
+            return otherwise;
+        if (!value->is_string())
+            Fail(Shown(key) + " is not a string");
+        return value->get<std::string>();
     }
-    const double number = Number(object, key, static_cast<double>(otherwise));
-    if (number != std::floor(number) || std::fabs(number) > 9007199254740992.0)
-        throw JsonError{ std::string("\"") + key + "\" is not a whole number" };
-    return static_cast<int64_t>(number);
-}
 
-bool Flag(const json& object, const char* key, bool otherwise)
-{
-    const json* value = Member(object, key);
-    if (!value)
-        return otherwise;
-    if (!value->is_boolean())
-        throw JsonError{ std::string("\"") + key + "\" is not true or false" };
-    return value->get<bool>();
-}
+    double Number(const char* key, double otherwise = 0) const override
+    {
+        const json* value = Member(object, key);
+        if (!value)
+            return otherwise;
+        if (!value->is_number())
+            Fail(Shown(key) + " is not a number");
+        const double number = value->get<double>();
+        if (!std::isfinite(number))
+            Fail(Shown(key) + " is not a finite number");
+        return number;
+    }
+
+    bool Flag(const char* key, bool otherwise) const override
+    {
+        const json* value = Member(object, key);
+        if (!value)
+            return otherwise;
+        if (!value->is_boolean())
+            Fail(Shown(key) + " is not true or false");
+        return value->get<bool>();
+    }
+
+    [[noreturn]] void Fail(const std::string& why) const override { throw JsonError{ why }; }
+
+protected:
+    std::string Shown(const char* key) const override { return std::string("\"") + key + "\""; }
+
+    bool Exact(const char* key, int64_t& exact) const override
+    {
+        const json* value = Member(object, key);
+        if (!value || !value->is_number_integer())
+            return false;
+        if (value->is_number_unsigned() && value->get<uint64_t>() > uint64_t(INT64_MAX))
+            Fail(Shown(key) + " is " + value->dump() + ", too large");
+        exact = value->get<int64_t>();
+        return true;
+    }
+
+private:
+    const json& object;
+};
 
 // The array under `key`, or an empty one.
 const json& List(const json& object, const char* key)
@@ -105,8 +120,8 @@ void ReadProperties(const json& object, TiledProperties& properties)
 {
     for (const json& p : List(object, "properties")) {
         TiledProperty property;
-        property.name = Text(p, "name");
-        property.type = Text(p, "type", "string");
+        property.name = JsonAttributes(p).Text("name");
+        property.type = JsonAttributes(p).Text("type", "string");
         const json* value = Member(p, "value");
         if (!value)
             property.value.clear();
@@ -120,34 +135,27 @@ void ReadProperties(const json& object, TiledProperties& properties)
 
 void ReadTile(const json& e, TiledTile& tile)
 {
-    tile.image = Text(e, "image");
-    tile.imageWidth = Integer(e, "imagewidth");
-    tile.imageHeight = Integer(e, "imageheight");
+    tile.image = JsonAttributes(e).Text("image");
+    tile.imageWidth = JsonAttributes(e).Integer("imagewidth");
+    tile.imageHeight = JsonAttributes(e).Integer("imageheight");
     const json& animation = List(e, "animation");
     if (!animation.empty())
-        tile.firstFrame = Integer(animation[0], "tileid");
+        tile.firstFrame = JsonAttributes(animation[0]).Integer("tileid");
     ReadProperties(e, tile.properties);
 }
 
 void ReadTilesetBody(const json& t, TiledTileset& tileset)
 {
-    tileset.name = Text(t, "name");
-    tileset.tileWidth = Integer(t, "tilewidth");
-    tileset.tileHeight = Integer(t, "tileheight");
-    tileset.spacing = Integer(t, "spacing");
-    tileset.margin = Integer(t, "margin");
-    tileset.tileCount = Integer(t, "tilecount");
-    tileset.columns = Integer(t, "columns");
-    tileset.objectAlignment = Text(t, "objectalignment");
-    tileset.image = Text(t, "image");
-    tileset.imageWidth = Integer(t, "imagewidth");
-    tileset.imageHeight = Integer(t, "imageheight");
-    tileset.trans = Text(t, "transparentcolor");
+    ReadTilesetAttributes(JsonAttributes(t), tileset);
+    tileset.image = JsonAttributes(t).Text("image");
+    tileset.imageWidth = JsonAttributes(t).Integer("imagewidth");
+    tileset.imageHeight = JsonAttributes(t).Integer("imageheight");
+    tileset.trans = JsonAttributes(t).Text("transparentcolor");
     if (!tileset.trans.empty() && tileset.trans[0] == '#')
         tileset.trans.erase(0, 1);
     if (const json* offset = Member(t, "tileoffset")) {
-        tileset.tileOffsetX = Integer(*offset, "x");
-        tileset.tileOffsetY = Integer(*offset, "y");
+        tileset.tileOffsetX = JsonAttributes(*offset).Integer("x");
+        tileset.tileOffsetY = JsonAttributes(*offset).Integer("y");
     }
     ReadProperties(t, tileset.properties);
     const json* tiles = Member(t, "tiles");
@@ -166,7 +174,7 @@ void ReadTilesetBody(const json& t, TiledTileset& tileset)
     }
     for (const json& e : List(t, "tiles")) {
         TiledTile tile;
-        tile.id = Integer(e, "id");
+        tile.id = JsonAttributes(e).Integer("id");
         ReadTile(e, tile);
         tileset.tiles.push_back(std::move(tile));
     }
@@ -206,36 +214,18 @@ void ReadCells(const json& owner, const std::string& encoding, const std::string
         throw JsonError{ why };
 }
 
-// Chunks lie within 32 bits of cells, so that their pixels fit 64.
-void CheckChunkPosition(int64_t cell)
-{
-    if (cell < INT32_MIN || cell > INT32_MAX)
-        throw JsonError{ "a chunk at cell " + std::to_string(cell) + " lies too far out" };
-}
-
 void ReadObject(const json& o, TiledObject& object)
 {
-    object.id = Integer(o, "id");
-    object.name = Text(o, "name");
-    object.x = Number(o, "x");
-    object.y = Number(o, "y");
-    object.width = Number(o, "width");
-    object.height = Number(o, "height");
-    object.rotation = Number(o, "rotation");
-    object.visible = Flag(o, "visible", true);
-    object.templateFile = Text(o, "template");
-    object.given = (Member(o, "name") ? GivenName : 0) | (Member(o, "width") || Member(o, "height") ? GivenSize : 0) |
-                   (Member(o, "rotation") ? GivenRotation : 0) | (Member(o, "visible") ? GivenVisible : 0) |
-                   (Member(o, "gid") ? GivenGid : 0);
+    ReadObjectAttributes(JsonAttributes(o), object);
     if (Member(o, "gid")) {
-        const int64_t gid = Integer(o, "gid");
+        const int64_t gid = JsonAttributes(o).Integer("gid");
         if (gid < 0 || gid > UINT32_MAX)
             throw JsonError{ "gid " + std::to_string(gid) + " is not a 32-bit number" };
         object.hasGid = true;
         object.gid = static_cast<uint32_t>(gid);
     }
     for (const char* shape : { "ellipse", "point" })
-        if (Flag(o, shape, false))
+        if (JsonAttributes(o).Flag(shape, false))
             object.shape = shape;
     for (const char* shape : { "polygon", "polyline", "text" })
         if (Member(o, shape))
@@ -251,43 +241,31 @@ void ReadLayers(const json& parent, std::vector<TiledLayer>& layers)
     for (const json& l : List(parent, "layers")) {
         TiledLayer layer;
         try {
-            const std::string type = Text(l, "type");
-            layer.id = Integer(l, "id");
-            layer.name = Text(l, "name");
-            // Tiled reads a layer without these as hidden and fully transparent.
-            layer.visible = Flag(l, "visible", false);
-            layer.opacity = Number(l, "opacity", 0);
-            layer.tint = Text(l, "tintcolor");
-            layer.offsetX = Number(l, "offsetx");
-            layer.offsetY = Number(l, "offsety");
-            layer.parallaxX = Number(l, "parallaxx", 1);
-            layer.parallaxY = Number(l, "parallaxy", 1);
+            const std::string type = JsonAttributes(l).Text("type");
+            // Tiled reads a layer without `visible` and `opacity` as hidden
+            // and fully transparent.
+            ReadLayerAttributes(JsonAttributes(l), false, layer);
             ReadProperties(l, layer.properties);
             if (type == "tilelayer") {
                 layer.kind = TiledLayer::Tiles;
-                const std::string encoding = Text(l, "encoding"), compression = Text(l, "compression");
+                const JsonAttributes a(l);
+                const std::string encoding = a.Text("encoding"), compression = a.Text("compression");
                 if (Member(l, "chunks")) {
                     for (const json& c : List(l, "chunks")) {
                         TiledChunk chunk;
-                        chunk.x = Integer(c, "x");
-                        CheckChunkPosition(chunk.x);
-                        chunk.y = Integer(c, "y");
-                        CheckChunkPosition(chunk.y);
-                        chunk.width = Integer(c, "width");
-                        chunk.height = Integer(c, "height");
+                        ReadChunkAttributes(JsonAttributes(c), false, chunk);
                         ReadCells(c, encoding, compression, chunk);
                         layer.chunks.push_back(std::move(chunk));
                     }
                 } else {
                     TiledChunk chunk;
-                    chunk.width = Integer(l, "width");
-                    chunk.height = Integer(l, "height");
+                    ReadChunkAttributes(JsonAttributes(l), true, chunk);
                     ReadCells(l, encoding, compression, chunk);
                     layer.chunks.push_back(std::move(chunk));
                 }
             } else if (type == "objectgroup") {
                 layer.kind = TiledLayer::Objects;
-                layer.drawOrder = Text(l, "draworder", "topdown");
+                layer.drawOrder = JsonAttributes(l).Text("draworder", "topdown");
                 layer.objects.reserve(List(l, "objects").size());
                 for (const json& o : List(l, "objects")) {
                     layer.objects.emplace_back();
@@ -299,7 +277,7 @@ void ReadLayers(const json& parent, std::vector<TiledLayer>& layers)
                 }
             } else if (type == "imagelayer") {
                 layer.kind = TiledLayer::Image;
-                layer.image = Text(l, "image");
+                layer.image = JsonAttributes(l).Text("image");
             } else if (type == "group") {
                 layer.kind = TiledLayer::Group;
                 ReadLayers(l, layer.layers);
@@ -315,26 +293,17 @@ void ReadLayers(const json& parent, std::vector<TiledLayer>& layers)
 
 void ReadMap(const json& root, const std::string& path, const std::string& folder, TiledMap& map, TilesetShelf& shelf)
 {
-    if (!root.is_object() || Text(root, "type", "map") != "map")
+    if (!root.is_object() || JsonAttributes(root).Text("type", "map") != "map")
         throw JsonError{ "the file is not a Tiled map" };
     map.file = path;
-    map.orientation = Text(root, "orientation", "orthogonal");
-    map.renderOrder = Text(root, "renderorder", "right-down");
-    map.infinite = Flag(root, "infinite", false);
-    map.width = Integer(root, "width");
-    map.height = Integer(root, "height");
-    map.tileWidth = Integer(root, "tilewidth");
-    map.tileHeight = Integer(root, "tileheight");
+    ReadMapAttributes(JsonAttributes(root), map);
     ReadProperties(root, map.properties);
     for (const json& t : List(root, "tilesets")) {
         TiledTileset tileset;
-        tileset.firstGid = Integer(t, "firstgid");
-        tileset.file = path;
-        tileset.folder = folder;
-        const std::string source = Text(t, "source");
+        const std::string source = ReadTilesetReference(JsonAttributes(t), path, folder, tileset);
         if (!source.empty()) {
             std::string why;
-            if (!ReadExternalTileset(JoinPath(folder, source), tileset, why, &shelf))
+            if (!ReadExternalTileset(source, tileset, why, &shelf))
                 throw JsonError{ "\x01" + why };   // already names its file
         } else {
             try {
@@ -470,15 +439,12 @@ bool ReadJsonTemplateFile(const std::string& path, TiledObject& object, TiledTil
     if (!ReadMapFile(path, bytes, why) || !Parse(bytes.data(), bytes.size(), path, root, why))
         return false;
     try {
-        if (!root.is_object() || Text(root, "type") != "template" || !Member(root, "object"))
+        if (!root.is_object() || JsonAttributes(root).Text("type") != "template" || !Member(root, "object"))
             throw JsonError{ "the file is not a Tiled template" };
         if (const json* t = Member(root, "tileset")) {
-            tileset.firstGid = Integer(*t, "firstgid");
-            tileset.file = path;
-            tileset.folder = FolderOf(path);
-            const std::string source = Text(*t, "source");
+            const std::string source = ReadTilesetReference(JsonAttributes(*t), path, FolderOf(path), tileset);
             if (!source.empty()) {
-                if (!ReadExternalTileset(JoinPath(FolderOf(path), source), tileset, why))
+                if (!ReadExternalTileset(source, tileset, why))
                     return false;
             } else {
                 ReadTilesetBody(*t, tileset);

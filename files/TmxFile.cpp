@@ -6,6 +6,8 @@
 // the file's name in front of it.
 #include "files/TiledMap.h"
 
+#include "files/TiledAttributes.h"
+
 #include "platform/xmlread.h"
 
 #include <cerrno>
@@ -23,42 +25,49 @@ struct TmxError {
     throw TmxError{ "line " + std::to_string(at.line) + ": " + why };
 }
 
-std::string Text(const XmlElement& e, const char* key, const char* otherwise = "")
-{
-    const std::string* value = e.Attribute(key);
-    return value ? *value : otherwise;
-}
+// An element's attributes, for the readers both formats share.
+class XmlAttributes : public TiledAttributes {
+public:
+    explicit XmlAttributes(const XmlElement& element) : e(element) {}
 
-// A number attribute; `otherwise` when it is missing.  Tiled writes whole
-// numbers for most things, but positions and sizes of objects may have
-// fractions, which the importer refuses with a hint.
-double Number(const XmlElement& e, const char* key, double otherwise = 0)
-{
-    const std::string* value = e.Attribute(key);
-    if (!value || value->empty())
-        return otherwise;
-    errno = 0;
-    char* end = nullptr;
-    const double number = std::strtod(value->c_str(), &end);
-    if (*end != '\0' || errno == ERANGE || !std::isfinite(number))
-        Fail(e, "<" + e.name + "> " + key + "=\"" + *value + "\" is not a number that can be read");
-    return number;
-}
+    bool Has(const char* key) const override { return e.Attribute(key) != nullptr; }
 
-// A whole-number attribute, within +-2^53 so that it is exact.
-int64_t Integer(const XmlElement& e, const char* key, int64_t otherwise = 0)
-{
-    const double number = Number(e, key, static_cast<double>(otherwise));
-    if (number != std::floor(number) || std::fabs(number) > 9007199254740992.0)
-        Fail(e, "<" + e.name + "> " + key + "=\"" + Text(e, key) + "\" is not a whole number");
-    return static_cast<int64_t>(number);
-}
+    std::string Text(const char* key, const char* otherwise = "") const override
+    {
+        const std::string* value = e.Attribute(key);
+        return value ? *value : otherwise;
+    }
 
-bool Flag(const XmlElement& e, const char* key, bool otherwise)
-{
-    const std::string* value = e.Attribute(key);
-    return value ? *value != "0" && *value != "false" : otherwise;
-}
+    // Tiled writes whole numbers for most things, but positions and sizes
+    // of objects may have fractions, which the importer refuses with a
+    // hint.  An empty attribute is a missing one.
+    double Number(const char* key, double otherwise = 0) const override
+    {
+        const std::string* value = e.Attribute(key);
+        if (!value || value->empty())
+            return otherwise;
+        errno = 0;
+        char* end = nullptr;
+        const double number = std::strtod(value->c_str(), &end);
+        if (*end != '\0' || errno == ERANGE || !std::isfinite(number))
+            Fail(Shown(key) + " is not a number that can be read");
+        return number;
+    }
+
+    bool Flag(const char* key, bool otherwise) const override
+    {
+        const std::string* value = e.Attribute(key);
+        return value ? *value != "0" && *value != "false" : otherwise;
+    }
+
+    [[noreturn]] void Fail(const std::string& why) const override { ::Fail(e, why); }
+
+protected:
+    std::string Shown(const char* key) const override { return "<" + e.name + "> " + key + "=\"" + Text(key) + "\""; }
+
+private:
+    const XmlElement& e;
+};
 
 void ReadProperties(const XmlElement& e, TiledProperties& properties)
 {
@@ -69,8 +78,8 @@ void ReadProperties(const XmlElement& e, TiledProperties& properties)
             if (p.name != "property")
                 continue;
             TiledProperty property;
-            property.name = Text(p, "name");
-            property.type = Text(p, "type", "string");
+            property.name = XmlAttributes(p).Text("name");
+            property.type = XmlAttributes(p).Text("type", "string");
             // A text of several lines is written as the element's content.
             const std::string* value = p.Attribute("value");
             property.value = value ? *value : p.text;
@@ -82,39 +91,32 @@ void ReadProperties(const XmlElement& e, TiledProperties& properties)
 // The attributes and children of a <tileset>, embedded or the root of a .tsx.
 void ReadTilesetBody(const XmlElement& e, TiledTileset& tileset)
 {
-    tileset.name = Text(e, "name");
-    tileset.tileWidth = Integer(e, "tilewidth");
-    tileset.tileHeight = Integer(e, "tileheight");
-    tileset.spacing = Integer(e, "spacing");
-    tileset.margin = Integer(e, "margin");
-    tileset.tileCount = Integer(e, "tilecount");
-    tileset.columns = Integer(e, "columns");
-    tileset.objectAlignment = Text(e, "objectalignment");
+    ReadTilesetAttributes(XmlAttributes(e), tileset);
     ReadProperties(e, tileset.properties);
     for (const XmlElement& child : e.children) {
         if (child.name == "image") {
-            tileset.image = Text(child, "source");
+            tileset.image = XmlAttributes(child).Text("source");
             if (tileset.image.empty())
                 Fail(child, "tileset \"" + tileset.name + "\" has an image embedded in the file, which is not read");
-            tileset.trans = Text(child, "trans");
+            tileset.trans = XmlAttributes(child).Text("trans");
             if (!tileset.trans.empty() && tileset.trans[0] == '#')
                 tileset.trans.erase(0, 1);
-            tileset.imageWidth = Integer(child, "width");
-            tileset.imageHeight = Integer(child, "height");
+            tileset.imageWidth = XmlAttributes(child).Integer("width");
+            tileset.imageHeight = XmlAttributes(child).Integer("height");
         } else if (child.name == "tileoffset") {
-            tileset.tileOffsetX = Integer(child, "x");
-            tileset.tileOffsetY = Integer(child, "y");
+            tileset.tileOffsetX = XmlAttributes(child).Integer("x");
+            tileset.tileOffsetY = XmlAttributes(child).Integer("y");
         } else if (child.name == "tile") {
             TiledTile tile;
-            tile.id = Integer(child, "id");
+            tile.id = XmlAttributes(child).Integer("id");
             ReadProperties(child, tile.properties);
             for (const XmlElement& image : child.children)
                 if (image.name == "image") {
-                    tile.image = Text(image, "source");
-                    tile.imageWidth = Integer(image, "width");
-                    tile.imageHeight = Integer(image, "height");
+                    tile.image = XmlAttributes(image).Text("source");
+                    tile.imageWidth = XmlAttributes(image).Integer("width");
+                    tile.imageHeight = XmlAttributes(image).Integer("height");
                 } else if (image.name == "animation" && !image.children.empty()) {
-                    tile.firstFrame = Integer(image.children.front(), "tileid");
+                    tile.firstFrame = XmlAttributes(image.children.front()).Integer("tileid");
                 }
             tileset.tiles.push_back(std::move(tile));
         }
@@ -135,7 +137,7 @@ void ReadCells(const XmlElement& data, const std::string& encoding, const std::s
         for (const XmlElement& tile : data.children) {
             if (tile.name != "tile")
                 continue;
-            const int64_t gid = Integer(tile, "gid");
+            const int64_t gid = XmlAttributes(tile).Integer("gid");
             if (gid < 0 || gid > UINT32_MAX)
                 Fail(tile, "gid " + std::to_string(gid) + " is not a 32-bit number");
             chunk.gids.push_back(static_cast<uint32_t>(gid));
@@ -155,24 +157,9 @@ void ReadCells(const XmlElement& data, const std::string& encoding, const std::s
 
 void ReadLayers(const XmlElement& parent, std::vector<TiledLayer>& layers);
 
-// Chunks lie within 32 bits of cells, so that their pixels fit 64.
-void CheckChunkPosition(const XmlElement& chunk, int64_t cell)
-{
-    if (cell < INT32_MIN || cell > INT32_MAX)
-        Fail(chunk, "a chunk at cell " + std::to_string(cell) + " lies too far out");
-}
-
 void ReadLayerCommon(const XmlElement& e, TiledLayer& layer)
 {
-    layer.id = Integer(e, "id");
-    layer.name = Text(e, "name");
-    layer.visible = Flag(e, "visible", true);
-    layer.opacity = Number(e, "opacity", 1);
-    layer.tint = Text(e, "tintcolor");
-    layer.offsetX = Number(e, "offsetx");
-    layer.offsetY = Number(e, "offsety");
-    layer.parallaxX = Number(e, "parallaxx", 1);
-    layer.parallaxY = Number(e, "parallaxy", 1);
+    ReadLayerAttributes(XmlAttributes(e), true, layer);
     ReadProperties(e, layer.properties);
 }
 
@@ -181,26 +168,21 @@ void ReadTileLayer(const XmlElement& e, TiledLayer& layer)
     for (const XmlElement& data : e.children) {
         if (data.name != "data")
             continue;
-        const std::string encoding = Text(data, "encoding"), compression = Text(data, "compression");
+        const XmlAttributes a(data);
+        const std::string encoding = a.Text("encoding"), compression = a.Text("compression");
         bool chunks = false;
         for (const XmlElement& c : data.children) {
             if (c.name != "chunk")
                 continue;
             chunks = true;
             TiledChunk chunk;
-            chunk.x = Integer(c, "x");
-            CheckChunkPosition(c, chunk.x);
-            chunk.y = Integer(c, "y");
-            CheckChunkPosition(c, chunk.y);
-            chunk.width = Integer(c, "width");
-            chunk.height = Integer(c, "height");
+            ReadChunkAttributes(XmlAttributes(c), false, chunk);
             ReadCells(c, encoding, compression, chunk, c);
             layer.chunks.push_back(std::move(chunk));
         }
         if (!chunks) {
             TiledChunk chunk;
-            chunk.width = Integer(e, "width");
-            chunk.height = Integer(e, "height");
+            ReadChunkAttributes(XmlAttributes(e), true, chunk);
             ReadCells(data, encoding, compression, chunk, e);
             layer.chunks.push_back(std::move(chunk));
         }
@@ -209,21 +191,9 @@ void ReadTileLayer(const XmlElement& e, TiledLayer& layer)
 
 void ReadObject(const XmlElement& e, TiledObject& object)
 {
-    object.id = Integer(e, "id");
-    object.name = Text(e, "name");
-    object.x = Number(e, "x");
-    object.y = Number(e, "y");
-    object.width = Number(e, "width");
-    object.height = Number(e, "height");
-    object.rotation = Number(e, "rotation");
-    object.visible = Flag(e, "visible", true);
-    object.templateFile = Text(e, "template");
-    object.given = (e.Attribute("name") ? GivenName : 0) |
-                   (e.Attribute("width") || e.Attribute("height") ? GivenSize : 0) |
-                   (e.Attribute("rotation") ? GivenRotation : 0) | (e.Attribute("visible") ? GivenVisible : 0) |
-                   (e.Attribute("gid") ? GivenGid : 0);
+    ReadObjectAttributes(XmlAttributes(e), object);
     if (e.Attribute("gid")) {
-        const int64_t gid = Integer(e, "gid");
+        const int64_t gid = XmlAttributes(e).Integer("gid");
         if (gid < 0 || gid > UINT32_MAX)
             Fail(e, "object " + std::to_string(object.id) + " has gid " + std::to_string(gid) +
                         ", not a 32-bit number");
@@ -259,7 +229,7 @@ void ReadLayers(const XmlElement& parent, std::vector<TiledLayer>& layers)
         } else if (e.name == "objectgroup") {
             layer.kind = TiledLayer::Objects;
             ReadLayerCommon(e, layer);
-            layer.drawOrder = Text(e, "draworder", "topdown");
+            layer.drawOrder = XmlAttributes(e).Text("draworder", "topdown");
             layer.objects.reserve(e.children.size());
             for (const XmlElement& o : e.children)
                 if (o.name == "object") {
@@ -271,7 +241,7 @@ void ReadLayers(const XmlElement& parent, std::vector<TiledLayer>& layers)
             ReadLayerCommon(e, layer);
             for (const XmlElement& image : e.children)
                 if (image.name == "image")
-                    layer.image = Text(image, "source");
+                    layer.image = XmlAttributes(image).Text("source");
         } else if (e.name == "group") {
             layer.kind = TiledLayer::Group;
             ReadLayerCommon(e, layer);
@@ -289,25 +259,16 @@ void ReadMap(const XmlElement& root, const std::string& path, const std::string&
     if (root.name != "map")
         Fail(root, "the file holds a <" + root.name + ">, not a Tiled <map>");
     map.file = path;
-    map.orientation = Text(root, "orientation", "orthogonal");
-    map.renderOrder = Text(root, "renderorder", "right-down");
-    map.infinite = Flag(root, "infinite", false);
-    map.width = Integer(root, "width");
-    map.height = Integer(root, "height");
-    map.tileWidth = Integer(root, "tilewidth");
-    map.tileHeight = Integer(root, "tileheight");
+    ReadMapAttributes(XmlAttributes(root), map);
     ReadProperties(root, map.properties);
     for (const XmlElement& e : root.children) {
         if (e.name != "tileset")
             continue;
         TiledTileset tileset;
-        tileset.firstGid = Integer(e, "firstgid");
-        tileset.file = path;
-        tileset.folder = folder;
-        const std::string source = Text(e, "source");
+        const std::string source = ReadTilesetReference(XmlAttributes(e), path, folder, tileset);
         if (!source.empty()) {
             std::string why;
-            if (!ReadExternalTileset(JoinPath(folder, source), tileset, why, &shelf))
+            if (!ReadExternalTileset(source, tileset, why, &shelf))
                 throw TmxError{ why };
         } else {
             ReadTilesetBody(e, tileset);
@@ -399,12 +360,9 @@ bool ReadTxFile(const std::string& path, TiledObject& object, TiledTileset& tile
         bool hasObject = false;
         for (const XmlElement& e : root.children) {
             if (e.name == "tileset") {
-                tileset.firstGid = Integer(e, "firstgid");
-                const std::string source = Text(e, "source");
-                tileset.file = path;
-                tileset.folder = FolderOf(path);
+                const std::string source = ReadTilesetReference(XmlAttributes(e), path, FolderOf(path), tileset);
                 if (!source.empty()) {
-                    if (!ReadExternalTileset(JoinPath(FolderOf(path), source), tileset, why))
+                    if (!ReadExternalTileset(source, tileset, why))
                         return false;
                 } else {
                     ReadTilesetBody(e, tileset);

@@ -253,28 +253,10 @@ static std::string OverwritesAnInput(const std::vector<FileToWrite>& outputs, co
 // The pixels of a loaded surface, or an empty picture when it holds none.
 static RgbaImage PixelsOf(const BitMapObject& surface)
 {
-    RgbaImage image;
     HDC dc = surface;
     if (!dc || surface.GetWidth() <= 0 || surface.GetHeight() <= 0)
-        return image;
-    image.width = surface.GetWidth();
-    image.height = surface.GetHeight();
-    image.pixels.resize(size_t(image.width) * size_t(image.height));
-    for (int y = 0; y < image.height; y++)
-        for (int x = 0; x < image.width; x++) {
-            const COLORREF c = GetPixel(dc, x, y);
-            image.pixels[size_t(y) * size_t(image.width) + size_t(x)] =
-                0xFF000000u | uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
-        }
-    return image;
-}
-
-// The folder part of a path ("" for none) and the name after it.
-static void SplitPath(const std::string& path, std::string& folder, std::string& name)
-{
-    const size_t slash = path.find_last_of("/\\");
-    folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    name = slash == std::string::npos ? path : path.substr(slash + 1);
+        return RgbaImage();
+    return PixelsOfDc(dc, surface.GetWidth(), surface.GetHeight());
 }
 
 // The map to `output` and its pictures into `folder`, written together;
@@ -302,7 +284,8 @@ static int ExportLevel(const ConvertRequest& request, TiledFormat format)
     // refusal never waits for a pipe.
     std::string folder, name;
     if (request.output != StandardStream) {
-        SplitPath(request.output, folder, name);
+        folder = FolderOf(request.output);
+        name = request.output.substr(folder.size());
     } else if (IsStandardOrStream(request.inputs[0])) {
         std::fprintf(stderr, "levelconvert: a map written to standard output names its pictures after the level, "
                              "and a level from standard input or a pipe has no name; give --output a file name\n");
@@ -335,7 +318,7 @@ static int ExportLevel(const ConvertRequest& request, TiledFormat format)
 
     level.blocks.reserve(Tile2.size());
     for (const Sprite& s : Tile2)
-        level.blocks.push_back(LevelBlock{s.x, s.y, s.type, s.PowerUpType, s.width, s.height});
+        level.blocks.push_back(BlockOf(s));
     level.strip = PixelsOf(bmoBlock);
     level.stripMask = PixelsOf(bmoMask);
     level.canvas = PixelsOf(area);
@@ -368,21 +351,6 @@ static ReadResult ReadMapBytes(TextSource& in, const char* name, std::string& by
         return ReadFailed(name, "Cannot read map: out of memory");
     }
     return ReadOk(name);
-}
-
-// What an import reads: the map, its external tilesets and its images.
-static std::vector<std::string> InputsOf(const TiledMap& map)
-{
-    std::vector<std::string> inputs{ map.file };
-    for (const TiledTileset& tileset : map.tilesets) {
-        inputs.push_back(tileset.file);
-        if (!tileset.image.empty())
-            inputs.push_back(JoinPath(tileset.folder, tileset.image));
-        for (const TiledTile& tile : tileset.tiles)
-            if (!tile.image.empty())
-                inputs.push_back(JoinPath(tileset.folder, tile.image));
-    }
-    return inputs;
 }
 
 // What a run of imports shares: the tilesets and images read so far.
@@ -430,9 +398,9 @@ static int ImportLevel(const std::string& input, const std::string& output, Impo
     // The level is the name the user gave; the baked files are named by
     // the import.
     std::vector<FileToWrite> files;
-    for (ImportFile& file : result.files)
-        files.push_back({ file.path, std::move(file.bytes), &file == &result.files.back() });
-    const std::string clash = OverwritesAnInput(files, InputsOf(map));
+    for (TiledFile& file : result.files)
+        files.push_back({ file.name, std::move(file.bytes), &file == &result.files.back() });
+    const std::string clash = OverwritesAnInput(files, ImportInputs(map));
     if (!clash.empty()) {
         std::fprintf(stderr, "levelconvert: %s: %s\n", InputName(input).c_str(), clash.c_str());
         return 1;
