@@ -20,6 +20,7 @@
 #include "files/TiledMap.h"
 #include "model/Main.h"
 #include "shell/Console.h"
+#include "shell/Options.h"
 #include "shell/Progress.h"
 #include "shell/Reports.h"
 #include "shell/Usage.h"
@@ -37,6 +38,31 @@
 #ifdef __linux__
 #include <unistd.h>
 #endif
+
+// The options, in the order --help lists them.
+enum ConvertOptionName { TilesOption, OutputOption, FormatOption, OutputDirOption, StrictOption, HelpOption,
+                         VersionOption };
+static const std::vector<ProgramOption> ConvertOptions = {
+    { 't', "tiles", "FILE", "a file name",
+      "draw the blocks from this tile set's strip, as the\n"
+      "editor does after Objects > Load Object (export only)" },
+    { 'o', "output", "FILE", "a file name", "the file to write; \"-\" for standard output" },
+    { 'f', "format", "FORMAT", "a format (tmx, json or lvl)",
+      "what to write, where the output's name does not say\n"
+      "it: tmx or json (a map) or lvl (a level)" },
+    { 'd', "output-dir", "DIR", "a folder",
+      "convert each map into DIR/NAME.lvl, with its baked\n"
+      "images and tile set; DIR is made if need be. A map\n"
+      "that fails is reported and the others are still\n"
+      "converted; each tileset and image is read once.\n"
+      "With more than 20 maps, or more than 2 seconds of\n"
+      "work, a progress line shows on a terminal" },
+    { 's', "strict", nullptr, nullptr,
+      "refuse a map holding anything a level cannot hold,\n"
+      "rather than leave it out with a warning (import only)" },
+    { 'h', "help", nullptr, nullptr, "show this help" },
+    { 'V', "version", nullptr, nullptr, "show the version" },
+};
 
 static void Usage(FILE* out)
 {
@@ -68,22 +94,12 @@ static void Usage(FILE* out)
         "for them, so a conversion that needs them is then refused: give --output\n"
         "a file name.\n"
         "\n"
-        "  -t, --tiles FILE    draw the blocks from this tile set's strip, as the\n"
-        "                      editor does after Objects > Load Object (export only)\n"
-        "  -o, --output FILE   the file to write; \"-\" for standard output\n"
-        "  -f, --format FORMAT what to write, where the output's name does not say\n"
-        "                      it: tmx or json (a map) or lvl (a level)\n"
-        "  -d, --output-dir DIR\n"
-        "                      convert each map into DIR/NAME.lvl, with its baked\n"
-        "                      images and tile set; DIR is made if need be. A map\n"
-        "                      that fails is reported and the others are still\n"
-        "                      converted; each tileset and image is read once.\n"
-        "                      With more than 20 maps, or more than 2 seconds of\n"
-        "                      work, a progress line shows on a terminal\n"
-        "      --strict        refuse a map holding anything a level cannot hold,\n"
-        "                      rather than leave it out with a warning (import only)\n"
-        "  -h, --help          show this help\n"
-        "      --version       show the version\n"
+        "A value follows its option (--output FILE) or is joined to it\n"
+        "(--output=FILE, -oFILE). Options may come before or after the inputs;\n"
+        "after \"--\" every argument is an input, so \"-- -x.lvl\" reads \"-x.lvl\".\n"
+        "\n");
+    PrintOptions(out, ConvertOptions);
+    std::fprintf(out,
         "\n"
         "Every file of one conversion is written whole, or none of them is. A\n"
         "file that is one of the conversion's inputs is never written over.\n"
@@ -111,38 +127,37 @@ struct ConvertRequest {
 // error).
 static int ReadArguments(int argc, char** argv, ConvertRequest& request)
 {
-    for (int i = 1; i < argc; i++) {
-        const std::string arg = argv[i];
-        if (arg == "-h" || arg == "--help") {
+    CommandLine line;
+    const std::string wrong = ReadCommandLine(argc, argv, ConvertOptions, line);
+    // --help and --version answer at once, whatever comes after them.
+    for (const auto& given : line.options) {
+        if (given.first == HelpOption) {
             Usage(stdout);
             return 0;
         }
-        if (arg == "--version") {
+        if (given.first == VersionOption) {
             PrintVersion("levelconvert");
             return 0;
         }
-        if (arg == "--strict") {
-            request.strict = true;
-        } else if (arg == "-t" || arg == "--tiles" || arg == "-o" || arg == "--output" || arg == "-f" ||
-                   arg == "--format" || arg == "-d" || arg == "--output-dir") {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "levelconvert: %s needs a %s\n", arg.c_str(),
-                             arg == "-f" || arg == "--format" ? "format (tmx, json or lvl)"
-                             : arg == "-d" || arg == "--output-dir" ? "folder" : "file name");
-                return 1;
-            }
-            std::string& value = arg == "-t" || arg == "--tiles"    ? request.tileSet
-                                 : arg == "-o" || arg == "--output" ? request.output
-                                 : arg == "-f" || arg == "--format" ? request.format
-                                                                    : request.outputDir;
-            value = argv[++i];
-        } else if (!arg.empty() && arg[0] == '-' && arg != StandardStream) {
-            std::fprintf(stderr, "levelconvert: unknown option %s (see --help)\n", arg.c_str());
-            return 1;
-        } else {
-            request.inputs.push_back(arg);
-        }
     }
+    if (!wrong.empty()) {
+        std::fprintf(stderr, "levelconvert: %s\n", wrong.c_str());
+        return 1;
+    }
+    // An option given twice takes its last value.
+    for (const auto& given : line.options) {
+        if (given.first == TilesOption)
+            request.tileSet = given.second;
+        else if (given.first == OutputOption)
+            request.output = given.second;
+        else if (given.first == FormatOption)
+            request.format = given.second;
+        else if (given.first == OutputDirOption)
+            request.outputDir = given.second;
+        else if (given.first == StrictOption)
+            request.strict = true;
+    }
+    request.inputs = line.files;
     if (request.inputs.empty() || (request.output.empty() && request.outputDir.empty())) {
         Usage(stderr);
         return 1;

@@ -13,6 +13,7 @@
 #include "shell/Progress.h"
 #include "shell/Reports.h"
 #include "shell/Console.h"
+#include "shell/Options.h"
 #include "shell/Usage.h"
 
 #include <csignal>
@@ -27,6 +28,26 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+
+// The options, in the order --help lists them.
+enum RenderOptionName { TilesOption, OutputOption, OutputDirOption, StrictOption, HelpOption, VersionOption };
+static const std::vector<ProgramOption> RenderOptions = {
+    { 't', "tiles", "FILE", "a file name",
+      "also read a tile set, as Objects > Load Object does,\n"
+      "so that its palette shows beside the canvas" },
+    { 'o', "output", "FILE", "a file name",
+      "where to write the picture of a single level\n"
+      "(default: LEVEL with .png); \"-\" writes it to\n"
+      "standard output" },
+    { 'd', "output-dir", "DIR", "a folder",
+      "write the picture of each level into DIR, named\n"
+      "after the level: DIR/NAME.png for NAME.lvl;\n"
+      "DIR is made if need be (default: beside each\n"
+      "level)" },
+    { 's', "strict", nullptr, nullptr, "fail (exit status 1) on a level read only in part" },
+    { 'h', "help", nullptr, nullptr, "show this help" },
+    { 'V', "version", nullptr, nullptr, "show the version" },
+};
 
 // The help is also the manual page's text: its sections are the man page's.
 static void Usage(FILE* out)
@@ -59,18 +80,12 @@ static void Usage(FILE* out)
         "  before it, and a warning on stderr names the line and the field.\n"
         "\n"
         "OPTIONS\n"
-        "  -t, --tiles FILE       also read a tile set, as Objects > Load Object does,\n"
-        "                         so that its palette shows beside the canvas\n"
-        "  -o, --output FILE      where to write the picture of a single level\n"
-        "                         (default: LEVEL with .png); \"-\" writes it to\n"
-        "                         standard output\n"
-        "  -d, --output-dir DIR   write the picture of each level into DIR, named\n"
-        "                         after the level: DIR/NAME.png for NAME.lvl;\n"
-        "                         DIR is made if need be (default: beside each\n"
-        "                         level)\n"
-        "      --strict           fail (exit status 1) on a level read only in part\n"
-        "  -h, --help             show this help\n"
-        "      --version          show the version\n"
+        "  A value follows its option (--output FILE) or is joined to it\n"
+        "  (--output=FILE, -oFILE). Options may come before or after the levels;\n"
+        "  after \"--\" every argument is a level, so \"-- -x.lvl\" draws \"-x.lvl\".\n"
+        "\n");
+    PrintOptions(out, RenderOptions);
+    std::fprintf(out,
         "\n"
         "EXIT STATUS\n"
         "  0  every picture was written\n"
@@ -175,38 +190,35 @@ static std::string CheckOutputsDiffer(const RenderRequest& request)
 // the exit status when there is nothing to draw (help, version, an error).
 static int ReadArguments(int argc, char** argv, RenderRequest& request)
 {
-    bool optionsEnd = false;
-    for (int i = 1; i < argc; i++) {
-        std::string arg = argv[i];
-        if (optionsEnd || arg == "-" || arg.empty() || arg[0] != '-') {
-            request.levels.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnd = true;
-        } else if (arg == "-h" || arg == "--help") {
+    CommandLine line;
+    const std::string wrong = ReadCommandLine(argc, argv, RenderOptions, line);
+    // --help and --version answer at once, whatever comes after them.
+    for (const auto& given : line.options) {
+        if (given.first == HelpOption) {
             Usage(stdout);
             return 0;
-        } else if (arg == "--version") {
+        }
+        if (given.first == VersionOption) {
             PrintVersion("levelrender");
             return 0;
-        } else if (arg == "--strict") {
-            request.strict = true;
-        } else if (arg == "-t" || arg == "--tiles" || arg == "-o" || arg == "--output" || arg == "-d" ||
-                   arg == "--output-dir") {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "levelrender: %s needs a file name\n", arg.c_str());
-                return 1;
-            }
-            std::string& value = arg == "-t" || arg == "--tiles"    ? request.tileSet
-                                 : arg == "-o" || arg == "--output" ? request.output
-                                                                    : request.outputDir;
-            value = argv[++i];
-        } else {
-            std::fprintf(stderr, "levelrender: unknown option %s (see --help)\n", arg.c_str());
-            return 1;
         }
     }
+    if (!wrong.empty()) {
+        std::fprintf(stderr, "levelrender: %s\n", wrong.c_str());
+        return 1;
+    }
+    // An option given twice takes its last value.
+    for (const auto& given : line.options) {
+        if (given.first == TilesOption)
+            request.tileSet = given.second;
+        else if (given.first == OutputOption)
+            request.output = given.second;
+        else if (given.first == OutputDirOption)
+            request.outputDir = given.second;
+        else if (given.first == StrictOption)
+            request.strict = true;
+    }
+    request.levels = line.files;
     if (request.levels.empty()) {
         Usage(stderr);
         return 1;

@@ -7,7 +7,8 @@
 #   4. the installer, in a fresh prefix of its own (installer.sh);
 #   5. levelconvert.exe writes the bytes the Linux levelconvert writes (convert_parity.sh);
 #   6. image names that are not UTF-8, in levelrender.exe and the editor (names.sh).
-#   7. the programs on the command line as cmd users type them (console.sh).
+#   7. the programs on the command line as cmd users type them (console.sh);
+#   8. every spelling of the options, as on Linux (tests/option_spellings.sh).
 # First it checks that the command-line programs are console programs over
 # the system's DLLs alone (imports.sh).
 # Also builds leveledit-windows.zip and leveledit-<version>-setup.exe.
@@ -67,6 +68,11 @@ t0=$SECONDS
 bash tests/wine/console.sh "$win_build/leveledit.exe" "$win_build/levelrender.exe" "$win_build/levelconvert.exe" \
   "$win_build/console" || status=1
 echo "windows: the command line took $((SECONDS - t0)) s"
+
+t0=$SECONDS
+bash tests/option_spellings.sh "$win_build/levelrender.exe" "$win_build/levelconvert.exe" "$win_build/options" wine ||
+  status=1
+echo "windows: the option spellings took $((SECONDS - t0)) s"
 
 [ $status = 0 ] && echo "windows: every Windows test passed under Wine" || echo "windows: FAILED"
 exit $status
