@@ -16,7 +16,7 @@
 // pictures the batch wrote, with the program's own decoder).
 #include "drawing/Frame.h"
 #include "model/Main.h"
-#include "platform/imagecodec.h"
+#include "platform/codecs/imagecodec.h"
 
 #include "child_process.h"
 

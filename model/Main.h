@@ -145,7 +145,7 @@ extern std::string LevelFolder;   // the folder of the level last opened or save
 
 //
 // Failure reporting.  Readers hand their failures back (model/Report.h);
-// the shell shows them (shell/Reports.h): always on stderr, and while
+// the shell shows them (programs/common/Reports.h): always on stderr, and while
 // ReportOwner names a window (a command the user chose) in a message box.
 // While HoldReports is set (start-up) the texts wait in HeldReports until
 // ShowHeldReports shows them together.

@@ -440,7 +440,7 @@ void SetProcessCommandLine(int argc, char** argv);
 // display is needed.  Call before the first window is made.
 void UseOffscreenWindows();
 
-#include "platform/fileio.h"
+#include "platform/raster/fileio.h"
 #include "platform/additions.h"
 
 #endif  // _WIN32

@@ -1,6 +1,6 @@
 // TiledData.cpp -- what the TMX and JSON readers share: tile layer data in
 // its encodings, file names, and the checks that keep a hostile map small.
-#include "files/TiledMap.h"
+#include "files/tiled/TiledMap.h"
 
 #include "files/PathNames.h"
 #include "files/SafeWrite.h"

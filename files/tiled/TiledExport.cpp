@@ -4,7 +4,7 @@
 // share (grid, map size, tilesets, gids, pictures); the writers then print
 // it the way Tiled 1.8.2 prints a map, attribute for attribute, so that
 // `tiled --export-map` of our file gives our file back.
-#include "files/TiledExport.h"
+#include "files/tiled/TiledExport.h"
 
 #include <algorithm>
 #include <array>

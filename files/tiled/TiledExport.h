@@ -20,7 +20,7 @@
 //     size, the sides in BlockWidth/BlockHeight).
 #pragma once
 
-#include "platform/imagecodec.h"
+#include "platform/codecs/imagecodec.h"
 
 #include <cstdint>
 #include <string>

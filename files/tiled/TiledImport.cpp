@@ -15,16 +15,16 @@
 //     distinct tile (with its flips and turn) a frame, the frames of each
 //     block size side by side past the end of the sizes placed before,
 //     because a block of width w shows frame t at x = (t - 1) * w.
-#include "files/TiledImport.h"
+#include "files/tiled/TiledImport.h"
 
 #include "files/CommandLineFiles.h"
 #include "files/PathNames.h"
 #include "files/File_Manager.h"
 #include "files/SafeWrite.h"
 #include "files/TextFields.h"
-#include "files/TiledMap.h"
+#include "files/tiled/TiledMap.h"
 #include "model/Main.h"
-#include "platform/imagecodec.h"
+#include "platform/codecs/imagecodec.h"
 #include "platform/win32.h"
 
 #include <algorithm>

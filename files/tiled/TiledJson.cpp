@@ -3,7 +3,7 @@
 // nlohmann's parser reads the text; this file picks the keys.  A problem is
 // thrown as a JsonError and caught at the entry points, which put the file's
 // name in front of it.
-#include "files/TiledMap.h"
+#include "files/tiled/TiledMap.h"
 
 #include <nlohmann/json.hpp>
 

@@ -5,7 +5,7 @@
 // changes (TiledObject::given); the template holds the rest, and for a tile
 // the tileset its gid counts in.  That tileset joins the map's own, marked
 // as a template's, and the instance points at it.
-#include "files/TiledMap.h"
+#include "files/tiled/TiledMap.h"
 
 #include <map>
 

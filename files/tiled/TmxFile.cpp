@@ -4,9 +4,9 @@
 // The XML itself is read by platform/xmlread; this file walks the tree.  A
 // problem is thrown as a TmxError and caught at the entry points, which put
 // the file's name in front of it.
-#include "files/TiledMap.h"
+#include "files/tiled/TiledMap.h"
 
-#include "platform/xmlread.h"
+#include "platform/xml/xmlread.h"
 
 #include <cerrno>
 #include <cmath>

@@ -10,9 +10,9 @@
 // costs two lookups every 258 bytes.
 // Each block of up to 8,192 literals and matches gets Huffman codes made for
 // it (a dynamic block), so flat pictures and busy ones both come out small.
-#include "platform/deflate.h"
+#include "platform/codecs/deflate.h"
 
-#include "platform/vectorunit.h"
+#include "platform/codecs/vectorunit.h"
 
 #include <algorithm>
 #include <cstring>

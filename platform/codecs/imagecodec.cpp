@@ -5,10 +5,10 @@
 // PNG the format allows and hands back 8-bit RGBA; it checks every length
 // against the data and the decoded size against a limit its caller sets
 // before it allocates.
-#include "platform/imagecodec.h"
+#include "platform/codecs/imagecodec.h"
 
-#include "platform/deflate.h"
-#include "platform/vectorunit.h"
+#include "platform/codecs/deflate.h"
+#include "platform/codecs/vectorunit.h"
 
 #include <zlib.h>
 

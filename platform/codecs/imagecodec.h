@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-// Pixels are 0xAARRGGBB, rows top-down (the layout of our bitmaps, platform/objects.h).
+// Pixels are 0xAARRGGBB, rows top-down (the layout of our bitmaps, platform/raster/objects.h).
 struct RgbaImage {
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;

@@ -1,7 +1,7 @@
 // cursors.cpp -- stock icons, the cursor a window shows, and Qt cursors and
 // icons made from the icons the image loader decodes.
-#include "platform/qtapp.h"
-#include "platform/qtwindow.h"
+#include "platform/qt/qtapp.h"
+#include "platform/qt/qtwindow.h"
 #include "platform/testing.h"
 
 #include <QApplication>

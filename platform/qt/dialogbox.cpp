@@ -5,9 +5,9 @@
 // Tests queue answers through testing.h (the queue is seam.cpp's).  Under
 // the offscreen platform a dialog box with no queued answer never blocks:
 // it is cancelled with Escape, and its caption goes to stderr.
-#include "platform/qtapp.h"
-#include "platform/qtwindow.h"
-#include "platform/seam.h"
+#include "platform/qt/qtapp.h"
+#include "platform/qt/qtwindow.h"
+#include "platform/seam/seam.h"
 
 #include <QApplication>
 #include <QCloseEvent>

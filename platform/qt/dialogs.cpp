@@ -7,10 +7,10 @@
 // offscreen platform a dialog with no queued answer never blocks: file
 // dialogs return as cancelled, message boxes as their first button, and the
 // dialog's text goes to stderr.
-#include "platform/qtapp.h"
-#include "platform/qtwindow.h"
-#include "platform/seam.h"
-#include "platform/settings.h"
+#include "platform/qt/qtapp.h"
+#include "platform/qt/qtwindow.h"
+#include "platform/seam/seam.h"
+#include "platform/qt/settings.h"
 
 #include <QDialog>
 #include <QDir>

@@ -1,7 +1,7 @@
 // menu.cpp -- menus built from the program's menu templates, shown as a Qt
 // menu bar.  Choosing an item posts WM_COMMAND with its id.
-#include "platform/qtapp.h"
-#include "platform/qtwindow.h"
+#include "platform/qt/qtapp.h"
+#include "platform/qt/qtwindow.h"
 
 #include <QAction>
 #include <QApplication>

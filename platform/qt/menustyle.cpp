@@ -1,5 +1,5 @@
 // menustyle.cpp -- the application style, with the overflow icon drawn in code.
-#include "platform/menustyle.h"
+#include "platform/qt/menustyle.h"
 
 #include <QApplication>
 #include <QIcon>

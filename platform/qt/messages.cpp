@@ -6,8 +6,8 @@
 // sent straight to the window procedure, as Windows does while it resizes.
 // WM_PAINT is synthesised while a window has an invalid region and nothing
 // else waits.
-#include "platform/qtapp.h"
-#include "platform/qtwindow.h"
+#include "platform/qt/qtapp.h"
+#include "platform/qt/qtwindow.h"
 
 #include <QCoreApplication>
 #include <QCursor>

@@ -7,7 +7,7 @@
 // frame, the surface holds no pixels: it is one colour, or stands for the
 // frame copied last (objects.h), so that the picture is not held three
 // times over (back buffer, surface, Qt's own).
-#include "platform/qtwindow.h"
+#include "platform/qt/qtwindow.h"
 
 #include <QColor>
 #include <QImage>

@@ -3,9 +3,9 @@
 // The layer needs no initialisation call: the first call that needs the
 // windowing system starts Qt.  What Qt reads from the environment is settled
 // here, before it starts.
-#include "platform/menustyle.h"
-#include "platform/qtapp.h"
-#include "platform/qtwindow.h"
+#include "platform/qt/menustyle.h"
+#include "platform/qt/qtapp.h"
+#include "platform/qt/qtwindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 // named here.
 #pragma once
 
-#include "platform/objects.h"
+#include "platform/raster/objects.h"
 
 #include <string>
 #include <vector>
@@ -16,7 +16,7 @@ class QMenuBar;
 class QWidget;
 
 // A window: its procedure, its client surface and the Qt widgets that show
-// it (windows.cpp makes them).
+// it (window.cpp makes them).
 struct HWND__ {
     WNDPROC proc = nullptr;
     bool alive = true;
@@ -54,7 +54,7 @@ struct HMENU__ {
 bool IsOffscreen();                 // the offscreen platform: dialogs never block
 long long NowMs();                  // milliseconds since the layer first looked
 
-// windows.cpp
+// window.cpp
 bool Alive(HWND hWnd);              // a window that exists and is not destroyed
 const std::vector<HWND>& AllWindows();  // every window made, dead ones marked
 QWidget* TopLevelOf(HWND hWnd);     // the Qt window of a HWND, or null

@@ -1,5 +1,5 @@
 // settings.cpp -- the Linux layer's settings file (settings.h).
-#include "platform/settings.h"
+#include "platform/qt/settings.h"
 
 #include "platform/win32.h"
 

@@ -1,11 +1,11 @@
-// windows.cpp -- window classes, windows and pointer capture, over Qt
+// window.cpp -- window classes, windows and pointer capture, over Qt
 // Widgets.
 //
 // A window is a Qt main window (the frame, caption and menu bar) around a
 // client widget that shows the window's surface and turns Qt's input events
 // into posted messages (messages.cpp hands them out).
-#include "platform/qtapp.h"
-#include "platform/qtwindow.h"
+#include "platform/qt/qtapp.h"
+#include "platform/qt/qtwindow.h"
 
 #include <QCloseEvent>
 #include <QEvent>

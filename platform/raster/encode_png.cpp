@@ -1,8 +1,8 @@
-// pngfile.cpp -- the picture of a device context, encoded as PNG into
+// encode_png.cpp -- the picture of a device context, encoded as PNG into
 // memory by the program's own codec (imagecodec.h), the same bytes as the
 // Windows build writes.  Writing it to a file is files/SafeWrite's business.
-#include "platform/imagecodec.h"
-#include "platform/objects.h"
+#include "platform/codecs/imagecodec.h"
+#include "platform/raster/objects.h"
 
 static std::string lastError;
 

@@ -1,5 +1,5 @@
 // fileio.h -- the file calls of platform/win32.h on Linux, implemented in
-// platform/fileio.cpp.  Reached through platform/win32.h only, after the
+// platform/raster/fileio.cpp.  Reached through platform/win32.h only, after the
 // API's types; the Windows build has the real ones.
 #pragma once
 
@@ -7,7 +7,7 @@
 
 //
 // Files: creating, writing, replacing and asking about them
-// (platform/fileio.cpp).  Only synchronous use: every OVERLAPPED pointer
+// (platform/raster/fileio.cpp).  Only synchronous use: every OVERLAPPED pointer
 // must be null.  The reason for a failure is GetLastError(), an ERROR_*
 // code, and FormatMessageA turns it into words.
 //

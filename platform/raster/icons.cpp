@@ -5,10 +5,10 @@
 // (imagefile.h has the shared helpers), so that a truncated or corrupt file
 // gives a null handle and a reason, never a partly filled picture or a huge
 // allocation.
-#include "platform/imagefile.h"
-#include "platform/objects.h"
+#include "platform/raster/imagefile.h"
+#include "platform/raster/objects.h"
 
-#include "platform/imagecodec.h"
+#include "platform/codecs/imagecodec.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -7,8 +7,8 @@
 // and return a partly filled picture, and would allocate whatever size a
 // corrupt header claims.  A file that fails a check gives a null handle and
 // a reason (LoadImageFromFileA).
-#include "platform/imagefile.h"
-#include "platform/objects.h"
+#include "platform/raster/imagefile.h"
+#include "platform/raster/objects.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -30,7 +30,7 @@ struct GdiObject {
 // Anything bigger is a corrupt header or a mistake, not a picture.
 constexpr long long MAX_BITMAP_PIXELS = 64ll * 1024 * 1024;
 
-// Storage for pixels (gdi.cpp).  A block of 256 KB or more (a window
+// Storage for pixels (hugepages.cpp).  A block of 256 KB or more (a window
 // surface, a back buffer, a large picture) comes straight from the system
 // and goes back to it when freed; every whole 2 MB of a block that large
 // may be one huge page (one fault where 4 KB pages cost 512).  A block is
@@ -83,7 +83,7 @@ struct HBITMAP__ : GdiObject {
     // is most often filled whole or read into before anything else (a large
     // one has its block taken, unwritten: gdi.cpp's CreateCompatibleBitmap).
     //
-    // Pixels are made (gdi.cpp's OwnPixels) before anything reads or draws
+    // Pixels are made (blits.cpp's OwnPixels) before anything reads or draws
     // on them any other way; from then on a bitmap has its width * height
     // pixels, until a surface takes them as above.
     uint32_t fill = OPAQUE_BITS;    // every pixel, while there are none and nothing is shown
@@ -126,14 +126,14 @@ inline bool IsIndexed(const HBITMAP__* bm)
 {
     return !bm->indices.empty();
 }
-// gdi.cpp: gives a bitmap that has none its own width * height pixels:
+// blits.cpp: gives a bitmap that has none its own width * height pixels:
 // those it shows, its palette's, or its one colour.
 void OwnPixels(HBITMAP__* bm);
 // gdi.cpp: an indexed bitmap of cx x cy pixels, every index `first`, for
 // a reader to fill in with indices into `palette` (1 to 256 pixels); null
 // for a size CreateCompatibleBitmap refuses.
 HBITMAP CreateIndexedBitmap(int cx, int cy, std::vector<uint32_t> palette, uint8_t first);
-// gdi.cpp: a surface whose window is gone: it lets go of its pixels and of
+// blits.cpp: a surface whose window is gone: it lets go of its pixels and of
 // the bitmap it shows.
 void ReleaseSurface(HBITMAP__* surface);
 // gdi.cpp: a new DC drawing on a window's client surface.

@@ -2,8 +2,8 @@
 // and the Windows build: tests queue answers, and every dialog the program
 // opens is recorded and takes the oldest answer.  No Qt and no Windows
 // header of its own: the dialogs themselves are the backends' (dialogs.cpp,
-// dialogbox.cpp; win/seam.cpp).
-#include "platform/seam.h"
+// dialogbox.cpp; win/seam_dialogs.cpp).
+#include "platform/seam/seam.h"
 
 #include <cstdio>
 #include <cstring>

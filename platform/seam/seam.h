@@ -2,7 +2,7 @@
 // Linux layer and the Windows build use: the queue of answers, the record
 // of opened dialogs, and what a file dialog or message box does with an
 // answer.  Each backend keeps only how the real dialog is shown and how it
-// knows that no one is there to answer (platform/seam.cpp).
+// knows that no one is there to answer (platform/seam/seam.cpp).
 #pragma once
 
 #include "platform/testing.h"

@@ -1,8 +1,8 @@
-// platform/win/png.cpp -- the picture of a device context, encoded as PNG
+// platform/win/encode_png.cpp -- the picture of a device context, encoded as PNG
 // into memory (files/SafeWrite writes it) by the program's own codec
-// (platform/imagecodec.h), so that the Windows build writes the same
+// (platform/codecs/imagecodec.h), so that the Windows build writes the same
 // compressed bytes as the Linux build.
-#include "platform/imagecodec.h"
+#include "platform/codecs/imagecodec.h"
 #include "platform/win32.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-// platform/win/files.cpp -- our one addition to Windows' file functions.
+// platform/win/file_additions.cpp -- our one addition to Windows' file functions.
 #include "platform/win32.h"
 
 #include <shlobj.h>

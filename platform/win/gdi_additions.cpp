@@ -1,4 +1,4 @@
-// platform/win/gdi.cpp -- our additions to GDI in the native Windows build:
+// platform/win/gdi_additions.cpp -- our additions to GDI in the native Windows build:
 // the masked copy, an image load that says why it failed, and the size
 // and hot spot of a cursor.
 #include "platform/win32.h"

@@ -1,14 +1,14 @@
-// platform/win/seam.cpp -- the test seam of platform/testing.h in the native
+// platform/win/seam_dialogs.cpp -- the test seam of platform/testing.h in the native
 // Windows build.
 //
 // The program's calls of the file dialogs, message boxes, dialog boxes,
 // Sleep and SetCursor come here (platform/win/win32.h renames them).  The
-// queue of answers and the record of dialogs are platform/seam.cpp's, the
+// queue of answers and the record of dialogs are platform/seam/seam.cpp's, the
 // same as on Linux.  An answer queued by a test is given to the real dialog
 // as a user would give it; with no answer and LEVELEDIT_HEADLESS set in the
 // environment a dialog never blocks; otherwise the real Windows function
 // runs untouched.
-#include "platform/seam.h"
+#include "platform/seam/seam.h"
 
 // From here on the names are Windows' own.
 #undef GetOpenFileNameA

@@ -1,9 +1,9 @@
-// xmlread.cpp -- ReadXml over XmlLite, the XML reader Windows ships.
+// xmlread_xmllite.cpp -- ReadXml over XmlLite, the XML reader Windows ships.
 //
 // mingw-w64 has xmllite.h but no import library for it, so xmllite.dll is
 // loaded when the first document is read.  A DTD is refused outright
 // (DtdProcessing_Prohibit), which keeps out every entity expansion.
-#include "platform/xmlread.h"
+#include "platform/xml/xmlread.h"
 
 #include <windows.h>
 #include <xmllite.h>

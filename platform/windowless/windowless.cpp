@@ -5,7 +5,7 @@
 //
 // The null window stands for "no window": it has no device context and no
 // client area to report, and there is nothing to invalidate.
-#include "platform/seam.h"
+#include "platform/seam/seam.h"
 
 // As in the Qt backend: no window, so no device context of one; memory
 // contexts and bitmaps are made from nothing (CreateCompatibleDC(nullptr)).

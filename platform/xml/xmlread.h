@@ -1,8 +1,8 @@
 // xmlread.h -- a small XML reader: a whole document into a tree of elements.
 //
-// The map readers (files/TmxFile.cpp) walk the tree; the parsing itself is the
-// system's: expat on Linux (platform/xmlread.cpp), XmlLite on Windows
-// (platform/win/xmlread.cpp).  Both refuse what a hostile file would use to
+// The map readers (files/tiled/TmxFile.cpp) walk the tree; the parsing itself is the
+// system's: expat on Linux (platform/xml/xmlread_expat.cpp), XmlLite on Windows
+// (platform/win/xmlread_xmllite.cpp).  Both refuse what a hostile file would use to
 // grow without end: entity declarations (the "billion laughs") and nesting
 // deeper than XmlMaxDepth.
 #pragma once

@@ -1,5 +1,5 @@
-// xmlread.cpp -- ReadXml over expat.
-#include "platform/xmlread.h"
+// xmlread_expat.cpp -- ReadXml over expat.
+#include "platform/xml/xmlread.h"
 
 #include <expat.h>
 

@@ -1,5 +1,5 @@
 // Console.cpp -- the command line and the console (Console.h).
-#include "shell/Console.h"
+#include "programs/common/Console.h"
 
 #ifdef _WIN32
 #include "platform/win32.h"

@@ -1,5 +1,5 @@
 // Reports.cpp -- stderr, the texts held at start-up, and the message box.
-#include "shell/Reports.h"
+#include "programs/common/Reports.h"
 
 #include "model/Main.h"
 

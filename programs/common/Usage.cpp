@@ -1,5 +1,5 @@
 // Usage.cpp -- --help and --version of the editor and the renderer.
-#include "shell/Usage.h"
+#include "programs/common/Usage.h"
 
 #include <cstdio>
 #include <cstring>

@@ -15,14 +15,14 @@
 #include "files/FindFile.h"
 #include "files/PathNames.h"
 #include "files/SafeWrite.h"
-#include "files/TiledExport.h"
-#include "files/TiledImport.h"
-#include "files/TiledMap.h"
+#include "files/tiled/TiledExport.h"
+#include "files/tiled/TiledImport.h"
+#include "files/tiled/TiledMap.h"
 #include "model/Main.h"
-#include "shell/Console.h"
-#include "shell/Progress.h"
-#include "shell/Reports.h"
-#include "shell/Usage.h"
+#include "programs/common/Console.h"
+#include "programs/common/Progress.h"
+#include "programs/common/Reports.h"
+#include "programs/common/Usage.h"
 
 #include <csignal>
 #include <cstdlib>

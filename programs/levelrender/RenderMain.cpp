@@ -10,10 +10,10 @@
 #include "files/SafeWrite.h"
 #include "model/Main.h"
 #include "resources/resource.h"
-#include "shell/Progress.h"
-#include "shell/Reports.h"
-#include "shell/Console.h"
-#include "shell/Usage.h"
+#include "programs/common/Progress.h"
+#include "programs/common/Reports.h"
+#include "programs/common/Console.h"
+#include "programs/common/Usage.h"
 
 #include <csignal>
 #include <cstdio>

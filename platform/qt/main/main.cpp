@@ -2,7 +2,7 @@
 // the program's WinMain, as Windows' start-up code does.  Qt starts with the
 // first call that needs it (EnsureQtApp), so a program that answers
 // --help before it opens a window needs no display for it.
-#include "platform/qtapp.h"
+#include "platform/qt/qtapp.h"
 #include "platform/win32.h"
 
 #include <csignal>
