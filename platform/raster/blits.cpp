@@ -5,7 +5,7 @@
 // destination and the source image, so the row loops below never test a
 // coordinate and never touch a pixel outside either image.
 //
-// Plain C++ with no Qt, like the rest of the raster core (gdi.cpp).
+// Plain C++ with no Qt, like the rest of the raster core.
 #include "platform/codecs/vectorunit.h"
 #include "platform/raster/objects.h"
 #include "platform/raster/raster.h"

@@ -2,11 +2,11 @@
 // shares: opening the file, and the reason a load failed.  Icons and
 // cursors are read in icons.cpp.
 //
-// Bitmaps are decoded here; Qt decodes icons and cursors.  Before it does,
-// the file's own header is checked: Qt's readers accept a truncated file
-// and return a partly filled picture, and would allocate whatever size a
-// corrupt header claims.  A file that fails a check gives a null handle and
-// a reason (LoadImageFromFileA).
+// Every image is decoded by our own readers, in plain C++.  The file's own
+// header is checked before any pixel is read: a truncated file gives no
+// partly filled picture, and no corrupt header makes us allocate whatever
+// size it claims.  A file that fails a check gives a null handle and a
+// reason (LoadImageFromFileA).
 #include "platform/raster/imagefile.h"
 #include "platform/raster/objects.h"
 
@@ -111,9 +111,9 @@ std::string SizeText(long long w, long long h)
 //
 // Bitmaps
 //
-// The pixels are decoded here, not by Qt, so that every variant reads as
-// the Windows API reads it: 16-bit and bit-field channels widened to full
-// white, OS/2 palettes of 3-byte entries, info headers of every version,
+// The pixels are decoded here, by our own reader, so that every variant
+// reads as the Windows API reads it: 16-bit and bit-field channels widened
+// to full white, OS/2 palettes of 3-byte entries, info headers of every version,
 // and run-length pixels that the stream skips left black.
 
 enum { BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3 };
@@ -413,7 +413,7 @@ static int FirstIndex(BmpInfo& bmp)
 
 // An indexed picture keeps no more of its palette than its indices use:
 // fewer entries to look up, and a picture of two colours or fewer takes the
-// faster row expansion (gdi.cpp).
+// faster row expansion (blits.cpp).
 static void TrimPalette(HBITMAP bm)
 {
     const uint8_t used = *std::max_element(bm->indices.begin(), bm->indices.end());

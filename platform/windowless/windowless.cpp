@@ -1,7 +1,7 @@
 // windowless.cpp -- the window side of the layer for programs that open no
 // window (levelrender, levelconvert, the tests that need none).  There is no
 // display and no window here, and Qt is not linked: drawing goes to memory
-// bitmaps through the raster core (gdi.cpp) alone.
+// bitmaps through the raster core (platform/raster/) alone.
 //
 // The null window stands for "no window": it has no device context and no
 // client area to report, and there is nothing to invalidate.

@@ -1,4 +1,5 @@
-// Usage.cpp -- --help and --version of the editor and the renderer.
+// Usage.cpp -- the version every program prints, and the editor's --help
+// (the renderer's and the converter's are in their own mains).
 #include "programs/common/Usage.h"
 
 #include <cstdio>

@@ -1,10 +1,11 @@
-// Usage.h -- what the editor and the renderer say about themselves on the
-// command line (--help, --version).
+// Usage.h -- what the programs say about themselves on the command line:
+// the version all three print, and the editor's --help (levelrender's and
+// levelconvert's --help are their mains' own).
 #pragma once
 
 #include <string>
 
-// The version both programs carry, "1.0".
+// The version every program prints, "1.0".
 extern const char ProgramVersion[];
 
 // Prints "<program> <version>" on stdout.
