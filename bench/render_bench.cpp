@@ -23,7 +23,7 @@
 #include "drawing/Frame.h"
 #include "model/Main.h"
 #include "platform/additions.h"
-#include "platform/imagecodec.h"
+#include "platform/codecs/imagecodec.h"
 
 #include "child_process.h"
 
@@ -156,7 +156,7 @@ void BM_OneLevel_LevelRender_vs_TmxRasterizer(benchmark::State& state)
 BENCHMARK(BM_OneLevel_LevelRender_vs_TmxRasterizer)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // The ways levelrender might compress its PNGs, each a copy of the program
-// built with another compressor (CMakeLists.txt, platform/pngcompress.cpp),
+// built with another compressor (CMakeLists.txt, platform/codecs/pngcompress.cpp),
 // timed on the demo level as whole runs beside the program itself and
 // tmxrasterizer, in turn, the order turning each round so that none always
 // follows the same one.  Each picture must decode to the program's pixels.

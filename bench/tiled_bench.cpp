@@ -6,7 +6,7 @@
 // "times_faster" is Tiled's time over ours; the goal is at least 2 both ways.
 //
 //   editor_bench --benchmark_filter=Tiled
-#include "platform/imagecodec.h"
+#include "platform/codecs/imagecodec.h"
 
 #include <benchmark/benchmark.h>
 

@@ -23,5 +23,5 @@ target_include_directories(editor_tests PRIVATE ${LE_ROOT} ${LE_ROOT}/tests ${LE
 target_compile_options(editor_tests PRIVATE -include ${LE_ROOT}/tests/wine/test_compat.h)
 target_compile_definitions(editor_tests PRIVATE LE_SOURCE_DIR="${LE_ROOT}"
   LE_RENDERER="$<TARGET_FILE:levelrender>" LE_EDITOR="$<TARGET_FILE:leveledit>")
-target_link_libraries(editor_tests PRIVATE editor_core gtest gtest_main)
+target_link_libraries(editor_tests PRIVATE editor_shell editor_core gtest gtest_main)
 add_dependencies(editor_tests levelrender leveledit)

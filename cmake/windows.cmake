@@ -1,35 +1,9 @@
-# windows.cmake -- the native Windows build, included by CMakeLists.txt when
-# cross-compiling with cmake/mingw-w64.cmake.  The program's sources are the
-# same as on Linux; platform/win/ takes the place of the Qt layer, and the
-# menu and About dialog become real resources built from resources/.
-enable_language(C RC)
-
-set(LE_WIN_WARNINGS -Wall -Wextra)
-
-# --- editor_core: the program's code over the real Windows API --------------
-file(GLOB LE_CORE_SOURCES CONFIGURE_DEPENDS
-  ${LE_ROOT}/model/*.cpp
-  ${LE_ROOT}/files/*.cpp
-  ${LE_ROOT}/drawing/*.cpp
-  ${LE_ROOT}/shell/*.cpp
-  ${LE_ROOT}/resources/*.cpp
-  ${LE_ROOT}/platform/win/*.cpp)
-# The dialog test seam's queue and records are the same as on Linux.
-list(APPEND LE_CORE_SOURCES ${LE_ROOT}/platform/seam.cpp)
-# The PNG and BMP codec is the same as on Linux, over the static zlib of
-# libz-mingw-w64-dev, so that no programme needs a zlib DLL beside it.
-list(APPEND LE_CORE_SOURCES ${LE_ROOT}/platform/imagecodec.cpp ${LE_ROOT}/platform/pngcompress.cpp ${LE_ROOT}/platform/deflate.cpp)
-find_library(LE_ZLIB_STATIC NAMES libz.a REQUIRED)
-find_path(LE_ZLIB_INCLUDE zlib.h REQUIRED)
-list(FILTER LE_CORE_SOURCES EXCLUDE REGEX ".*/shell/(RenderMain|ConvertMain)\\.cpp$")
-# The exchange with Tiled is a library of its own (below).
-list(FILTER LE_CORE_SOURCES EXCLUDE REGEX ".*/files/(Tiled[^/]*|TmxFile)\\.cpp$")
-
-add_library(editor_core STATIC ${LE_CORE_SOURCES})
-target_include_directories(editor_core PUBLIC ${LE_ROOT})
-target_compile_options(editor_core PRIVATE ${LE_WIN_WARNINGS})
-target_link_libraries(editor_core PUBLIC comdlg32 comctl32 shell32 gdi32 user32 ${LE_ZLIB_STATIC})
-target_include_directories(editor_core PRIVATE ${LE_ZLIB_INCLUDE})
+# windows.cmake -- the native Windows build's programs, tests and packages,
+# included by CMakeLists.txt when cross-compiling with cmake/mingw-w64.cmake,
+# after the libraries.  The program's sources are the same as on Linux;
+# platform/win/ takes the place of the Qt layer, and the menu and About
+# dialog become real resources built from resources/.
+set(LE_WIN_WARNINGS ${LE_WARNINGS})
 
 # --- the resource script, generated on the build machine from resources/ ---
 # A small host program prints the script from the same data the Linux
@@ -56,28 +30,18 @@ add_library(leveledit_resources OBJECT ${LE_RC})
 # --- the editor: a GUI program (no console window) ---------------------------
 add_executable(leveledit WIN32 $<TARGET_OBJECTS:leveledit_resources>)
 target_compile_options(leveledit PRIVATE ${LE_WIN_WARNINGS})
-target_link_libraries(leveledit PRIVATE editor_core)
+target_link_libraries(leveledit PRIVATE editor_shell editor_core)
 # WinMain lives in the library (shell/WinMain.cpp); the C runtime's start-up
 # code asks for it only after the library has been searched.
 target_link_options(leveledit PRIVATE -Wl,--undefined=WinMain)
 
 # --- the headless renderer: a console program --------------------------------
-add_executable(levelrender ${LE_ROOT}/shell/RenderMain.cpp $<TARGET_OBJECTS:leveledit_resources>)
+add_executable(levelrender ${LE_ROOT}/programs/levelrender/RenderMain.cpp $<TARGET_OBJECTS:leveledit_resources>)
 target_compile_options(levelrender PRIVATE ${LE_WIN_WARNINGS})
 target_link_libraries(levelrender PRIVATE editor_core)
 
 # --- levelconvert: levels to and from Tiled's maps; a console program -------
-# nlohmann's JSON is header-only; the cross compiler is given a folder that
-# holds only nlohmann/, not the whole of the host's /usr/include.
-set(LE_JSON_INCLUDE ${CMAKE_BINARY_DIR}/json-include)
-file(MAKE_DIRECTORY ${LE_JSON_INCLUDE})
-file(CREATE_LINK /usr/include/nlohmann ${LE_JSON_INCLUDE}/nlohmann SYMBOLIC)
-file(GLOB LE_TILED_SOURCES CONFIGURE_DEPENDS ${LE_ROOT}/files/Tiled*.cpp ${LE_ROOT}/files/TmxFile.cpp)
-add_library(tiled_exchange STATIC ${LE_TILED_SOURCES})
-target_compile_options(tiled_exchange PRIVATE ${LE_WIN_WARNINGS})
-target_include_directories(tiled_exchange PRIVATE ${LE_JSON_INCLUDE} ${LE_ZLIB_INCLUDE})
-target_link_libraries(tiled_exchange PUBLIC editor_core)
-add_executable(levelconvert ${LE_ROOT}/shell/ConvertMain.cpp $<TARGET_OBJECTS:leveledit_resources>)
+add_executable(levelconvert ${LE_ROOT}/programs/levelconvert/ConvertMain.cpp $<TARGET_OBJECTS:leveledit_resources>)
 target_compile_options(levelconvert PRIVATE ${LE_WIN_WARNINGS})
 target_link_libraries(levelconvert PRIVATE tiled_exchange)
 

@@ -4,7 +4,13 @@
 // its template and appending a copy of the whole template.  Templates are
 // never reset, so a field the current writer leaves alone keeps what the last
 // writer put there.  The definitions, and every start value, live in
-// model/Main.cpp.
+// model/Main.cpp; docs/architecture.md lists which function writes which
+// group.
+//
+// A field marked "carried" is part of the record and goes wherever the
+// record is copied (a template into its list), but the program never reads
+// it to decide or draw anything: it keeps its start value, and is there so
+// that every record keeps the same shape.
 #pragma once
 
 #include "drawing/bitmapobject.h"
@@ -145,7 +151,7 @@ extern std::string LevelFolder;   // the folder of the level last opened or save
 
 //
 // Failure reporting.  Readers hand their failures back (model/Report.h);
-// the shell shows them (shell/Reports.h): always on stderr, and while
+// the programs show them (programs/common/Reports.h): always on stderr, and while
 // ReportOwner names a window (a command the user chose) in a message box.
 // While HoldReports is set (start-up) the texts wait in HeldReports until
 // ShowHeldReports shows them together.

@@ -1,5 +1,5 @@
 // Report.cpp -- the words of a failure to read or write a file.  Showing
-// them is the shell's (shell/Reports.cpp).
+// them is the shell's (programs/common/Reports.cpp).
 #include "model/Report.h"
 
 std::string ReportText(const std::string& file, const std::string& reason)

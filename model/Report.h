@@ -4,7 +4,7 @@
 // name it was given and returns a ReadResult, and a wrapper named after the
 // file kind (LoadLvlFile, LoadTileFile, LoadAnim) that opens the file and
 // calls the inner function.  Neither shows anything: the caller decides
-// (shell/Reports.h shows a result to the user; the command-line programs
+// (programs/common/Reports.h shows a result to the user; the command-line programs
 // write it to stderr).  A reason has the shape "<what failed>: <why>", for
 // example
 //

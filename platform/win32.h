@@ -1,28 +1,32 @@
 // win32.h -- the Windows-API-shaped operations the editor calls.
 //
-// This is our own small layer, implemented over Qt in the other files of
-// platform/.  Names, constants and behaviour follow the published Windows API
-// as far as the editor relies on them; everything else is left out.  Nothing
-// here knows about levels or tiles.
+// This is our own small layer.  On Linux it is implemented by the backends
+// in platform/'s folders; on Windows it is the real API (platform/win/ adds
+// our few calls).  Names, constants and behaviour follow the published
+// Windows API as far as the editor relies on them; everything else is left
+// out.  Nothing here knows about levels or tiles.
 //
 // Like the real API the layer needs no initialisation call: the first call
 // that needs the windowing system starts it.
 //
-// Where each part lives.  The Qt-free core, which every program links:
-// gdi.cpp (device contexts, bitmaps, raster operations), images.cpp and
-// icons.cpp (bitmaps, icons and cursors read from files), imagecodec.cpp
-// and pngfile.cpp (PNG and BMP encoding and decoding), fileio.cpp (fileio.h:
-// creating, writing and replacing files), program_path.cpp, seam.cpp (the
-// dialogs' test seam of testing.h, shared with the Windows build) and
-// system.cpp (the command line, text conversion, window metrics, pauses).
-// Over it, one of two backends.  The Qt backend, for the editor: qtstart.cpp
-// starts Qt; windows.cpp makes windows; messages.cpp runs the message
-// queue; paint.cpp paints and presents; cursors.cpp gives stock icons and
-// sets cursors; menu.cpp builds menus and dialogbox.cpp dialog boxes (from
-// the resources of additions.h); dialogs.cpp shows the file dialogs and
-// message boxes.  The windowless backend (windowless.cpp), for the programs
-// that open no window: no Qt at all.  Only the Qt backend sees Qt, and it
-// links Qt privately.
+// Where each part lives (docs/architecture.md).  The Qt-free core, which
+// every Linux program links, in raster/: gdi.cpp (device contexts, bitmaps,
+// brushes), blits.cpp (the raster copies), hugepages.cpp (the pixels'
+// storage), images.cpp and icons.cpp (bitmaps, icons and cursors read from
+// files), encode_png.cpp (a DC's picture as PNG), fileio.cpp (fileio.h:
+// creating, writing and replacing files), program_path.cpp and system.cpp
+// (the command line, text conversion, window metrics, pauses).  With it, in
+// both systems' builds: codecs/ (imagecodec.cpp, PNG and BMP encoding and
+// decoding, over deflate.cpp) and seam/seam.cpp (the dialogs' test seam of
+// testing.h).  Over the core, one of two backends.  The Qt backend, for the
+// editor, in qt/: qtstart.cpp starts Qt; window.cpp makes windows;
+// messages.cpp runs the message queue; paint.cpp paints and presents;
+// cursors.cpp gives stock icons and sets cursors; menu.cpp builds menus
+// and dialogbox.cpp dialog boxes (from the resources of additions.h);
+// dialogs.cpp shows the file dialogs and message boxes, and settings.cpp
+// keeps their folders.  The windowless backend (windowless/), for the
+// programs that open no window: no Qt at all.  Only the Qt backend sees
+// Qt, and it links Qt privately.
 #pragma once
 
 #ifdef _WIN32
@@ -440,7 +444,7 @@ void SetProcessCommandLine(int argc, char** argv);
 // display is needed.  Call before the first window is made.
 void UseOffscreenWindows();
 
-#include "platform/fileio.h"
+#include "platform/raster/fileio.h"
 #include "platform/additions.h"
 
 #endif  // _WIN32

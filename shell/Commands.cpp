@@ -8,7 +8,7 @@
 #include "model/Editing.h"
 #include "model/Main.h"
 #include "resources/resource.h"
-#include "shell/Reports.h"
+#include "programs/common/Reports.h"
 #include "shell/WinMain.h"
 
 #include <cstring>

@@ -7,9 +7,9 @@
 #include "model/Main.h"
 #include "resources/resource.h"
 #include "shell/Commands.h"
-#include "shell/Console.h"
-#include "shell/Reports.h"
-#include "shell/Usage.h"
+#include "programs/common/Console.h"
+#include "programs/common/Reports.h"
+#include "programs/common/Usage.h"
 #include "resources/Resources.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The compressor of the pictures we write: zlib's inflate must give back
 // every byte, whatever the data and however it is handed over, and the
 // Huffman codes it makes must be complete and within deflate's limits.
-#include "platform/deflate.h"
+#include "platform/codecs/deflate.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -3,7 +3,7 @@
 // transparency, key colours and Adam7, each checked against pixels worked
 // out here from the samples; damaged and oversized files are refused with a
 // reason.
-#include "platform/imagecodec.h"
+#include "platform/codecs/imagecodec.h"
 #include "platform/win32.h"
 
 #include <gtest/gtest.h>

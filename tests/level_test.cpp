@@ -2,7 +2,7 @@
 // hand-edited file may take, and what a bad file or a failed save leaves.
 #include "files/File_Manager.h"
 #include "files_fixture.h"
-#include "shell/Reports.h"
+#include "programs/common/Reports.h"
 #include "support/ordinary_user.h"
 
 #include <algorithm>

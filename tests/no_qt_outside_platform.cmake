@@ -1,12 +1,14 @@
-# no_qt_outside_platform.cmake -- checks the build fact that only platform/
-# sees Qt: no compile line outside platform/ names a Qt include directory.
+# no_qt_outside_platform.cmake -- checks the build fact that only
+# platform/qt/ sees Qt: no compile line outside it names a Qt include
+# directory.
 #
 #   cmake -DCOMPILE_COMMANDS=build/compile_commands.json -DQT_INCLUDES="dir|dir|..." -P this
 #
 # The compile lines of the platform_qt target must name them, so that the
-# check is known to see them.  Besides it, only the editor's main() and the
-# start-up benchmark's empty Qt window may: the Qt-free core of platform/
-# and its windowless backend may not.
+# check is known to see them.  Besides it, only the editor's main()
+# (platform/qt/main/) and the start-up benchmark's empty Qt window may: the
+# Qt-free core (platform/raster/), the codecs and the windowless backend may
+# not.
 if(NOT EXISTS "${COMPILE_COMMANDS}")
   message(FATAL_ERROR "no ${COMPILE_COMMANDS}: configure with a Makefile or Ninja generator")
 endif()
@@ -54,6 +56,6 @@ if(NOT platform_sees_qt)
 endif()
 if(faults)
   list(JOIN faults "\n  " text)
-  message(FATAL_ERROR "Qt include directories outside platform/:\n  ${text}")
+  message(FATAL_ERROR "Qt include directories outside platform/qt/:\n  ${text}")
 endif()
 message(STATUS "${count} compile lines; ${core_lines} of editor_core, none of them with a Qt include directory")

@@ -3,7 +3,7 @@
 // that a short input reaches past the 64 KB window and the 32 KB distance
 // limit: its first byte says how many copies (up to 32) and its second how
 // large the pieces handed to the compressor are.
-#include "platform/deflate.h"
+#include "platform/codecs/deflate.h"
 
 #include <zlib.h>
 

@@ -3,9 +3,9 @@
 // that a map the fuzzer makes reaches the frame baker.
 #pragma once
 
-#include "files/TiledImport.h"
-#include "files/TiledMap.h"
-#include "platform/imagecodec.h"
+#include "files/tiled/TiledImport.h"
+#include "files/tiled/TiledMap.h"
+#include "platform/codecs/imagecodec.h"
 
 #include <cstdint>
 #include <cstdio>

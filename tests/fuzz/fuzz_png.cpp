@@ -1,6 +1,6 @@
 // The PNG reader on arbitrary bytes, with the limit a tileset image has.
 // Every pixel it hands back is touched, so that a short buffer shows.
-#include "platform/imagecodec.h"
+#include "platform/codecs/imagecodec.h"
 
 #include <cstddef>
 #include <cstdint>

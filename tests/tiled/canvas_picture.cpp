@@ -4,7 +4,7 @@
 // 16,384 pixels, which a map reaching x = 32767 gives.
 //
 //   canvas_picture IN.png OUT.png X Y WIDTH HEIGHT
-#include "platform/imagecodec.h"
+#include "platform/codecs/imagecodec.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // gids follow the blocks; the strip and mask become one picture whose alpha
 // is the mask; and levelconvert's exit status tells bad input from a failed
 // write.
-#include "files/TiledExport.h"
+#include "files/tiled/TiledExport.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // a file written the way Tiled writes it) before it is imported, and the
 // conversions are checked against `tmxrasterizer`'s picture of the map.
 #include "files/File_Manager.h"
-#include "files/TiledImport.h"
-#include "files/TiledMap.h"
-#include "platform/imagecodec.h"
+#include "files/tiled/TiledImport.h"
+#include "files/tiled/TiledMap.h"
+#include "platform/codecs/imagecodec.h"
 #include "tiled/tiled_test_files.h"
 
 #include <gtest/gtest.h>

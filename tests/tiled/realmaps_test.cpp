@@ -9,9 +9,9 @@
 // hold taken out by this test, over the whole map inside the editor's
 // window.
 #include "files/File_Manager.h"
-#include "files/TiledImport.h"
-#include "files/TiledMap.h"
-#include "platform/imagecodec.h"
+#include "files/tiled/TiledImport.h"
+#include "files/tiled/TiledMap.h"
+#include "platform/codecs/imagecodec.h"
 #include "tiled/tiled_test_files.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // folders, files, Tiled's programs and pictures.
 #pragma once
 
-#include "files/TiledMap.h"
-#include "platform/imagecodec.h"
+#include "files/tiled/TiledMap.h"
+#include "platform/codecs/imagecodec.h"
 
 #include <gtest/gtest.h>
 

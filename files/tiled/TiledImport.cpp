@@ -1,0 +1,238 @@
+// TiledImport.cpp -- a Tiled map (files/tiled/TiledMap.h) into a level.
+//
+// The walk (files/tiled/TiledWalk.cpp) turns every tile the map draws into a
+// placement, and then one of two ways:
+//   - a map levelconvert wrote (its tilesets carry LevelImage / LevelMask)
+//     takes its frame numbers from the tile ids and its header names from
+//     the properties, so the level comes back byte for byte;
+//   - any other map gets a strip baked from the tiles it uses
+//     (files/tiled/TiledBake.cpp).
+#include "files/tiled/TiledImport.h"
+
+#include "files/CommandLineFiles.h"
+#include "files/File_Manager.h"
+#include "files/SafeWrite.h"
+#include "files/TextFields.h"
+#include "files/tiled/TiledImportParts.h"
+#include "files/tiled/TiledMap.h"
+#include "model/Main.h"
+
+#include <new>
+
+using namespace tiled_import;
+
+namespace tiled_import {
+
+std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+
+std::string LayerName(const TiledLayer& layer)
+{
+    return "layer " + std::to_string(layer.id) + " " + Quoted(layer.name);
+}
+
+// An object by its id and name; older maps have no ids (all 0), so there it
+// is named by its place in its layer, from 1.
+std::string ObjectName(const TiledLayer& layer, const TiledObject& object)
+{
+    if (object.id == 0)
+        return "layer " + Quoted(layer.name) + ", object " + std::to_string(&object - layer.objects.data() + 1) +
+               " (no id)";
+    return "object " + std::to_string(object.id) + " " + Quoted(object.name);
+}
+
+// What a placement came from, for messages.
+std::string Who(const Placement& p)
+{
+    if (p.object)
+        return ObjectName(*p.layer, *p.object);
+    return LayerName(*p.layer) + ", cell " + std::to_string(p.column) + ", " + std::to_string(p.row);
+}
+
+// A value that must fit a 16-bit field of the level.
+void Check16(int64_t v, const Placement& p, const char* what)
+{
+    if (v < -32768 || v > 32767)
+        throw Refusal{ Who(p) + ": " + what + " " + std::to_string(v) +
+                       " is outside the 16 bits of a level (-32768 to 32767)" };
+}
+
+const TiledTile* CollectionTile(const TiledTileset& tileset, int64_t id)
+{
+    for (const TiledTile& tile : tileset.tiles)
+        if (tile.id == id && !tile.image.empty())
+            return &tile;
+    return nullptr;
+}
+
+// The size of tile `id`: the tileset's, or in an image collection its image's.
+void TileSize(const TiledTileset& tileset, int64_t id, int64_t& width, int64_t& height)
+{
+    width = tileset.tileWidth;
+    height = tileset.tileHeight;
+    if (tileset.image.empty())
+        if (const TiledTile* tile = CollectionTile(tileset, id)) {
+            width = tile->imageWidth;
+            height = tile->imageHeight;
+        }
+}
+
+} // namespace tiled_import
+
+namespace {
+
+// Our own export: frames straight from the tile ids, header from the
+// tilesets' properties.  False when the map is not one of ours.
+bool FromOurExport(const std::vector<Placement>& placements, const TiledMap& map, Output& out)
+{
+    const TiledProperty* image = nullptr;
+    const TiledProperty* mask = nullptr;
+    for (const TiledTileset& tileset : map.tilesets) {
+        const TiledProperty* i = FindProperty(tileset.properties, "LevelImage");
+        const TiledProperty* m = FindProperty(tileset.properties, "LevelMask");
+        if (!i || !m || (image && (i->value != image->value || m->value != mask->value)))
+            return false;
+        image = i;
+        mask = m;
+    }
+    if (!image)
+        return false;
+    for (const Placement& p : placements)
+        if (p.flips || p.turns)
+            return false;
+    if (image->value.size() > static_cast<size_t>(NameMaxLength) ||
+        mask->value.size() > static_cast<size_t>(NameMaxLength))
+        throw Refusal{ "the LevelImage or LevelMask property is longer than 254 characters" };
+    out.imageName = image->value;
+    out.maskName = mask->value;
+    for (const Placement& p : placements) {
+        LevelBlock block{};
+        const int64_t frame = p.blank ? p.blankFrame : p.tileId + 1;
+        Check16(frame, p, "frame");
+        block.type = static_cast<short>(frame);
+        out.blocks.push_back(block);
+    }
+    return true;
+}
+
+// The blocks of the level and the files it needs, with the warnings (each
+// starting with the map's name).  Throws a Refusal.
+void MakeLevel(const TiledMap& map, const std::string& bakedPath, const ImportOptions& options, Output& out,
+               std::vector<std::string>& warnings)
+{
+    if (map.orientation != "orthogonal")
+        throw Refusal{ "the map is " + map.orientation + "; a level is drawn orthogonally" };
+    if (map.tileWidth < 1 || map.tileHeight < 1 || map.tileWidth > 32767 || map.tileHeight > 32767)
+        throw Refusal{ "the map's grid of " + std::to_string(map.tileWidth) + " x " +
+                       std::to_string(map.tileHeight) + " pixels is not one a level can hold (1 to 32767)" };
+    std::vector<Placement> placements;
+    std::vector<std::string> walked;
+    WalkLayers(map, options.strict, placements, walked);
+    for (const Placement& p : placements) {
+        Check16(p.x, p, "x");
+        Check16(p.y, p, "y");
+        Check16(p.width, p, "width");
+        Check16(p.height, p, "height");
+        Check16(p.powerUp, p, "PowerUpType");
+    }
+    if (!FromOurExport(placements, map, out)) {
+        if (bakedPath.empty() && !placements.empty())
+            throw Refusal{ "the map needs a strip of its own tiles, named after the level, and a level written "
+                           "to standard output from a map without a name of its own has none; give --output "
+                           "a file name" };
+        TileImageCacheOwner own;
+        if (!options.images)
+            own = NewTileImageCache();
+        Bake(placements, bakedPath, options.images ? *options.images : *own, out);
+    }
+    walked.insert(walked.end(), out.warnings.begin(), out.warnings.end());
+    for (const std::string& line : walked)
+        warnings.push_back(map.file + ": " + line);
+    for (size_t i = 0; i < out.blocks.size(); ++i) {
+        const Placement& p = placements[i];
+        LevelBlock& block = out.blocks[i];
+        block.x = static_cast<short>(p.x);
+        block.y = static_cast<short>(p.y);
+        block.width = static_cast<short>(p.width);
+        block.height = static_cast<short>(p.height);
+        block.PowerUpType = static_cast<short>(p.powerUp);
+    }
+}
+
+} // namespace
+
+ImportResult ImportMap(const std::string& mapPath, const std::string& levelPath, const ImportOptions& options)
+{
+    TiledMap map;
+    ImportResult result;
+    if (!ReadTiledMap(mapPath, map, result.error))
+        return result;
+    result = ImportReadMap(map, levelPath, levelPath, options);
+    if (!result.ok)
+        return result;
+    std::vector<FileToWrite> files;
+    for (const TiledFile& file : result.files)
+        files.push_back({ file.name, file.bytes, &file == &result.files.back() });
+    std::string failed;
+    const std::string why = WriteFilesWhole(files, failed);
+    if (!why.empty()) {
+        result.ok = false;
+        result.error = "Cannot write " + failed + ": " + why;
+    }
+    return result;
+}
+
+ImportResult ImportReadMap(const TiledMap& map, const std::string& levelPath, const std::string& bakedPath,
+                           const ImportOptions& options)
+{
+    const std::string& mapPath = map.file;
+    ImportResult result;
+    Output out;
+    try {
+        MakeLevel(map, bakedPath, options, out, result.warnings);
+    } catch (const Refusal& refusal) {
+        result.warnings.clear();
+        result.error = mapPath + ": " + refusal.why;
+        return result;
+    } catch (const std::bad_alloc&) {
+        result.warnings.clear();
+        result.error = mapPath + ": out of memory";
+        return result;
+    }
+
+    // The files, the level last.  Kept until all are made, so that a
+    // refusal or a lack of memory hands back none.
+    std::vector<TiledFile> files;
+    try {
+        files = std::move(out.files);
+        files.push_back({ levelPath, std::string() });
+        std::vector<Sprite> blocks;
+        blocks.reserve(out.blocks.size());
+        for (const LevelBlock& block : out.blocks)
+            blocks.push_back(SpriteOf(block));
+        const std::string why = LevelBlocksBytes(out.imageName, out.maskName, blocks, files.back().bytes);
+        if (!why.empty()) {
+            result.error = "Cannot write " + (levelPath == StandardStream ? "standard output" : levelPath) + ": " + why;
+            return result;
+        }
+    } catch (const std::bad_alloc&) {
+        result.error = mapPath + ": out of memory";
+        return result;
+    }
+    result.files = std::move(files);
+    result.ok = true;
+    return result;
+}
+
+std::vector<std::string> ImportInputs(const TiledMap& map)
+{
+    std::vector<std::string> inputs{ map.file };
+    for (const TiledTileset& tileset : map.tilesets) {
+        inputs.push_back(tileset.file);
+        if (!tileset.image.empty())
+            inputs.push_back(JoinPath(tileset.folder, tileset.image));
+        for (const TiledTile& tile : tileset.tiles)
+            if (!tile.image.empty())
+                inputs.push_back(JoinPath(tileset.folder, tile.image));
+    }
+    return inputs;
+}

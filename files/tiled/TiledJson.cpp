@@ -1,0 +1,463 @@
+// TiledJson.cpp -- Tiled's JSON formats: a map and a tileset into a TiledMap.
+//
+// nlohmann's parser reads the text; this file picks the keys.  A problem is
+// thrown as a JsonError and caught at the entry points, which put the file's
+// name in front of it.
+#include "files/tiled/TiledMap.h"
+
+#include "files/tiled/TiledAttributes.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+using nlohmann::json;
+
+namespace {
+
+struct JsonError {
+    std::string why;
+};
+
+// Deeper documents are refused: no map needs more, and each level costs
+// the parser and the value's destruction a little stack.
+constexpr int MaxDepth = 64;
+
+// What a value is called in messages: "layer 3 \"walls\"".
+std::string Where(const json& value, const char* kind)
+{
+    std::string where = kind;
+    const auto id = value.find("id");
+    if (id != value.end() && id->is_number_integer())
+        where += " " + id->dump();
+    const auto name = value.find("name");
+    if (name != value.end() && name->is_string())
+        where += " \"" + name->get<std::string>() + "\"";
+    return where;
+}
+
+const json* Member(const json& object, const char* key)
+{
+    if (!object.is_object())
+        return nullptr;
+    const auto found = object.find(key);
+    return found == object.end() || found->is_null() ? nullptr : &*found;
+}
+
+// An object's members, for the readers both formats share.
+class JsonAttributes : public TiledAttributes {
+public:
+    explicit JsonAttributes(const json& value) : object(value) {}
+
+    bool Has(const char* key) const override { return Member(object, key) != nullptr; }
+
+    std::string Text(const char* key, const char* otherwise = "") const override
+    {
+        const json* value = Member(object, key);
+        if (!value)
+            return otherwise;
+        if (!value->is_string())
+            Fail(Shown(key) + " is not a string");
+        return value->get<std::string>();
+    }
+
+    double Number(const char* key, double otherwise = 0) const override
+    {
+        const json* value = Member(object, key);
+        if (!value)
+            return otherwise;
+        if (!value->is_number())
+            Fail(Shown(key) + " is not a number");
+        const double number = value->get<double>();
+        if (!std::isfinite(number))
+            Fail(Shown(key) + " is not a finite number");
+        return number;
+    }
+
+    bool Flag(const char* key, bool otherwise) const override
+    {
+        const json* value = Member(object, key);
+        if (!value)
+            return otherwise;
+        if (!value->is_boolean())
+            Fail(Shown(key) + " is not true or false");
+        return value->get<bool>();
+    }
+
+    [[noreturn]] void Fail(const std::string& why) const override { throw JsonError{ why }; }
+
+protected:
+    std::string Shown(const char* key) const override { return std::string("\"") + key + "\""; }
+
+    bool Exact(const char* key, int64_t& exact) const override
+    {
+        const json* value = Member(object, key);
+        if (!value || !value->is_number_integer())
+            return false;
+        if (value->is_number_unsigned() && value->get<uint64_t>() > uint64_t(INT64_MAX))
+            Fail(Shown(key) + " is " + value->dump() + ", too large");
+        exact = value->get<int64_t>();
+        return true;
+    }
+
+private:
+    const json& object;
+};
+
+// The array under `key`, or an empty one.
+const json& List(const json& object, const char* key)
+{
+    static const json empty = json::array();
+    const json* value = Member(object, key);
+    if (!value)
+        return empty;
+    if (!value->is_array())
+        throw JsonError{ std::string("\"") + key + "\" is not a list" };
+    return *value;
+}
+
+void ReadProperties(const json& object, TiledProperties& properties)
+{
+    for (const json& p : List(object, "properties")) {
+        TiledProperty property;
+        property.name = JsonAttributes(p).Text("name");
+        property.type = JsonAttributes(p).Text("type", "string");
+        const json* value = Member(p, "value");
+        if (!value)
+            property.value.clear();
+        else if (value->is_string())
+            property.value = value->get<std::string>();
+        else
+            property.value = value->dump();
+        properties.push_back(std::move(property));
+    }
+}
+
+void ReadTile(const json& e, TiledTile& tile)
+{
+    tile.image = JsonAttributes(e).Text("image");
+    tile.imageWidth = JsonAttributes(e).Integer("imagewidth");
+    tile.imageHeight = JsonAttributes(e).Integer("imageheight");
+    const json& animation = List(e, "animation");
+    if (!animation.empty())
+        tile.firstFrame = JsonAttributes(animation[0]).Integer("tileid");
+    ReadProperties(e, tile.properties);
+}
+
+void ReadTilesetBody(const json& t, TiledTileset& tileset)
+{
+    ReadTilesetAttributes(JsonAttributes(t), tileset);
+    tileset.image = JsonAttributes(t).Text("image");
+    tileset.imageWidth = JsonAttributes(t).Integer("imagewidth");
+    tileset.imageHeight = JsonAttributes(t).Integer("imageheight");
+    tileset.trans = JsonAttributes(t).Text("transparentcolor");
+    if (!tileset.trans.empty() && tileset.trans[0] == '#')
+        tileset.trans.erase(0, 1);
+    if (const json* offset = Member(t, "tileoffset")) {
+        tileset.tileOffsetX = JsonAttributes(*offset).Integer("x");
+        tileset.tileOffsetY = JsonAttributes(*offset).Integer("y");
+    }
+    ReadProperties(t, tileset.properties);
+    const json* tiles = Member(t, "tiles");
+    if (tiles && tiles->is_object()) {
+        // Tiled before 1.2 kept the tiles in an object keyed by id.
+        for (const auto& e : tiles->items()) {
+            TiledTile tile;
+            const std::string& key = e.key();
+            if (key.empty() || key.size() > 9 || key.find_first_not_of("0123456789") != std::string::npos)
+                throw JsonError{ "the tile id \"" + key + "\" is not a number" };
+            tile.id = std::stoll(key);
+            ReadTile(e.value(), tile);
+            tileset.tiles.push_back(std::move(tile));
+        }
+        return;
+    }
+    for (const json& e : List(t, "tiles")) {
+        TiledTile tile;
+        tile.id = JsonAttributes(e).Integer("id");
+        ReadTile(e, tile);
+        tileset.tiles.push_back(std::move(tile));
+    }
+}
+
+// The cells of a layer or a chunk: a list of numbers, or base64 text.
+void ReadCells(const json& owner, const std::string& encoding, const std::string& compression, TiledChunk& chunk)
+{
+    const json* data = Member(owner, "data");
+    std::string why;
+    std::size_t count = 0;
+    if (!data) {
+        if (!CellCount(chunk.width, chunk.height, 0, 1, count, why) || count != 0)
+            throw JsonError{ "there is no tile data" };
+        return;
+    }
+    if (data->is_array()) {
+        if (!CellCount(chunk.width, chunk.height, data->size(), 1, count, why))
+            throw JsonError{ why };
+        if (data->size() != count)
+            throw JsonError{ "the tile data holds " + std::to_string(data->size()) + " cells where the layer has " +
+                             std::to_string(count) };
+        chunk.gids.reserve(count);
+        for (const json& gid : *data) {
+            if (!gid.is_number_unsigned() || gid.get<uint64_t>() > UINT32_MAX)
+                throw JsonError{ "the tile data holds " + gid.dump() + ", not a gid" };
+            chunk.gids.push_back(static_cast<uint32_t>(gid.get<uint64_t>()));
+        }
+        return;
+    }
+    if (!data->is_string())
+        throw JsonError{ "the tile data is neither a list nor a string" };
+    const std::string& text = data->get_ref<const std::string&>();
+    const double bytesPerCell = compression.empty() ? 5.0 : 0.004;
+    if (!CellCount(chunk.width, chunk.height, text.size(), bytesPerCell, count, why) ||
+        !DecodeTileData(text, encoding.empty() ? "base64" : encoding, compression, count, chunk.gids, why))
+        throw JsonError{ why };
+}
+
+void ReadObject(const json& o, TiledObject& object)
+{
+    ReadObjectAttributes(JsonAttributes(o), object);
+    if (Member(o, "gid")) {
+        const int64_t gid = JsonAttributes(o).Integer("gid");
+        if (gid < 0 || gid > UINT32_MAX)
+            throw JsonError{ "gid " + std::to_string(gid) + " is not a 32-bit number" };
+        object.hasGid = true;
+        object.gid = static_cast<uint32_t>(gid);
+    }
+    for (const char* shape : { "ellipse", "point" })
+        if (JsonAttributes(o).Flag(shape, false))
+            object.shape = shape;
+    for (const char* shape : { "polygon", "polyline", "text" })
+        if (Member(o, shape))
+            object.shape = shape;
+    for (const char* shape : { "ellipse", "point", "polygon", "polyline", "text" })
+        if (Member(o, shape))
+            object.given |= GivenShape;
+    ReadProperties(o, object.properties);
+}
+
+void ReadLayers(const json& parent, std::vector<TiledLayer>& layers)
+{
+    for (const json& l : List(parent, "layers")) {
+        TiledLayer layer;
+        try {
+            const std::string type = JsonAttributes(l).Text("type");
+            // Tiled reads a layer without `visible` and `opacity` as hidden
+            // and fully transparent.
+            ReadLayerAttributes(JsonAttributes(l), false, layer);
+            ReadProperties(l, layer.properties);
+            if (type == "tilelayer") {
+                layer.kind = TiledLayer::Tiles;
+                const JsonAttributes a(l);
+                const std::string encoding = a.Text("encoding"), compression = a.Text("compression");
+                if (Member(l, "chunks")) {
+                    for (const json& c : List(l, "chunks")) {
+                        TiledChunk chunk;
+                        ReadChunkAttributes(JsonAttributes(c), false, chunk);
+                        ReadCells(c, encoding, compression, chunk);
+                        layer.chunks.push_back(std::move(chunk));
+                    }
+                } else {
+                    TiledChunk chunk;
+                    ReadChunkAttributes(JsonAttributes(l), true, chunk);
+                    ReadCells(l, encoding, compression, chunk);
+                    layer.chunks.push_back(std::move(chunk));
+                }
+            } else if (type == "objectgroup") {
+                layer.kind = TiledLayer::Objects;
+                layer.drawOrder = JsonAttributes(l).Text("draworder", "topdown");
+                layer.objects.reserve(List(l, "objects").size());
+                for (const json& o : List(l, "objects")) {
+                    layer.objects.emplace_back();
+                    try {
+                        ReadObject(o, layer.objects.back());
+                    } catch (const JsonError& error) {
+                        throw JsonError{ Where(o, "object") + ": " + error.why };
+                    }
+                }
+            } else if (type == "imagelayer") {
+                layer.kind = TiledLayer::Image;
+                layer.image = JsonAttributes(l).Text("image");
+            } else if (type == "group") {
+                layer.kind = TiledLayer::Group;
+                ReadLayers(l, layer.layers);
+            } else {
+                throw JsonError{ "the layer type \"" + type + "\" is not known" };
+            }
+        } catch (const JsonError& error) {
+            throw JsonError{ Where(l, "layer") + ": " + error.why };
+        }
+        layers.push_back(std::move(layer));
+    }
+}
+
+void ReadMap(const json& root, const std::string& path, const std::string& folder, TiledMap& map, TilesetShelf& shelf)
+{
+    if (!root.is_object() || JsonAttributes(root).Text("type", "map") != "map")
+        throw JsonError{ "the file is not a Tiled map" };
+    map.file = path;
+    ReadMapAttributes(JsonAttributes(root), map);
+    ReadProperties(root, map.properties);
+    for (const json& t : List(root, "tilesets")) {
+        TiledTileset tileset;
+        const std::string source = ReadTilesetReference(JsonAttributes(t), path, folder, tileset);
+        if (!source.empty()) {
+            std::string why;
+            if (!ReadExternalTileset(source, tileset, why, &shelf))
+                throw JsonError{ "\x01" + why };   // already names its file
+        } else {
+            try {
+                ReadTilesetBody(t, tileset);
+            } catch (const JsonError& error) {
+                throw JsonError{ Where(t, "tileset") + ": " + error.why };
+            }
+        }
+        map.tilesets.push_back(std::move(tileset));
+    }
+    ReadLayers(root, map.layers);
+    std::string why;
+    if (!ResolveTemplates(map, folder, why))
+        throw JsonError{ "\x01" + why };
+}
+
+// The deepest nesting of [ and { in the text, strings skipped; it stops
+// counting once past `limit`.  Checked before parsing, because a parse
+// callback would make nlohmann's parser slow on long lists of objects.
+int NestingDepth(const char* data, std::size_t size, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < size; ++i) {
+        const char c = data[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return depth;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return depth;
+}
+
+// Parses the text, refusing documents nested deeper than MaxDepth.
+bool Parse(const char* data, std::size_t size, const std::string& path, json& root, std::string& why)
+{
+    if (NestingDepth(data, size, MaxDepth) > MaxDepth) {
+        why = path + ": values nested more than " + std::to_string(MaxDepth) + " deep";
+        return false;
+    }
+    try {
+        root = json::parse(data, data + size);
+        return true;
+    } catch (const json::exception& error) {
+        why = path + ": not JSON: " + error.what();
+    } catch (const std::bad_alloc&) {
+        why = path + ": out of memory";
+    }
+    return false;
+}
+
+std::string Named(const std::string& path, const std::string& why)
+{
+    return !why.empty() && why[0] == '\x01' ? why.substr(1) : path + ": " + why;
+}
+
+} // namespace
+
+bool ReadJsonText(const char* data, std::size_t size, const std::string& path, const std::string& folder, TiledMap& map,
+                 std::string& why, TilesetShelf* shelf)
+{
+    TilesetShelf own;
+    try {
+        map = TiledMap();
+        json root;
+        if (!Parse(data, size, path, root, why))
+            return false;
+        ReadMap(root, path, folder, map, shelf ? *shelf : own);
+    } catch (const JsonError& error) {
+        why = Named(path, error.why);
+        return false;
+    } catch (const json::exception& error) {
+        why = path + ": " + error.what();
+        return false;
+    } catch (const std::bad_alloc&) {
+        map = TiledMap();
+        why = path + ": out of memory";
+        return false;
+    }
+    return true;
+}
+
+bool ReadJsonMap(const std::string& path, TiledMap& map, std::string& why)
+{
+    std::string bytes;
+    if (!ReadMapFile(path, bytes, why))
+        return false;
+    return ReadJsonText(bytes.data(), bytes.size(), path, FolderOf(path), map, why);
+}
+
+bool ReadJsonTilesetFile(const std::string& path, TiledTileset& tileset, std::string& why)
+{
+    try {
+        std::string bytes;
+        json root;
+        if (!ReadMapFile(path, bytes, why, MaxTilesetBytes))
+            return false;
+        if (!Parse(bytes.data(), bytes.size(), path, root, why))
+            return false;
+        if (!root.is_object())
+            throw JsonError{ "the file is not a Tiled tileset" };
+        tileset.file = path;
+        tileset.folder = FolderOf(path);
+        ReadTilesetBody(root, tileset);
+    } catch (const JsonError& error) {
+        why = path + ": " + error.why;
+        return false;
+    } catch (const json::exception& error) {
+        why = path + ": " + error.what();
+        return false;
+    } catch (const std::bad_alloc&) {
+        why = path + ": out of memory";
+        return false;
+    }
+    return true;
+}
+
+bool ReadJsonTemplateFile(const std::string& path, TiledObject& object, TiledTileset& tileset, bool& hasTileset,
+                          std::string& why)
+{
+    std::string bytes;
+    json root;
+    hasTileset = false;
+    if (!ReadMapFile(path, bytes, why) || !Parse(bytes.data(), bytes.size(), path, root, why))
+        return false;
+    try {
+        if (!root.is_object() || JsonAttributes(root).Text("type") != "template" || !Member(root, "object"))
+            throw JsonError{ "the file is not a Tiled template" };
+        if (const json* t = Member(root, "tileset")) {
+            const std::string source = ReadTilesetReference(JsonAttributes(*t), path, FolderOf(path), tileset);
+            if (!source.empty()) {
+                if (!ReadExternalTileset(source, tileset, why))
+                    return false;
+            } else {
+                ReadTilesetBody(*t, tileset);
+            }
+            hasTileset = true;
+        }
+        ReadObject(*Member(root, "object"), object);
+    } catch (const JsonError& error) {
+        why = path + ": " + error.why;
+        return false;
+    } catch (const json::exception& error) {
+        why = path + ": " + error.what();
+        return false;
+    }
+    return true;
+}
