@@ -1,10 +1,16 @@
 // pngcompress.h -- a PNG's image data: the rows of a picture, filtered and
-// compressed into one zlib stream.  imagecodec.cpp wraps it in the chunks.
+// compressed into one zlib stream.  imagecodec.cpp wraps it in the chunks;
+// pngread.cpp reads them back.
 #pragma once
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+
+// The eight bytes every PNG begins with, and the largest chunk length PNG
+// allows: for the writer's and the reader's.
+inline constexpr unsigned char pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+inline constexpr uint32_t MAX_CHUNK = 0x7FFFFFFFu;
 
 // Appends the zlib stream of the picture's filtered rows (8-bit RGB, or
 // RGBA with `withAlpha`) to `out`.  Throws std::bad_alloc when memory runs
