@@ -36,12 +36,12 @@ target_link_libraries(leveledit PRIVATE editor_shell editor_core)
 target_link_options(leveledit PRIVATE -Wl,--undefined=WinMain)
 
 # --- the headless renderer: a console program --------------------------------
-add_executable(levelrender ${LE_ROOT}/programs/levelrender/RenderMain.cpp $<TARGET_OBJECTS:leveledit_resources>)
+add_executable(levelrender ${LE_ROOT}/programs/levelrender/RenderMain.cpp ${LE_ROOT}/programs/levelrender/RenderUsage.cpp $<TARGET_OBJECTS:leveledit_resources>)
 target_compile_options(levelrender PRIVATE ${LE_WIN_WARNINGS})
 target_link_libraries(levelrender PRIVATE editor_core)
 
 # --- levelconvert: levels to and from Tiled's maps; a console program -------
-add_executable(levelconvert ${LE_ROOT}/programs/levelconvert/ConvertMain.cpp $<TARGET_OBJECTS:leveledit_resources>)
+add_executable(levelconvert ${LE_ROOT}/programs/levelconvert/ConvertMain.cpp ${LE_ROOT}/programs/levelconvert/ConvertUsage.cpp $<TARGET_OBJECTS:leveledit_resources>)
 target_compile_options(levelconvert PRIVATE ${LE_WIN_WARNINGS})
 target_link_libraries(levelconvert PRIVATE tiled_exchange)
 

@@ -65,3 +65,8 @@ ReadResult LoadTileFile(const char* filename);
 // strips, appends its palette entries and sets the held-piece geometry.  A
 // malformed file changes nothing.
 ReadResult ReadTileSet(TextSource& in, const char* name);
+
+// Adds a warning about what a file holds, which changes nothing read:
+// "Unexpected in <kind>: <what>", and "; <what>" after an earlier one.  For
+// the level and the tile-set readers.
+void AddWarning(ReadResult& result, const char* kind, const std::string& what);
