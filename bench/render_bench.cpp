@@ -160,19 +160,17 @@ BENCHMARK(BM_OneLevel_LevelRender_vs_TmxRasterizer)->Iterations(20)->Unit(benchm
 // timed on the demo level as whole runs beside the program itself and
 // tmxrasterizer, in turn, the order turning each round so that none always
 // follows the same one.  Each picture must decode to the program's pixels.
+// The program itself, first, compresses with zlib's fastest level.
 struct Renderer {
     const char* name;
     const char* path;
-    bool library;   // compresses with a packaged library, not our own
 };
 const Renderer renderers[] = {
-    { "levelrender (ours, Up rows)", LE_RENDERER, false },
-#ifdef LE_RENDERER_ZLIB
-    { "ours again, built as the copies are", LE_RENDERER_OURS, false },
-    { "zlib level 1, Up rows", LE_RENDERER_ZLIB, true },
-    { "zlib Z_RLE, Up rows", LE_RENDERER_ZLIB_RLE, true },
-    { "zlib level 1, rows filtered by sum", LE_RENDERER_ZLIB_ROWS, true },
-    { "libdeflate level 1, Up rows", LE_RENDERER_LIBDEFLATE, true },
+    { "levelrender (zlib level 1, Up rows)", LE_RENDERER },
+#ifdef LE_RENDERER_ZLIB_RLE
+    { "zlib Z_RLE, Up rows", LE_RENDERER_ZLIB_RLE },
+    { "zlib level 1, rows filtered by sum", LE_RENDERER_ZLIB_ROWS },
+    { "libdeflate level 1, Up rows", LE_RENDERER_LIBDEFLATE },
 #endif
 };
 constexpr int RendererCount = int(sizeof renderers / sizeof renderers[0]);
@@ -185,7 +183,7 @@ double Quantile(std::vector<double> v, double q)
 
 // Each round's time of renderer `i` against levelrender's in the same
 // round: the machine's other work moves both alike.
-std::vector<double> ToOurs(const std::vector<std::vector<double>>& ms, int i)
+std::vector<double> ToLevelRender(const std::vector<std::vector<double>>& ms, int i)
 {
     std::vector<double> ratios;
     for (size_t r = 0; r < ms[i].size(); r++)
@@ -246,11 +244,11 @@ void BM_OneLevel_PngCompressors(benchmark::State& state)
     }
 
     const double tmx = Median(ms[RendererCount]);
-    int best = 0;   // the fastest of the others
+    int best = 0;   // the fastest of the other compressors
     std::printf("\nPNG compressors, whole runs on the demo level (%d rounds; blit and row loops: %s)\n",
                 round, BlitVectorUnit());
-    std::printf("%-36s %9s %17s %7s %10s %8s %8s\n", "", "median ms", "spread q1..q3 ms", "cpu ms", "PNG bytes",
-                "to ours", "tmxr/it");
+    std::printf("%-36s %9s %17s %7s %10s %9s %8s\n", "", "median ms", "spread q1..q3 ms", "cpu ms", "PNG bytes",
+                "to levelr", "tmxr/it");
     for (int i = 0; i <= RendererCount; i++) {
         std::string why;
         if (i < RendererCount && !SamePixels(outputs[0], outputs[i], why)) {
@@ -260,15 +258,15 @@ void BM_OneLevel_PngCompressors(benchmark::State& state)
         }
         const double median = Median(ms[i]);
         const auto bytes = double(fs::file_size(i < RendererCount ? outputs[i] : tmxOut));
-        std::printf("%-36s %9.2f %8.2f..%-8.2f %7.2f %10.0f %8.2f %8.2f\n",
+        std::printf("%-36s %9.2f %8.2f..%-8.2f %7.2f %10.0f %9.2f %8.2f\n",
                     i < RendererCount ? renderers[i].name : "tmxrasterizer", median, Quantile(ms[i], 0.25),
-                    Quantile(ms[i], 0.75), Median(cpuMs[i]), bytes, Median(ToOurs(ms, i)), tmx / median);
-        if (i < RendererCount && renderers[i].library && (best == 0 || median < Median(ms[best])))
+                    Quantile(ms[i], 0.75), Median(cpuMs[i]), bytes, Median(ToLevelRender(ms, i)), tmx / median);
+        if (i > 0 && i < RendererCount && (best == 0 || median < Median(ms[best])))
             best = i;
     }
     if (best > 0) {
-        const std::vector<double> ratios = ToOurs(ms, best);
-        std::printf("the fastest library: %s, %.2f times levelrender's time (q1..q3 %.2f..%.2f)\n",
+        const std::vector<double> ratios = ToLevelRender(ms, best);
+        std::printf("the fastest other compressor: %s, %.2f times levelrender's time (q1..q3 %.2f..%.2f)\n",
                     renderers[best].name, Median(ratios), Quantile(ratios, 0.25), Quantile(ratios, 0.75));
     }
     state.counters["tmxrasterizer_ms"] = tmx;

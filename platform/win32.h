@@ -17,7 +17,7 @@
 // creating, writing and replacing files), program_path.cpp and system.cpp
 // (the command line, text conversion, window metrics, pauses).  With it, in
 // both systems' builds: codecs/ (imagecodec.cpp, PNG and BMP encoding and
-// decoding, over deflate.cpp) and seam/seam.cpp (the dialogs' test seam of
+// decoding, over zlib) and seam/seam.cpp (the dialogs' test seam of
 // testing.h).  Over the core, one of two backends.  The Qt backend, for the
 // editor, in qt/: qtstart.cpp starts Qt; window.cpp makes windows;
 // messages.cpp runs the message queue; paint.cpp paints and presents;

@@ -2,8 +2,8 @@
 # Builds the libFuzzer targets of the readers (clang, with AddressSanitizer
 # and UndefinedBehaviorSanitizer) and runs each for SECONDS over its corpus.
 #   tools/fuzz.sh SECONDS [TARGET ...]
-# Targets: level tileset animation bitmap icon cursor tmx tiledjson deflate
-# png (default: all).  The
+# Targets: level tileset animation bitmap icon cursor tmx tiledjson png
+# (default: all).  The
 # seed corpus is tests/fuzz/corpus/TARGET; what a run learns is kept in
 # build-fuzz/corpus/TARGET, and an input that fails is written to
 # build-fuzz/findings/TARGET and makes the script fail.  Copy such an input
@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:?usage: tools/fuzz.sh SECONDS [TARGET ...]}
 shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(level tileset animation bitmap icon cursor tmx tiledjson deflate png)
+[ ${#targets[@]} -gt 0 ] || targets=(level tileset animation bitmap icon cursor tmx tiledjson png)
 
 # The sanitizer build of the test command serves here too (FUZZ_BUILD_DIR).
 build=${FUZZ_BUILD_DIR:-build-fuzz}

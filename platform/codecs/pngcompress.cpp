@@ -1,14 +1,14 @@
 // pngcompress.cpp -- the filtered, compressed rows of a PNG.
 //
 // The program writes every row with the Up filter and compresses it with
-// our own fast deflate (deflate.cpp).  The other ways below are built only
-// into the render benchmark's copies of levelrender (bench/render_bench.cpp),
-// each picked by LE_PNG_COMPRESSOR, so that the choice stays measured on
-// whole runs: zlib's fastest level with its default strategy, with Z_RLE,
-// and with a filter chosen for each row; and libdeflate (Linux only).
+// zlib's fastest level and its default strategy: the same zlib in both
+// systems' builds, so that both write the same bytes.  The other ways below
+// are built only into the render benchmark's copies of levelrender
+// (bench/render_bench.cpp), each picked by LE_PNG_COMPRESSOR, so that the
+// choice stays measured on whole runs: zlib with Z_RLE, and with a filter
+// chosen for each row; and libdeflate (Linux only).
 #include "platform/codecs/pngcompress.h"
 
-#include "platform/codecs/deflate.h"
 #include "platform/codecs/vectorunit.h"
 
 #include <zlib.h>
@@ -19,13 +19,12 @@
 #include <new>
 #include <vector>
 
-#define PNG_OURS 1
 #define PNG_ZLIB 2
 #define PNG_ZLIB_RLE 3
 #define PNG_ZLIB_ROWS 4
 #define PNG_LIBDEFLATE 5
 #ifndef LE_PNG_COMPRESSOR
-#define LE_PNG_COMPRESSOR PNG_OURS
+#define LE_PNG_COMPRESSOR PNG_ZLIB
 #endif
 #if LE_PNG_COMPRESSOR == PNG_LIBDEFLATE
 #include <libdeflate.h>
@@ -228,9 +227,7 @@ void CompressPngRows(const uint32_t* pixels, int width, int height, bool withAlp
 #if LE_PNG_COMPRESSOR == PNG_LIBDEFLATE
     CompressWhole(rows, height, out);
 #else
-#if LE_PNG_COMPRESSOR == PNG_OURS
-    DeflateWriter deflater(out);
-#elif LE_PNG_COMPRESSOR == PNG_ZLIB_RLE
+#if LE_PNG_COMPRESSOR == PNG_ZLIB_RLE
     ZlibWriter deflater(out, Z_RLE);
 #else
     ZlibWriter deflater(out, Z_DEFAULT_STRATEGY);

@@ -1,5 +1,5 @@
 // pngcompress.h -- a PNG's image data: the rows of a picture, filtered and
-// compressed into one zlib stream.  imagecodec.cpp wraps it in the chunks;
+// compressed by zlib into one zlib stream.  imagecodec.cpp wraps it in the chunks;
 // pngread.cpp reads them back.
 #pragma once
 
