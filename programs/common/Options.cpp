@@ -2,6 +2,8 @@
 // (Options.h).
 #include "programs/common/Options.h"
 
+#include "programs/common/Usage.h"
+
 #include <cstring>
 #include <getopt.h>
 
@@ -119,4 +121,24 @@ void PrintOptions(FILE* out, const std::vector<ProgramOption>& table)
             help.insert(end + 1, std::string(column, ' '));
         std::fprintf(out, "%s%s\n", head.c_str(), help.c_str());
     }
+}
+
+int AnswerAtOnce(const CommandLine& line, const std::string& wrong, const char* program, size_t help,
+                 size_t version, void (*usage)(FILE* out))
+{
+    for (const auto& given : line.options) {
+        if (given.first == help) {
+            usage(stdout);
+            return 0;
+        }
+        if (given.first == version) {
+            PrintVersion(program);
+            return 0;
+        }
+    }
+    if (!wrong.empty()) {
+        std::fprintf(stderr, "%s: %s\n", program, wrong.c_str());
+        return 1;
+    }
+    return -1;
 }

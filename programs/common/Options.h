@@ -39,3 +39,11 @@ std::string ReadCommandLine(int argc, char** argv, const std::vector<ProgramOpti
 // Prints the options of `table` as --help lists them: "  -t, --tiles FILE",
 // and the help beside it from the 25th column.
 void PrintOptions(FILE* out, const std::vector<ProgramOption>& table);
+
+// What both programs do first with what `line` said: --help (the option at
+// `help` in the table) prints `usage` and --version (at `version`) the
+// version, at once, whatever comes after them; else a command line that was
+// not understood (`wrong`) is refused on stderr.  The exit status then, or
+// -1 to go on.
+int AnswerAtOnce(const CommandLine& line, const std::string& wrong, const char* program, size_t help,
+                 size_t version, void (*usage)(FILE* out));

@@ -54,21 +54,9 @@ static int ReadArguments(int argc, char** argv, ConvertRequest& request)
 {
     CommandLine line;
     const std::string wrong = ReadCommandLine(argc, argv, ConvertOptions, line);
-    // --help and --version answer at once, whatever comes after them.
-    for (const auto& given : line.options) {
-        if (given.first == HelpOption) {
-            Usage(stdout);
-            return 0;
-        }
-        if (given.first == VersionOption) {
-            PrintVersion("levelconvert");
-            return 0;
-        }
-    }
-    if (!wrong.empty()) {
-        std::fprintf(stderr, "levelconvert: %s\n", wrong.c_str());
-        return 1;
-    }
+    const int answered = AnswerAtOnce(line, wrong, "levelconvert", HelpOption, VersionOption, Usage);
+    if (answered >= 0)
+        return answered;
     // An option given twice takes its last value.
     for (const auto& given : line.options) {
         if (given.first == TilesOption)

@@ -120,21 +120,9 @@ static int ReadArguments(int argc, char** argv, RenderRequest& request)
 {
     CommandLine line;
     const std::string wrong = ReadCommandLine(argc, argv, RenderOptions, line);
-    // --help and --version answer at once, whatever comes after them.
-    for (const auto& given : line.options) {
-        if (given.first == HelpOption) {
-            Usage(stdout);
-            return 0;
-        }
-        if (given.first == VersionOption) {
-            PrintVersion("levelrender");
-            return 0;
-        }
-    }
-    if (!wrong.empty()) {
-        std::fprintf(stderr, "levelrender: %s\n", wrong.c_str());
-        return 1;
-    }
+    const int answered = AnswerAtOnce(line, wrong, "levelrender", HelpOption, VersionOption, Usage);
+    if (answered >= 0)
+        return answered;
     // An option given twice takes its last value.
     for (const auto& given : line.options) {
         if (given.first == TilesOption)
