@@ -1,8 +1,14 @@
-// DrawTile: 10,000 tiles of 32 x 32 onto an 800 x 600 back buffer, beside
-// the memcpy bound of the same pixels.  The label names the vector unit the
-// blit's loops run on, which the loader picks for the machine.  The second
-// benchmark makes the same draws as two separate blits (AND, then OR), to
-// show what the one-sweep masked copy saves.
+// DrawTile: 10,000 tiles of 32 x 32 onto a back buffer of the editor's
+// client size, beside the memcpy bound of the same pixels (memcpy_bound.h).
+// The second benchmark makes the same draws as two separate blits (AND,
+// then OR), to show what the one-sweep masked copy saves.
+//
+// The tiles come from the demo tile set, read from its BMP files as the
+// editor reads them: a 24-bit strip and a 1-bit mask, which is kept as
+// indices and so takes the blit's indexed path.  Each benchmark also runs
+// with the same strip and mask drawn into 32-bit pictures, the blit's other
+// path.  The label names the path and the vector unit the blit's loops run
+// on, which the loader picks for the machine.
 //
 // The AVX2 path on a machine with AVX-512 too: build with
 // -DLEVELEDIT_BLIT_AT_MOST_AVX2=ON, and run the benchmark with the
@@ -22,73 +28,95 @@ namespace {
 
 const int Tiles = 10000;
 const int Side = 32;
-const int Frames = 4;
 
-// A strip of four frames with a mask: the left half of every frame opaque,
-// the right half transparent.  The values do not change the cost; they only
-// make the draws do real work.
-void MakeStrips(BitMapObject& bmoM, BitMapObject& bmoI)
+enum class Path { IndexedMask, ThirtyTwoBit };
+
+// The same picture as `from`, as a 32-bit one.
+void CopyAs32Bit(BitMapObject& to, const BitMapObject& from)
 {
-    bmoM.Create(nullptr, Side * Frames, Side);
-    bmoI.Create(nullptr, Side * Frames, Side);
-    RECT all = {0, 0, Side * Frames, Side};
-    FillRect(bmoM, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    FillRect(bmoI, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    HBRUSH colour = CreateSolidBrush(RGB(200, 120, 40));
-    for (int f = 0; f < Frames; f++) {
-        RECT opaque = {f * Side, 0, f * Side + Side / 2, Side};
-        FillRect(bmoM, &opaque, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-        FillRect(bmoI, &opaque, colour);
+    to.Create(nullptr, from.GetWidth(), from.GetHeight());
+    BitBlt(to, 0, 0, from.GetWidth(), from.GetHeight(), from, 0, 0, SRCCOPY);
+}
+
+// The demo strip and its mask, as read from their files or as 32-bit
+// pictures; false when the files cannot be read.
+bool LoadStrips(Path path, BitMapObject& bmoM, BitMapObject& bmoI)
+{
+    if (!bmoM.Load(nullptr, "examples/demo_tiles_mask.bmp") || !bmoI.Load(nullptr, "examples/demo_tiles.bmp"))
+        return false;
+    if (path == Path::ThirtyTwoBit) {
+        BitMapObject mask, image;
+        CopyAs32Bit(mask, bmoM);
+        CopyAs32Bit(image, bmoI);
+        bmoM.Swap(mask);
+        bmoI.Swap(image);
     }
-    DeleteObject(colour);
+    return true;
+}
+
+std::string PathName(Path path)
+{
+    return path == Path::IndexedMask ? "indexed mask" : "32-bit";
 }
 
 // Where tile i goes: spread over the whole buffer, every tile inside it.
-short TileX(int i) { return short((i * 97) % (800 - Side)); }
-short TileY(int i) { return short((i * 61) % (600 - Side)); }
+short TileX(int i) { return short((i * 97) % (BackBufferWidth - Side)); }
+short TileY(int i) { return short((i * 61) % (BackBufferHeight - Side)); }
 
 template <typename Draw>
-void RunTiles(benchmark::State& state, Draw draw)
+void RunTiles(benchmark::State& state, Path path, Draw draw)
 {
     BitMapObject bmoM, bmoI;
-    MakeStrips(bmoM, bmoI);
-    bmoMap.Create(nullptr, 800, 600);
+    if (!LoadStrips(path, bmoM, bmoI)) {
+        state.SkipWithError("run from the repository root: the demo tile set did not load");
+        return;
+    }
+    const int frames = bmoI.GetWidth() / Side;
+    bmoMap.Create(nullptr, BackBufferWidth, BackBufferHeight);
 
-    // The fastest pass, as the memcpy bound is the fastest of its runs: on
-    // a busy machine a pass the scheduler interrupted says nothing of the blit.
-    double perPass = 1e30;
+    // The fastest pass and the fastest run of the bound, timed in turn: on
+    // a busy machine a pass the scheduler interrupted says nothing of the
+    // blit, and a slow spell slows both alike.  The bound stays out of the
+    // time the benchmark reports.
+    const size_t pixels = size_t(Tiles) * Side * Side;
+    double perPass = 1e30, bound = 1e30;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < Tiles; i++)
-            draw(TileX(i), TileY(i), short(1 + i % Frames), bmoM, bmoI);
+            draw(TileX(i), TileY(i), short(1 + i % frames), bmoM, bmoI);
         benchmark::ClobberMemory();
         perPass = std::min(perPass,
                            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
+        state.PauseTiming();
+        bound = std::min(bound, WarmMemcpyNanoseconds(pixels * 4));
+        state.ResumeTiming();
     }
 
-    const size_t pixels = size_t(Tiles) * Side * Side;
     state.counters["ns_per_pixel"] = perPass / double(pixels);
-    state.counters["ratio_to_memcpy"] = perPass / MemcpyNanoseconds(pixels * 4);
-    state.SetLabel(std::string("blit loops: ") + BlitVectorUnit());
+    state.counters["ratio_to_memcpy"] = perPass / bound;
+    state.counters["ratio_to_old_main_memory_bound"] = perPass / MainMemoryMemcpyNanoseconds(pixels * 4);
+    state.SetLabel(PathName(path) + ", blit loops: " + BlitVectorUnit());
     bmoMap.Destroy();
 }
 
-void BM_DrawTile(benchmark::State& state)
+void BM_DrawTile(benchmark::State& state, Path path)
 {
-    RunTiles(state, [](short x, short y, short tile, BitMapObject& bmoM, BitMapObject& bmoI) {
+    RunTiles(state, path, [](short x, short y, short tile, BitMapObject& bmoM, BitMapObject& bmoI) {
         DrawTile(x, y, tile, Side, Side, bmoM, bmoI);
     });
 }
-BENCHMARK(BM_DrawTile)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DrawTile, indexed_mask, Path::IndexedMask)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DrawTile, 32bit, Path::ThirtyTwoBit)->Unit(benchmark::kMicrosecond);
 
-void BM_DrawTileTwoBlits(benchmark::State& state)
+void BM_DrawTileTwoBlits(benchmark::State& state, Path path)
 {
-    RunTiles(state, [](short x, short y, short tile, BitMapObject& bmoM, BitMapObject& bmoI) {
+    RunTiles(state, path, [](short x, short y, short tile, BitMapObject& bmoM, BitMapObject& bmoI) {
         int sourceX = (tile - 1) * Side;
         BitBlt(bmoMap, x, y, Side, Side, bmoM, sourceX, 0, SRCAND);
         BitBlt(bmoMap, x, y, Side, Side, bmoI, sourceX, 0, SRCPAINT);
     });
 }
-BENCHMARK(BM_DrawTileTwoBlits)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DrawTileTwoBlits, indexed_mask, Path::IndexedMask)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DrawTileTwoBlits, 32bit, Path::ThirtyTwoBit)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
