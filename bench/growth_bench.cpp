@@ -16,9 +16,10 @@
 //   export a level of N blocks to TMX
 //   import a TMX map whose tile layer has N cells (CSV), every cell a block
 //
-// Time: in-process, each piece is repeated until 0.2 s have passed (at least
-// once); the first run is counted, so a read pays for the memory its list
-// takes.  Whole processes: the median of three runs, one run at 1,000,000.
+// Time: in-process, each piece runs until 0.2 s have passed (at least
+// once); the first run (cold caches, and for a read the list's memory handed
+// out) is shown apart from the mean of the others.  Whole processes: the
+// median of three runs, one run at 1,000,000.
 //
 // Peak memory:
 //   in-process  each size of each piece runs in a fresh editor_bench of its
@@ -49,9 +50,9 @@
 //     blocks (168 MB) each move streams 500 MB from main memory.  Seen here:
 //     about 2, 4, 6 and 30 ns a block.  editing_bench's plain one-field pass
 //     (BM_ScanBaseline) climbs the same way up to 100,000.
-//   - A read, mildly (about x12 at 1,000,000): the same effect on the list
-//     it fills.  The first read of a size pays also for the memory handed
-//     out, about 175 ns a block at every size above 10,000: linear.
+//   - A read and an export, mildly (about x12 at 1,000,000): the same
+//     effect on the list a read fills, and on the list and the whole
+//     document (WriteTmx builds it in one string) an export holds.
 // Below about 10,000 blocks fixed costs lead (opening and syncing the file,
 // starting the process, the frame's canvas and palette), so time per block
 // falls as N grows; that is not growth.  No piece's memory grows faster
@@ -217,21 +218,17 @@ struct PieceRun {
 // and its time.  False when it could not run.
 bool RunPiece(const std::string& piece, int blocks, const fs::path& dir, PieceRun& m)
 {
-    HWND hWnd = nullptr;
+    HWND hWnd = piece == "frame" ? EditorWindow() : nullptr;
     const std::string level = LevelPath(dir, blocks), copy = (dir / "copy.lvl").string();
-    if (piece == "read")
-        Tile2.clear();
-    else if (piece == "write")
-        VariedLevel(blocks);
-    else if (piece == "frame") {
-        hWnd = EditorWindow();
-        if (!hWnd || !HDC(bmoBlock))
-            return false;
-        CanvasLevel(blocks);
-    } else if (piece == "move")
-        StampingLevel(blocks);
-    else
+    if (piece == "frame" && (!hWnd || !HDC(bmoBlock)))
         return false;
+    Tile2.clear();
+    if (piece == "write")
+        VariedLevel(blocks);
+    else if (piece == "frame")
+        CanvasLevel(blocks);
+    else if (piece == "move")
+        StampingLevel(blocks);
 
     auto once = [&] {
         if (piece == "read") {
@@ -259,9 +256,7 @@ bool RunPiece(const std::string& piece, int blocks, const fs::path& dir, PieceRu
         m.runs++;
     }
     m.ns = m.runs > 1 ? since(later) / (m.runs - 1) : m.firstNs;
-    if (piece == "read" && Tile2.size() != size_t(blocks))
-        return false;
-    return piece != "move" || Tile2.size() == size_t(blocks);
+    return Tile2.size() == size_t(blocks);   // a read read every block; a move changed none
 }
 
 // The child: LE_GROWTH_CHILD is "PIECE BLOCKS FOLDER"; the result,
@@ -289,7 +284,7 @@ struct Row {
     int runs;
     double firstNs;   // in-process only: the first run
     double ns;        // per run of the piece after the first (median for whole processes)
-    double peak;   // bytes: the rise of VmHWM, or a whole process's peak
+    double peak;      // bytes: the rise of VmHWM, or a whole process's peak
 };
 
 // Runs one in-process piece in a fresh copy of this program.
