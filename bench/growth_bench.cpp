@@ -46,7 +46,7 @@
 //     block is not, because a Sprite is 168 bytes (the carried color[68])
 //     and every scan pulls one or two cache lines a block from wherever the
 //     list lives: the 512 KB L2 holds about 3,000 blocks, the 32 MB L3
-//     (shared with the machine's other work) about 190,000, and at 1,000,000
+//     (shared with the machine's other work) about 200,000, and at 1,000,000
 //     blocks (168 MB) each move streams 500 MB from main memory.  Seen here:
 //     about 2, 4, 6 and 30 ns a block.  editing_bench's plain one-field pass
 //     (BM_ScanBaseline) climbs the same way up to 100,000.
@@ -394,7 +394,7 @@ struct Note {
 };
 const Note Notes[] = {
     { "move", "move: each of its three passes over the list is linear, but a block takes 168 bytes, so the list\n"
-              "  leaves the L2 cache near 3,000 blocks and the L3 near 190,000; from there each pass streams the\n"
+              "  leaves the L2 cache near 3,000 blocks and the L3 near 200,000; from there each pass streams the\n"
               "  whole list from main memory (168 MB at 1,000,000 blocks)" },
     { "read", "read: the list it fills (168 bytes a block) outgrows the caches as the move's does" },
 };
