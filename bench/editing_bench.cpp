@@ -11,46 +11,16 @@
 #include "model/Main.h"
 #include "resources/resource.h"
 
+#include "bench_levels.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 
 namespace {
 
-const int PointerX = 300, PointerY = 150;
-
-Sprite Block(int x, int y)
-{
-    Sprite s = {};
-    s.x = short(x);
-    s.y = short(y);
-    s.width = 32;
-    s.height = 32;
-    s.type = 1;
-    return s;
-}
-
-void BuildLevel(int blocks)
-{
-    Tile2.clear();
-    for (int i = 0; i < blocks - 1; i++)
-        Tile2.push_back(Block(1000 + (i % 500) * 32, (i / 500) * 32));
-    Tile2.push_back(Block(PointerX + 10, PointerY + 10));
-
-    CanvesArea = {};
-    CanvesArea.x = 100;
-    CanvesArea.y = 29;
-    CanvesArea.width = 455;
-    CanvesArea.height = 255;
-    CanvesArea.type = 1;
-    EditTiles = { Block(560, 29), Block(560, 58) };
-    TilePick2 = { Block(20, 40), Block(20, 80), Block(20, 120) };
-    ObjectCenterX = ObjectCenterY = 16;
-    ObjectWidth = ObjectHeight = 32;
-    resetValues();
-    iMouseX = PointerX;
-    iMouseY = PointerY;
-}
+using bench_levels::PointerX;
+using bench_levels::PointerY;
 
 // A tile held over the canvas: only the placement test scans, and it finds
 // the last block in the way.
@@ -120,28 +90,28 @@ void Report(benchmark::State& state, int passes, double nsPerEvent)
 
 void BM_PressHoldingTile(benchmark::State& state)
 {
-    BuildLevel(int(state.range(0)));
+    bench_levels::PointerScene(int(state.range(0)));
     HoldTile();
     Report(state, 1, TimeEvents(state, [] { PressRule(); }));
 }
 
 void BM_MoveHoldingTile(benchmark::State& state)
 {
-    BuildLevel(int(state.range(0)));
+    bench_levels::PointerScene(int(state.range(0)));
     HoldTile();
     Report(state, 1, TimeEvents(state, [] { MoveRule(PointerX, PointerY); }));
 }
 
 void BM_PressStamping(benchmark::State& state)
 {
-    BuildLevel(int(state.range(0)));
+    bench_levels::PointerScene(int(state.range(0)));
     HoldNothingStamping();
     Report(state, 3, TimeEvents(state, [] { PressRule(); }));
 }
 
 void BM_MoveStamping(benchmark::State& state)
 {
-    BuildLevel(int(state.range(0)));
+    bench_levels::PointerScene(int(state.range(0)));
     HoldNothingStamping();
     Report(state, 3, TimeEvents(state, [] { MoveRule(PointerX, PointerY); }));
 }
@@ -149,7 +119,7 @@ void BM_MoveStamping(benchmark::State& state)
 // Baseline: one plain pass, as the ratios take it.
 void BM_ScanBaseline(benchmark::State& state)
 {
-    BuildLevel(int(state.range(0)));
+    bench_levels::PointerScene(int(state.range(0)));
     HoldTile();
     Report(state, 1, TimeEvents(state, [] { benchmark::DoNotOptimize(PlainScan()); }));
 }

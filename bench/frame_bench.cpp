@@ -12,6 +12,7 @@
 #include "model/Main.h"
 #include "shell/WinMain.h"
 
+#include "bench_levels.h"
 #include "memcpy_bound.h"
 
 #include <algorithm>
@@ -69,15 +70,7 @@ void BM_ComposeFrame(benchmark::State& state, Path path)
         return;
     }
     const int blocks = int(state.range(0));
-    Tile2.clear();
-    Sprite block = {};
-    block.width = block.height = 32;
-    for (int i = 0; i < blocks; i++) {
-        block.x = Low16(104 + (i * 32) % 416);
-        block.y = Low16(33 + ((i / 13) * 32) % 224);
-        block.type = Low16(1 + i % 12);
-        Tile2.push_back(block);
-    }
+    Tile2 = bench_levels::CanvasBlocks(blocks);
     ThirtyTwoBitPictures pictures;
     if (path == Path::ThirtyTwoBit)
         pictures.Swap();

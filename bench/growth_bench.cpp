@@ -67,6 +67,7 @@
 #include "resources/resource.h"
 #include "shell/WinMain.h"
 
+#include "bench_levels.h"
 #include "child_process.h"
 
 #include <benchmark/benchmark.h>
@@ -124,75 +125,25 @@ void ResetHighWater()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-// Varied blocks (negative positions, multi-digit fields), as levelio_bench's.
+// The levels of the benchmarks of each piece (bench_levels.h).
 void VariedLevel(int blocks)
 {
-    Tile2.clear();
-    Tile2.reserve(size_t(blocks));
-    Sprite s = {};
-    for (int i = 0; i < blocks; ++i) {
-        s.x = short((i * 37) % 1200 - 100);
-        s.y = short((i * 11) % 900 - 50);
-        s.type = short(1 + i % 64);
-        s.PowerUpType = short(i % 5);
-        s.width = 32;
-        s.height = short(16 + i % 48);
-        Tile2.push_back(s);
-    }
+    Tile2 = bench_levels::VariedBlocks(blocks);
     // Names that load nothing, so a read reads only the blocks.
     std::strcpy(tiles, "no-image.bmp");
     std::strcpy(mask, "no-mask.bmp");
 }
 
-// 32 x 32 blocks over the canvas, as frame_bench places them.
-void CanvasLevel(int blocks)
-{
-    Tile2.clear();
-    Tile2.reserve(size_t(blocks));
-    Sprite block = {};
-    block.width = block.height = 32;
-    for (int i = 0; i < blocks; i++) {
-        block.x = Low16(104 + (i * 32) % 416);
-        block.y = Low16(33 + ((i / 13) * 32) % 224);
-        block.type = Low16(1 + i % 12);
-        Tile2.push_back(block);
-    }
-}
+void CanvasLevel(int blocks) { Tile2 = bench_levels::CanvasBlocks(blocks); }
 
-// editing_bench's level: blocks away from the pointer and one under the held
-// rectangle, last, so every scan runs to the end and nothing changes.
-const int PointerX = 300, PointerY = 150;
+using bench_levels::PointerX;
+using bench_levels::PointerY;
 
-Sprite Block32(int x, int y)
-{
-    Sprite s = {};
-    s.x = short(x);
-    s.y = short(y);
-    s.width = s.height = 32;
-    s.type = 1;
-    return s;
-}
-
+// Stamping in "Power Up's" with the button held: the move that scans the
+// level three times.
 void StampingLevel(int blocks)
 {
-    Tile2.clear();
-    Tile2.reserve(size_t(blocks));
-    for (int i = 0; i < blocks - 1; i++)
-        Tile2.push_back(Block32(1000 + (i % 500) * 32, (i / 500) * 32));
-    Tile2.push_back(Block32(PointerX + 10, PointerY + 10));
-    CanvesArea = {};
-    CanvesArea.x = 100;
-    CanvesArea.y = 29;
-    CanvesArea.width = 455;
-    CanvesArea.height = 255;
-    CanvesArea.type = 1;
-    EditTiles = { Block32(560, 29), Block32(560, 58) };
-    TilePick2 = { Block32(20, 40), Block32(20, 80), Block32(20, 120) };
-    ObjectCenterX = ObjectCenterY = 16;
-    ObjectWidth = ObjectHeight = 32;
-    resetValues();
-    iMouseX = PointerX;
-    iMouseY = PointerY;
+    bench_levels::PointerScene(blocks);
     ObjSetSel = ID_TILESETS_POWERUPS;
     LeftButtonDown = true;
 }

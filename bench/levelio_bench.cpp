@@ -22,6 +22,8 @@
 #include "files/File_Manager.h"
 #include "model/Main.h"
 
+#include "bench_levels.h"
+
 #include <benchmark/benchmark.h>
 
 #include <charconv>
@@ -54,17 +56,7 @@ struct LevelOnDisk {
         path = folder + "/level.lvl";
         copy = folder + "/copy.lvl";
 
-        blocks.reserve(Blocks);
-        Sprite s = {};
-        for (int i = 0; i < Blocks; ++i) {
-            s.x = short((i * 37) % 1200 - 100);
-            s.y = short((i * 11) % 900 - 50);
-            s.type = short(1 + i % 64);
-            s.PowerUpType = short(i % 5);
-            s.width = 32;
-            s.height = short(16 + i % 48);
-            blocks.push_back(s);
-        }
+        blocks = bench_levels::VariedBlocks(Blocks);
         // Names that load nothing, so both readers do the same work.
         std::strcpy(tiles, "no-image.bmp");
         std::strcpy(mask, "no-mask.bmp");
