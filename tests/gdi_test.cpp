@@ -817,6 +817,71 @@ TEST(IndexedBitmaps, BlitsGiveWhatTheFullColourPictureGives) {
     }
 }
 
+// The masked blit through a mask kept as indices gives, pixel for pixel,
+// what the two plain passes (AND, then OR) give through the same mask read
+// at 24 bits: masks of black and white as the program's own are (also one
+// whose palette has white first, and one of 256 entries naming black and
+// white among others, as paint programs write them), of two other colours,
+// and of three; over widths about the loops' steps of 32, and rectangles
+// clipped on every side.  The mask is narrower than the image, so that the
+// two are read at different offsets.
+TEST(IndexedBitmaps, MaskedBlitGivesWhatTheTwoPassesGive) {
+    bmpw::FixtureDir dir;
+    const int w = 100, h = 6;
+    const uint32_t K = 0x000000, Wh = 0xFFFFFF;
+    std::vector<uint32_t> greys;
+    for (uint32_t i = 0; i < 256; i++) greys.push_back(i * 0x010101);
+    struct Mask { int bits; std::vector<uint32_t> palette; int colours; const char* what; };
+    const Mask masks[] = {
+        {1, {K, Wh}, 2, "1 bit, black and white"},
+        {1, {Wh, K}, 2, "1 bit, white first"},
+        {8, greys, 2, "8 bits, black and white of 256 greys"},
+        {8, {0x30C060, 0xE01020}, 2, "8 bits, two other colours"},
+        {4, {K, 0x808080, Wh}, 3, "4 bits, three colours"},
+    };
+    std::vector<uint32_t> imagePixels;
+    for (int y = 0; y < h + 1; y++)
+        for (int x = 0; x < w + 20; x++) imagePixels.push_back(uint32_t(x * 2) << 16 | uint32_t(y * 30) << 8 | 0x41);
+    Loaded image(dir.Write("image.bmp", bmpw::EncodeBmp(w + 20, h + 1, imagePixels, 24)));
+    ASSERT_TRUE(image.ok());
+
+    struct Rect { int x, y, cx, cy, x1, y1; };
+    std::vector<Rect> rects;
+    for (int width : {1, 7, 31, 32, 33, 63, 64, 65, 100}) rects.push_back({3, 1, width, h, 0, 0});
+    rects.push_back({-5, 2, 40, h, 3, 0});    // off the destination's left and bottom
+    rects.push_back({80, -2, 40, h, 10, 0});  // off its right and top
+    rects.push_back({2, 1, 70, 5, 50, 2});    // past the mask's right, not the image's
+    rects.push_back({3, 0, 64, h, -3, -1});   // off the sources' left and top
+    rects.push_back({4, 2, 40, 4, 7, 1});     // inside both, from below their top row
+    for (const Mask& k : masks) {
+        SCOPED_TRACE(k.what);
+        std::vector<uint32_t> px;
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                // Black and white (or the first two) where the colours are
+                // two, so that the 256-entry palette uses just its ends.
+                const int pick = (x * x + 3 * y + x / 4) % k.colours;
+                px.push_back(k.colours == 2 && k.palette.size() == 256 ? (pick ? Wh : K) : k.palette[size_t(pick)]);
+            }
+        Loaded indexed(dir.Write("mask.bmp", bmpw::EncodeBmpWithPalette(w, h, px, k.bits, k.palette))),
+            fullColour(dir.Write("mask24.bmp", bmpw::EncodeBmp(w, h, px, 24)));
+        ASSERT_TRUE(indexed.ok() && fullColour.ok());
+        for (const Rect& r : rects) {
+            Canvas fused(110, 9), twoPass(110, 9);
+            FillTagged(fused);
+            FillTagged(twoPass);
+            MaskedBitBlt(fused, r.x, r.y, r.cx, r.cy, indexed, image, r.x1, r.y1);
+            BitBlt(twoPass, r.x, r.y, r.cx, r.cy, fullColour, r.x1, r.y1, SRCAND);
+            BitBlt(twoPass, r.x, r.y, r.cx, r.cy, image, r.x1, r.y1, SRCPAINT);
+            ExpectSamePixels(fused, twoPass, 110, 9,
+                             "rectangle at " + std::to_string(r.x) + "," + std::to_string(r.y) + " of " +
+                                 std::to_string(r.cx) + " x " + std::to_string(r.cy) + " from " +
+                                 std::to_string(r.x1) + "," + std::to_string(r.y1));
+        }
+        ExpectSamePixels(indexed, fullColour, w, h, "the mask read back");
+    }
+}
+
 // Whatever draws on an indexed bitmap, or reads it other than by a blit,
 // sees the same pixels as on the full-colour one.
 TEST(IndexedBitmaps, DrawingOnItGivesWhatTheFullColourPictureGives) {

@@ -7,6 +7,7 @@
 //
 // Plain C++ with no Qt, like the rest of the raster core.
 #include "platform/codecs/vectorunit.h"
+#include "platform/raster/blitloops.h"
 #include "platform/raster/objects.h"
 #include "platform/raster/raster.h"
 
@@ -14,15 +15,16 @@
 #include <cstring>
 #include <vector>
 
-// One row of a bitmap of at most two colours as pixels (every index 0 or
-// 1).  Branch-free, so that it is vector code: an index of 1 turns every
-// bit where the colours differ.
-WIDEST_VECTOR_UNIT static void ExpandTwoColourRow(uint32_t* __restrict out, const uint8_t* __restrict index,
+// One row of a bitmap of at most two colours as pixels (every index 0x00
+// or 0xFF, objects.h).  Branch-free, so that it is vector code: an index
+// read as a signed byte widens to a word of all clear or all set bits, and
+// set bits turn every bit where the colours differ.
+WIDEST_VECTOR_UNIT static void ExpandTwoColourRow(uint32_t* __restrict out, const int8_t* __restrict index,
                                                   uint32_t zero, uint32_t one, int n)
 {
     const uint32_t differ = zero ^ one;
     for (int i = 0; i < n; i++)
-        out[i] = zero ^ (differ & (0u - index[i]));
+        out[i] = zero ^ (differ & uint32_t(index[i]));
 }
 
 // One row of a bitmap of more colours: a lookup a pixel, about a cycle
@@ -52,7 +54,7 @@ struct Expansion {
     void Row(uint32_t* out, const uint8_t* index, int n) const
     {
         if (twoColours)
-            ExpandTwoColourRow(out, index, zero, one, n);
+            ExpandTwoColourRow(out, reinterpret_cast<const int8_t*>(index), zero, one, n);
         else
             ExpandPaletteRow(out, index, palette, n);
     }
@@ -227,10 +229,22 @@ WIDEST_VECTOR_UNIT void OrRow(uint32_t* __restrict d, const uint32_t* __restrict
     for (int i = 0; i < n; i++)
         d[i] |= s[i];
 }
-WIDEST_VECTOR_UNIT static void MaskRow(uint32_t* __restrict d, const uint32_t* __restrict m, const uint32_t* __restrict s, int n)
+// The masked blit's loops (blitloops.h), a rectangle a call.
+WIDEST_VECTOR_UNIT static void MaskRows(uint32_t* d, size_t dStep, const uint32_t* m, size_t mStep,
+                                        const uint32_t* s, size_t sStep, int w, int h)
 {
-    for (int i = 0; i < n; i++)
-        d[i] = (d[i] & m[i]) | s[i];
+    MaskLoop(d, dStep, m, mStep, s, sStep, w, h);
+}
+WIDEST_VECTOR_UNIT static void TwoColourMaskRows(uint32_t* d, size_t dStep, const int8_t* m, size_t mStep,
+                                                 uint32_t zero, uint32_t one, const uint32_t* s, size_t sStep,
+                                                 int w, int h)
+{
+    TwoColourMaskLoop(d, dStep, m, mStep, zero, one, s, sStep, w, h);
+}
+WIDEST_VECTOR_UNIT static void BlackWhiteMaskRows(uint32_t* d, size_t dStep, const int8_t* m, size_t mStep,
+                                                  const uint32_t* s, size_t sStep, int w, int h)
+{
+    BlackWhiteMaskLoop(d, dStep, m, mStep, s, sStep, w, h);
 }
 
 typedef void (*RowOp)(uint32_t* __restrict, const uint32_t* __restrict, int);
@@ -282,6 +296,12 @@ private:
     Expansion expand_;
     std::vector<uint32_t> buffer_;
 };
+
+// Where a clipped rectangle starts in its source's pixels or indices.
+static size_t SourceOffset(const HBITMAP__* src, const BlitRect& r)
+{
+    return size_t(r.sy) * size_t(src->width) + size_t(r.sx);
+}
 
 // The destination row `row` of a clipped rectangle.
 static uint32_t* DestinationRow(HBITMAP__* dst, const BlitRect& r, int row)
@@ -351,6 +371,42 @@ BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, D
     return TRUE;
 }
 
+// Whether an indexed bitmap is a mask of black (index 0x00) and white
+// (0xFF), as every mask the program ships is (images.cpp orders its colours
+// so).
+static bool IsBlackAndWhite(const HBITMAP__* bm)
+{
+    const std::vector<uint32_t>& colours = bm->palette;   // empty unless indexed
+    return colours.size() == 2 && colours[0] == OPAQUE_BITS && colours[1] == 0xFFFFFFFFu;
+}
+
+// The mask's pass and the image's in one sweep, over a rectangle both
+// cover alike.  A 32-bit image through a 32-bit mask or a mask of two
+// colours takes one call for the whole rectangle, with no row expanded
+// into memory; any other pair has its indexed rows expanded one at a time.
+static void MaskedRows(HBITMAP__* dst, const HBITMAP__* mask, const HBITMAP__* image, const BlitRect& r)
+{
+    uint32_t* d = DestinationRow(dst, r, 0);
+    const size_t dStep = size_t(dst->width), mStep = size_t(mask->width), sStep = size_t(image->width);
+    const size_t m = SourceOffset(mask, r), s = SourceOffset(image, r);
+    if (!IsIndexed(image) && !IsIndexed(mask)) {
+        MaskRows(d, dStep, mask->pixels.data() + m, mStep, image->pixels.data() + s, sStep, r.w, r.h);
+    } else if (!IsIndexed(image) && mask->palette.size() <= 2) {
+        // The indices as signed bytes: 0x00 and 0xFF widen to the words of
+        // all clear and all set bits that pick between the two colours.
+        const int8_t* bits = reinterpret_cast<const int8_t*>(mask->indices.data()) + m;
+        if (IsBlackAndWhite(mask))
+            BlackWhiteMaskRows(d, dStep, bits, mStep, image->pixels.data() + s, sStep, r.w, r.h);
+        else
+            TwoColourMaskRows(d, dStep, bits, mStep, mask->palette[0], mask->palette.back(),
+                              image->pixels.data() + s, sStep, r.w, r.h);
+    } else {
+        SourceRows masks(mask, r.sx, r.sy, r.w), images(image, r.sx, r.sy, r.w);
+        for (int row = 0; row < r.h; row++)
+            MaskRows(DestinationRow(dst, r, row), 0, masks.Row(row), 0, images.Row(row), 0, r.w, 1);
+    }
+}
+
 BOOL MaskedBitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcMask, HDC hdcImage, int x1, int y1)
 {
     HBITMAP__* dst = Target(hdc);
@@ -371,10 +427,7 @@ BOOL MaskedBitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcMask, HDC hdcIma
         BeforeReading(image);
 
     if (maskPass && imagePass && rm == ri && mask != dst && image != dst) {
-        // Both sources cover the same pixels: AND and OR in one sweep.
-        SourceRows masks(mask, rm.sx, rm.sy, rm.w), images(image, ri.sx, ri.sy, ri.w);
-        for (int row = 0; row < rm.h; row++)
-            MaskRow(DestinationRow(dst, rm, row), masks.Row(row), images.Row(row), rm.w);
+        MaskedRows(dst, mask, image, rm);
     } else {
         if (maskPass)
             BlitRows(dst, mask, rm, AndRow);
@@ -396,7 +449,7 @@ COLORREF GetPixel(HDC hdc, int x, int y)
     if (bm->shows)
         return ColorrefFromPixel(bm->shows->pixels[i]);
     if (IsIndexed(bm))
-        return ColorrefFromPixel(bm->palette[bm->indices[i]]);
+        return ColorrefFromPixel(IndexedPixel(bm, i));
     if (bm->pixels.size() != Area(bm))
         return ColorrefFromPixel(bm->fill);
     return ColorrefFromPixel(bm->pixels[i]);

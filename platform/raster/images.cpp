@@ -411,13 +411,34 @@ static int FirstIndex(BmpInfo& bmp)
     return int(bmp.palette.size()) - 1;
 }
 
-// An indexed picture keeps no more of its palette than its indices use:
-// fewer entries to look up, and a picture of two colours or fewer takes the
-// faster row expansion (blits.cpp).
-static void TrimPalette(HBITMAP bm)
+// An indexed picture keeps only the colours its pixels use, each once and
+// in order of value, so that a mask has black first and white last: fewer
+// entries to look up, and a mask of any depth (a palette of 256 entries
+// may name just black and white) has two colours.  A picture of two
+// colours or one keeps its indices as 0x00 and 0xFF (objects.h), which the
+// blits widen into a bit mask with no lookup (blits.cpp).
+static void CompactPalette(HBITMAP bm)
 {
-    const uint8_t used = *std::max_element(bm->indices.begin(), bm->indices.end());
-    bm->palette.resize(size_t(used) + 1);
+    bool used[256] = {};
+    for (uint8_t index : bm->indices)
+        used[index] = true;
+    std::vector<uint32_t> colours;
+    for (size_t i = 0; i < bm->palette.size(); i++)
+        if (used[i])
+            colours.push_back(bm->palette[i]);
+    std::sort(colours.begin(), colours.end());
+    colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+
+    uint8_t renumbered[256] = {};
+    for (size_t i = 0; i < bm->palette.size(); i++) {
+        if (!used[i])
+            continue;
+        const size_t at = size_t(std::lower_bound(colours.begin(), colours.end(), bm->palette[i]) - colours.begin());
+        renumbered[i] = uint8_t(colours.size() <= 2 && at == 1 ? 0xFF : at);
+    }
+    for (uint8_t& index : bm->indices)
+        index = renumbered[index];
+    bm->palette = std::move(colours);
 }
 
 static HBITMAP LoadBitmapFile(LPCSTR name, std::string& reason)
@@ -441,7 +462,7 @@ static HBITMAP LoadBitmapFile(LPCSTR name, std::string& reason)
             Reject(reason, "out of memory");
         } else if (rle ? DecodeRunLength(file, bmp, bm, reason) : DecodeRows(file, bmp, bm, reason)) {
             if (IsIndexed(bm))
-                TrimPalette(bm);
+                CompactPalette(bm);
             return bm;
         }
     } catch (const std::bad_alloc&) {

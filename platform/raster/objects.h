@@ -77,7 +77,11 @@ struct HBITMAP__ : GdiObject {
     // buffer's huge page (AllocatePixels) and take no new memory at all.
     // The blits and GetPixel read it as it is; anything else that draws on
     // it or reads it first makes its pixels and drops the indices, so a
-    // bitmap is indexed only until it is first changed.
+    // bitmap is indexed only until it is first changed.  A picture of two
+    // colours or one (every mask) keeps each index as a byte of all clear
+    // or all set bits, 0x00 for palette[0] and 0xFF for palette[1], which
+    // a blit widens into a mask of the same bits with no lookup
+    // (images.cpp's CompactPalette, blits.cpp).
     //
     // A new bitmap starts as one colour with no pixels too, black, since it
     // is most often filled whole or read into before anything else (a large
@@ -90,7 +94,7 @@ struct HBITMAP__ : GdiObject {
     HBITMAP__* shows = nullptr;     // the bitmap whose pixels are these
     HBITMAP__* shownBy = nullptr;   // the surface standing for this bitmap
     IndexVector indices;            // width * height while indexed, else none
-    std::vector<uint32_t> palette;  // while indexed, the pixel of each index (every index has one)
+    std::vector<uint32_t> palette;  // while indexed, the pixel of each index (IndexedPixel)
 };
 
 struct HBRUSH__ : GdiObject {
@@ -125,6 +129,15 @@ HBITMAP__* BitmapOf(HDC hdc);
 inline bool IsIndexed(const HBITMAP__* bm)
 {
     return !bm->indices.empty();
+}
+// The pixel `i` of an indexed bitmap, from its palette (every index names
+// a colour of it).
+inline uint32_t IndexedPixel(const HBITMAP__* bm, size_t i)
+{
+    const uint8_t index = bm->indices[i];
+    if (bm->palette.size() <= 2)
+        return index == 0 ? bm->palette[0] : bm->palette.back();
+    return bm->palette[index];
 }
 // blits.cpp: gives a bitmap that has none its own width * height pixels:
 // those it shows, its palette's, or its one colour.
