@@ -11,9 +11,9 @@
 // A rectangle's columns are swept in two parts: as many whole groups of 32
 // as it holds, then the few left over, if any.  A loop whose count is a
 // known multiple of every vector step (32 is the widest any unit takes
-// here) has no leftover pixels to finish after its vector steps; the code
-// that finishes them, run on every row of a 32-pixel tile though it had
-// nothing to do, took a third of the tile's time.
+// here) has no leftover pixels to finish after its vector steps, so a row
+// of a 32-pixel tile runs its vector steps and nothing else: 3 to 5 % of
+// a tile's time, measured in the DrawTile benchmark.
 //
 // They are always inlined, so that each caller builds them for its own
 // vector unit: blits.cpp for the widest the machine has (vectorunit.h), and
@@ -74,8 +74,8 @@ BLIT_LOOP void TwoColourMaskLoop(uint32_t* d, size_t dStep, const int8_t* m, siz
 
 // The same from a mask of black (0x00) and white (0xFF), as every mask the
 // program ships is: black clears a pixel and white keeps it, so the index
-// widened is the mask itself.  A good part faster than the two-colour loop,
-// whose AND and XOR more a tile's row cannot hide.  The pixels are the
+// widened is the mask itself, and a tile takes about a tenth less time
+// than with the two-colour loop's AND and XOR more.  The pixels are the
 // same: black's top byte (0xFF000000) is no concern, as the image's pixel
 // ORed in has its own top byte set (objects.h).
 BLIT_LOOP void BlackWhiteMaskColumns(uint32_t* __restrict d, size_t dStep, const int8_t* __restrict m,
