@@ -121,6 +121,15 @@ static void Show(HBITMAP__* surface, HBITMAP__* bm)
     bm->shownBy = surface;
 }
 
+// Whether `bm` has its own width * height pixels already, so that
+// OwnPixels has nothing to do: the case of every blit after a bitmap's
+// first.  Tested inline, so that each of the thousands of tiles a frame
+// draws makes no call for it.
+static bool HasOwnPixels(const HBITMAP__* bm)
+{
+    return !bm->shows && bm->pixels.size() == Area(bm);
+}
+
 // Before anything draws on `bm`.  A window showing it keeps the picture as
 // it was: it takes the pixels themselves when `whole` (every pixel is about
 // to be overwritten, or the bitmap deleted), handing back its spare; a copy
@@ -138,7 +147,7 @@ void BeforeDrawing(HBITMAP__* bm, bool whole)
     if (whole) {
         StopShowing(bm);
         DropIndices(bm);
-    } else {
+    } else if (!HasOwnPixels(bm)) {
         OwnPixels(bm);
     }
 }
@@ -149,7 +158,7 @@ void BeforeDrawing(HBITMAP__* bm, bool whole)
 // pixels by the time it is read.
 static void BeforeReading(HBITMAP__* bm)
 {
-    if (!IsIndexed(bm))
+    if (!IsIndexed(bm) && !HasOwnPixels(bm))
         OwnPixels(bm);
 }
 
