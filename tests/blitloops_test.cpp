@@ -19,8 +19,10 @@ typedef void (*Mask32)(uint32_t*, size_t, const uint32_t*, size_t, const uint32_
 typedef void (*TwoColour)(uint32_t*, size_t, const int8_t*, size_t, uint32_t, uint32_t, const uint32_t*, size_t,
                           int, int);
 typedef void (*BlackWhite)(uint32_t*, size_t, const int8_t*, size_t, const uint32_t*, size_t, int, int);
+typedef void (*BlackWhitePalette)(uint32_t*, size_t, const int8_t*, size_t, const uint8_t*, size_t, const uint32_t*,
+                                  int, int);
 
-// The three loops built for one unit: `target` is its attribute, empty for
+// The four loops built for one unit: `target` is its attribute, empty for
 // the one every x86-64 has.
 #define BUILD_LOOPS(unit, target)                                                                                \
     target void unit##Mask(uint32_t* d, size_t ds, const uint32_t* m, size_t ms, const uint32_t* s, size_t ss, \
@@ -37,6 +39,11 @@ typedef void (*BlackWhite)(uint32_t*, size_t, const int8_t*, size_t, const uint3
                                  size_t ss, int w, int h)                                                        \
     {                                                                                                            \
         BlackWhiteMaskLoop(d, ds, m, ms, s, ss, w, h);                                                           \
+    }                                                                                                            \
+    target void unit##BlackWhitePalette(uint32_t* d, size_t ds, const int8_t* m, size_t ms, const uint8_t* s,    \
+                                        size_t ss, const uint32_t* palette, int w, int h)                        \
+    {                                                                                                            \
+        BlackWhitePaletteLoop(d, ds, m, ms, s, ss, palette, w, h);                                               \
     }
 
 BUILD_LOOPS(Default, )
@@ -51,17 +58,19 @@ struct Unit {
     Mask32 mask;
     TwoColour twoColour;
     BlackWhite blackWhite;
+    BlackWhitePalette blackWhitePalette;
 };
 
 // The units, in vectorunit.h's names.
 std::vector<Unit> Units()
 {
-    std::vector<Unit> units = {{"default", true, DefaultMask, DefaultTwoColour, DefaultBlackWhite}};
+    std::vector<Unit> units = {{"default", true, DefaultMask, DefaultTwoColour, DefaultBlackWhite, DefaultBlackWhitePalette}};
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     __builtin_cpu_init();
-    units.push_back({"avx2", bool(__builtin_cpu_supports("avx2")), Avx2Mask, Avx2TwoColour, Avx2BlackWhite});
+    units.push_back({"avx2", bool(__builtin_cpu_supports("avx2")), Avx2Mask, Avx2TwoColour, Avx2BlackWhite,
+                     Avx2BlackWhitePalette});
     units.push_back({"avx512f", bool(__builtin_cpu_supports("avx512f")), Avx512Mask, Avx512TwoColour,
-                     Avx512BlackWhite});
+                     Avx512BlackWhite, Avx512BlackWhitePalette});
 #endif
     return units;
 }
@@ -97,10 +106,14 @@ TEST_P(BlitLoops, GiveWhatThePlainFormulaGives)
         const size_t dStep = size_t(w) + 13, mStep = size_t(w) + 5, sStep = size_t(w) + 9;
         std::vector<uint32_t> before(dStep * h), image(sStep * h), mask32(mStep * h);
         std::vector<int8_t> bits(mStep * h);
+        std::vector<uint8_t> indices(sStep * h);
+        std::vector<uint32_t> palette(256);
+        for (uint32_t& p : palette) p = 0xFF000000u | Next(state);
         for (uint32_t& p : before) p = 0xFF000000u | Next(state);   // every pixel's top byte is set
         for (uint32_t& p : image) p = 0xFF000000u | Next(state);
         for (uint32_t& p : mask32) p = Next(state);
         for (int8_t& b : bits) b = Next(state) % 2 ? -1 : 0;
+        for (uint8_t& i : indices) i = uint8_t(Next(state));
         const uint32_t zero = 0xFF000000u | Next(state), one = 0xFF000000u | Next(state);
         const uint32_t black = 0xFF000000u, white = 0xFFFFFFFFu;
 
@@ -118,6 +131,11 @@ TEST_P(BlitLoops, GiveWhatThePlainFormulaGives)
             {[&](uint32_t* d) { unit.blackWhite(d, dStep, bits.data(), mStep, image.data(), sStep, w, h); },
              [&](uint32_t p, size_t m, size_t s) { return (p & (bits[m] ? white : black)) | image[s]; },
              "black and white"},
+            {[&](uint32_t* d) {
+                 unit.blackWhitePalette(d, dStep, bits.data(), mStep, indices.data(), sStep, palette.data(), w, h);
+             },
+             [&](uint32_t p, size_t m, size_t s) { return (p & (bits[m] ? white : black)) | palette[indices[s]]; },
+             "black and white, indexed image"},
         };
         for (const Case& k : cases) {
             std::vector<uint32_t> d = before;

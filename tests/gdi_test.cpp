@@ -822,9 +822,10 @@ TEST(IndexedBitmaps, BlitsGiveWhatTheFullColourPictureGives) {
 // at 24 bits: masks of black and white as the program's own are (also one
 // whose palette has white first, and one of 256 entries naming black and
 // white among others, as paint programs write them), of two other colours,
-// and of three; over widths about the loops' steps of 32, and rectangles
-// clipped on every side.  The mask is narrower than the image, so that the
-// two are read at different offsets.
+// and of three; through an image of 24 bits and the same image kept as
+// indices (as the canvas picture is); over widths about the loops' steps of
+// 32, and rectangles clipped on every side.  The mask is narrower than the
+// image, so that the two are read at different offsets.
 TEST(IndexedBitmaps, MaskedBlitGivesWhatTheTwoPassesGive) {
     bmpw::FixtureDir dir;
     const int w = 100, h = 6;
@@ -839,11 +840,13 @@ TEST(IndexedBitmaps, MaskedBlitGivesWhatTheTwoPassesGive) {
         {8, {0x30C060, 0xE01020}, 2, "8 bits, two other colours"},
         {4, {K, 0x808080, Wh}, 3, "4 bits, three colours"},
     };
-    std::vector<uint32_t> imagePixels;
+    std::vector<uint32_t> imageColours, imagePixels;
+    for (uint32_t i = 0; i < 40; i++) imageColours.push_back(i * 6 << 16 | (255 - i * 5) << 8 | 0x41);
     for (int y = 0; y < h + 1; y++)
-        for (int x = 0; x < w + 20; x++) imagePixels.push_back(uint32_t(x * 2) << 16 | uint32_t(y * 30) << 8 | 0x41);
-    Loaded image(dir.Write("image.bmp", bmpw::EncodeBmp(w + 20, h + 1, imagePixels, 24)));
-    ASSERT_TRUE(image.ok());
+        for (int x = 0; x < w + 20; x++) imagePixels.push_back(imageColours[size_t(x * 7 + y * 3) % 40]);
+    Loaded image(dir.Write("image.bmp", bmpw::EncodeBmp(w + 20, h + 1, imagePixels, 24))),
+        indexedImage(dir.Write("image8.bmp", bmpw::EncodeBmpWithPalette(w + 20, h + 1, imagePixels, 8, imageColours)));
+    ASSERT_TRUE(image.ok() && indexedImage.ok());
 
     struct Rect { int x, y, cx, cy, x1, y1; };
     std::vector<Rect> rects;
@@ -867,16 +870,20 @@ TEST(IndexedBitmaps, MaskedBlitGivesWhatTheTwoPassesGive) {
             fullColour(dir.Write("mask24.bmp", bmpw::EncodeBmp(w, h, px, 24)));
         ASSERT_TRUE(indexed.ok() && fullColour.ok());
         for (const Rect& r : rects) {
-            Canvas fused(110, 9), twoPass(110, 9);
-            FillTagged(fused);
+            Canvas twoPass(110, 9);
             FillTagged(twoPass);
-            MaskedBitBlt(fused, r.x, r.y, r.cx, r.cy, indexed, image, r.x1, r.y1);
             BitBlt(twoPass, r.x, r.y, r.cx, r.cy, fullColour, r.x1, r.y1, SRCAND);
             BitBlt(twoPass, r.x, r.y, r.cx, r.cy, image, r.x1, r.y1, SRCPAINT);
-            ExpectSamePixels(fused, twoPass, 110, 9,
-                             "rectangle at " + std::to_string(r.x) + "," + std::to_string(r.y) + " of " +
-                                 std::to_string(r.cx) + " x " + std::to_string(r.cy) + " from " +
-                                 std::to_string(r.x1) + "," + std::to_string(r.y1));
+            for (HDC through : {HDC(image), HDC(indexedImage)}) {
+                Canvas fused(110, 9);
+                FillTagged(fused);
+                MaskedBitBlt(fused, r.x, r.y, r.cx, r.cy, indexed, through, r.x1, r.y1);
+                ExpectSamePixels(fused, twoPass, 110, 9,
+                                 std::string(through == image ? "24-bit" : "indexed") + " image, rectangle at " +
+                                     std::to_string(r.x) + "," + std::to_string(r.y) + " of " + std::to_string(r.cx) +
+                                     " x " + std::to_string(r.cy) + " from " + std::to_string(r.x1) + "," +
+                                     std::to_string(r.y1));
+            }
         }
         ExpectSamePixels(indexed, fullColour, w, h, "the mask read back");
     }

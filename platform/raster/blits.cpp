@@ -250,6 +250,11 @@ WIDEST_VECTOR_UNIT static void TwoColourMaskRows(uint32_t* d, size_t dStep, cons
 {
     TwoColourMaskLoop(d, dStep, m, mStep, zero, one, s, sStep, w, h);
 }
+WIDEST_VECTOR_UNIT static void BlackWhitePaletteRows(uint32_t* d, size_t dStep, const int8_t* m, size_t mStep,
+                                                     const uint8_t* s, size_t sStep, const uint32_t* palette, int w, int h)
+{
+    BlackWhitePaletteLoop(d, dStep, m, mStep, s, sStep, palette, w, h);
+}
 WIDEST_VECTOR_UNIT static void BlackWhiteMaskRows(uint32_t* d, size_t dStep, const int8_t* m, size_t mStep,
                                                   const uint32_t* s, size_t sStep, int w, int h)
 {
@@ -391,7 +396,8 @@ static bool IsBlackAndWhite(const HBITMAP__* bm)
 
 // The mask's pass and the image's in one sweep, over a rectangle both
 // cover alike.  A 32-bit image through a 32-bit mask or a mask of two
-// colours takes one call for the whole rectangle, with no row expanded
+// colours, and an indexed image through a black and white mask (the
+// canvas), take one call for the whole rectangle, with no row expanded
 // into memory; any other pair has its indexed rows expanded one at a time.
 static void MaskedRows(HBITMAP__* dst, const HBITMAP__* mask, const HBITMAP__* image, const BlitRect& r)
 {
@@ -409,6 +415,9 @@ static void MaskedRows(HBITMAP__* dst, const HBITMAP__* mask, const HBITMAP__* i
         else
             TwoColourMaskRows(d, dStep, bits, mStep, mask->palette[0], mask->palette.back(),
                               image->pixels.data() + s, sStep, r.w, r.h);
+    } else if (IsIndexed(image) && image->palette.size() > 2 && IsBlackAndWhite(mask)) {
+        BlackWhitePaletteRows(d, dStep, reinterpret_cast<const int8_t*>(mask->indices.data()) + m, mStep,
+                              image->indices.data() + s, sStep, image->palette.data(), r.w, r.h);
     } else {
         SourceRows masks(mask, r.sx, r.sy, r.w), images(image, r.sx, r.sy, r.w);
         for (int row = 0; row < r.h; row++)
