@@ -94,11 +94,13 @@ BLIT_LOOP void BlackWhiteMaskLoop(uint32_t* d, size_t dStep, const int8_t* m, si
         BlackWhiteMaskColumns(d + whole, dStep, m + whole, mStep, s + whole, sStep, w - whole, h);
 }
 
-// The same with an image of more colours kept as indices (the canvas'
-// picture): each of its pixels is looked up in its palette.
-BLIT_LOOP void BlackWhitePaletteLoop(uint32_t* __restrict d, size_t dStep, const int8_t* __restrict m,
-                                        size_t mStep, const uint8_t* __restrict s, size_t sStep,
-                                        const uint32_t* __restrict palette, int w, int h)
+// The same with an image of more colours kept as indices (the canvas
+// picture): each of its pixels is looked up in its palette.  The compiler
+// makes no vector gathers of the lookups, so groups of 32 columns would
+// gain nothing here.
+BLIT_LOOP void BlackWhitePaletteLoop(uint32_t* __restrict d, size_t dStep, const int8_t* __restrict m, size_t mStep,
+                                     const uint8_t* __restrict s, size_t sStep, const uint32_t* __restrict palette,
+                                     int w, int h)
 {
     for (int y = 0; y < h; y++, d += dStep, m += mStep, s += sStep)
         for (int x = 0; x < w; x++)

@@ -251,7 +251,8 @@ WIDEST_VECTOR_UNIT static void TwoColourMaskRows(uint32_t* d, size_t dStep, cons
     TwoColourMaskLoop(d, dStep, m, mStep, zero, one, s, sStep, w, h);
 }
 WIDEST_VECTOR_UNIT static void BlackWhitePaletteRows(uint32_t* d, size_t dStep, const int8_t* m, size_t mStep,
-                                                     const uint8_t* s, size_t sStep, const uint32_t* palette, int w, int h)
+                                                     const uint8_t* s, size_t sStep, const uint32_t* palette,
+                                                     int w, int h)
 {
     BlackWhitePaletteLoop(d, dStep, m, mStep, s, sStep, palette, w, h);
 }
