@@ -64,7 +64,8 @@ struct Unit {
 // The units, in vectorunit.h's names.
 std::vector<Unit> Units()
 {
-    std::vector<Unit> units = {{"default", true, DefaultMask, DefaultTwoColour, DefaultBlackWhite, DefaultBlackWhitePalette}};
+    std::vector<Unit> units = {
+        {"default", true, DefaultMask, DefaultTwoColour, DefaultBlackWhite, DefaultBlackWhitePalette}};
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     __builtin_cpu_init();
     units.push_back({"avx2", bool(__builtin_cpu_supports("avx2")), Avx2Mask, Avx2TwoColour, Avx2BlackWhite,
@@ -117,10 +118,11 @@ TEST_P(BlitLoops, GiveWhatThePlainFormulaGives)
         const uint32_t zero = 0xFF000000u | Next(state), one = 0xFF000000u | Next(state);
         const uint32_t black = 0xFF000000u, white = 0xFFFFFFFFu;
 
-        // Each loop, and the pixel its plain formula gives at (x, y).
+        // Each loop, and the pixel its plain formula gives from the pixel
+        // before and the places of the mask's and the image's pixel.
         struct Case {
             std::function<void(uint32_t*)> run;
-            std::function<uint32_t(uint32_t, size_t, size_t)> pixel;   // from the pixel before, the mask's and image's index
+            std::function<uint32_t(uint32_t, size_t, size_t)> pixel;
             const char* what;
         };
         const Case cases[] = {
