@@ -36,6 +36,7 @@ le_library(editor_core model files drawing resources programs/common)
 file(GLOB LE_WEB_FRAME_SOURCES CONFIGURE_DEPENDS ${LE_ROOT}/drawing/*.cpp)
 set_source_files_properties(${LE_WEB_FRAME_SOURCES} ${LE_ROOT}/platform/raster/blits.cpp
   PROPERTIES COMPILE_OPTIONS -fno-exceptions)
+
 le_library(editor_shell shell)
 target_link_libraries(editor_shell PUBLIC editor_core)
 
@@ -46,6 +47,13 @@ target_link_libraries(leveledit_web PRIVATE editor_shell editor_core platform_we
 set_target_properties(leveledit_web PROPERTIES
   OUTPUT_NAME leveledit SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${LE_WEB_DIR})
 
+# What the page calls: the input and the menu (shell.html), and, when the
+# benchmark's file is there, one frame's composition timed in the page.
+set(LE_WEB_EXPORTS _main,_le_mouse,_le_key,_le_command,_le_close)
+if(EXISTS ${LE_ROOT}/platform/web/bench.cpp)
+  string(APPEND LE_WEB_EXPORTS ,_le_compose_bench)
+endif()
+
 # Asyncify lets the program's loop and its modal dialogs sleep while the
 # page runs: the calls that can reach emscripten_sleep are instrumented so
 # that they can be left and resumed.  The window procedure and the dialog
@@ -55,7 +63,7 @@ target_link_options(leveledit_web PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432
   -sENVIRONMENT=web -sFORCE_FILESYSTEM -lidbfs.js
-  "-sEXPORTED_FUNCTIONS=[_main,_le_mouse,_le_key,_le_command,_le_close]"
+  "-sEXPORTED_FUNCTIONS=[${LE_WEB_EXPORTS}]"
   "-sEXPORTED_RUNTIME_METHODS=[FS]"
   "SHELL:--js-library ${LE_ROOT}/platform/web/page.js"
   "SHELL:--preload-file ${LE_ROOT}/images@/app/images"
