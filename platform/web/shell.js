@@ -105,6 +105,8 @@ function buildMenuBar(items) {
     } else {
       button.dataset.command = String(item.id);
     }
+    // The titles never take the keyboard: Enter or Space after a click is the program's.
+    button.addEventListener('mousedown', (e) => e.preventDefault());
     button.addEventListener('click', (e) => {
       e.stopPropagation();
       if (button.dataset.command) { chooseCommand(button.dataset.command); return; }
@@ -216,6 +218,7 @@ document.addEventListener('keydown', (e) => {
   Module._le_key(vk, e.repeat ? 1 : 0);
 });
 
+$('close-box').addEventListener('mousedown', (e) => e.preventDefault());
 $('close-box').addEventListener('click', () => Module._le_close());
 
 //
@@ -283,6 +286,8 @@ async function takeChosenFiles(files) {
     $('open-hint').textContent = 'The chosen files could not be read (' + e + '). Choose others, or Cancel.';
     return;
   }
+  // Cancelled while the files were read: the answer was given.
+  if (!$('open-dialog').open) return;
   const fits = (f) => openExtensions.length === 0 || openExtensions.some((x) => f.name.toLowerCase().endsWith(x));
   const chosen = files.find(fits) || files[0];
   $('open-dialog').close();
@@ -402,6 +407,10 @@ $('about-body').addEventListener('click', (e) => {
   if (b) answer(Number(b.dataset.id));
 });
 $('about-dialog').addEventListener('cancel', (e) => { e.preventDefault(); answer(IDCANCEL); });
+// Enter away from a button is the default button's.
+$('about-dialog').addEventListener('keydown', (e) => {
+  if (e.key === 'Enter' && !e.target.closest('button') && templateDefault) answer(templateDefault);
+});
 
 //
 // What the program calls (page.js)
