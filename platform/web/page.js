@@ -106,6 +106,11 @@ mergeInto(LibraryManager.library, {
   le_page_close_dialog: function () {
     LevelEditPage.closeTemplateDialog();
   },
+  // "index.html?unattended": nobody answers the dialogs (a measurement, a
+  // demonstration), so they do not wait, as under Qt's offscreen platform.
+  le_page_unattended: function () {
+    return new URLSearchParams(location.search).has('unattended') ? 1 : 0;
+  },
   le_page_answer: function () {
     return LevelEditPage.takeAnswer();
   },
