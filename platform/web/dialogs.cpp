@@ -126,8 +126,7 @@ static std::string FilterLines(LPCSTR filter)
 static BOOL OpenDialog(OPENFILENAMEA* ofn)
 {
     const char* title = ofn->lpstrTitle ? ofn->lpstrTitle : "Open";
-    le_page_open_dialog(title, FilterLines(ofn->lpstrFilter).c_str(), int(ofn->nFilterIndex),
-                        ofn->lpstrInitialDir ? ofn->lpstrInitialDir : "");
+    le_page_open_dialog(title, FilterLines(ofn->lpstrFilter).c_str(), int(ofn->nFilterIndex));
     if (AwaitAnswer() != IDOK)
         return FALSE;
     return AnswerFileDialog(ofn, false, AnswerText());

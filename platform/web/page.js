@@ -90,9 +90,8 @@ mergeInto(LibraryManager.library, {
   },
 
   // Dialogs: the page sets the answer, the program polls for it.
-  le_page_open_dialog: function (title, filter, filterIndex, folder) {
-    LevelEditPage.openDialog(UTF8ToString(title), UTF8ToString(filter).split('\n').slice(0, -1), filterIndex,
-                             UTF8ToString(folder));
+  le_page_open_dialog: function (title, filter, filterIndex) {
+    LevelEditPage.openDialog(UTF8ToString(title), UTF8ToString(filter).split('\n').slice(0, -1), filterIndex);
   },
   le_page_save_dialog: function (title, defExt) {
     LevelEditPage.saveDialog(UTF8ToString(title), UTF8ToString(defExt));

@@ -88,7 +88,7 @@ void le_page_mount_storage(const char* folder);
 int le_page_storage_ready();
 void le_page_sync();
 void le_page_ended();
-void le_page_open_dialog(const char* title, const char* filter, int filterIndex, const char* folder);
+void le_page_open_dialog(const char* title, const char* filter, int filterIndex);
 void le_page_save_dialog(const char* title, const char* defExt);
 void le_page_message_box(const char* text, const char* caption, int type);
 void le_page_template_dialog(const char* layout);
