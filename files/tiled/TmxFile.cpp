@@ -201,12 +201,14 @@ void ReadObject(const XmlElement& e, TiledObject& object)
         object.gid = static_cast<uint32_t>(gid);
     }
     for (const XmlElement& child : e.children)
-        if (child.name == "ellipse" || child.name == "point" || child.name == "polygon" ||
-            child.name == "polyline" || child.name == "text") {
-            object.shape = child.name;
+        if (ShapeNamed(child.name) != TiledShape::None) {
+            object.shape = ShapeNamed(child.name);
             object.given |= GivenShape;
         }
-    ReadProperties(e, object.properties);
+    TiledProperties properties;
+    ReadProperties(e, properties);
+    for (TiledProperty& property : properties)
+        AddObjectProperty(object, std::move(property));
 }
 
 void ReadLayers(const XmlElement& parent, std::vector<TiledLayer>& layers)
@@ -314,12 +316,12 @@ bool ReadTmxText(const char* data, std::size_t size, const std::string& path, co
     return true;
 }
 
-bool ReadTmxMap(const std::string& path, TiledMap& map, std::string& why)
+bool ReadTmxMap(const std::string& path, TiledMap& map, std::string& why, TilesetShelf* shelf)
 {
     std::string bytes;
     if (!ReadMapFile(path, bytes, why))
         return false;
-    return ReadTmxText(bytes.data(), bytes.size(), path, FolderOf(path), map, why);
+    return ReadTmxText(bytes.data(), bytes.size(), path, FolderOf(path), map, why, shelf);
 }
 
 bool ReadTsxFile(const std::string& path, TiledTileset& tileset, std::string& why)
