@@ -383,6 +383,9 @@ bool EndsWith(const std::string& s, const char* tail)
 
 bool ReadTiledMap(const std::string& path, TiledMap& map, std::string& why, TilesetShelf* shelf)
 {
+    // A TMX map is parsed as it is read, never held whole.
+    if (EndsWith(path, ".tmx"))
+        return ReadTmxMap(path, map, why, shelf);
     std::string bytes;
     return ReadMapFile(path, bytes, why) && ReadTiledText(bytes, path, FolderOf(path), map, why, shelf);
 }
