@@ -1,97 +1,65 @@
-// TmxFile.cpp -- Tiled's XML formats: a map (.tmx), a tileset (.tsx) and a
-// template (.tx) into a TiledMap.
+// TmxFile.cpp -- Tiled's XML formats, the half read as trees: attributes,
+// properties, tilesets, and a tileset file (.tsx) into a TiledTileset.
 //
-// The XML itself is read by platform/xml/xmlread.h.  A map and a template
-// come as a stream of elements (TmxReader, below): a tile layer's cells and
-// an object group's objects are read as they come and never held as
-// elements, while the small parts (a tileset, a list of properties, an
-// image layer) are gathered into trees and walked.  A tileset file is read
-// whole as a tree.  A problem is thrown as a TmxError and caught at the
-// entry points, which put the file's name in front of it.
-#include "files/tiled/TiledMap.h"
-
-#include "files/tiled/TiledAttributes.h"
-
-#include "platform/xml/xmlread.h"
+// The XML itself is read by platform/xml/xmlread.h.  Maps and templates
+// come as a stream (files/tiled/TmxStream.cpp), which gathers the small parts
+// of them into trees for this half to walk; a tileset file is read whole.
+#include "files/tiled/TmxParts.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
-namespace {
+namespace tmx {
 
-struct TmxError {
-    std::string why;
-};
-
-[[noreturn]] void FailAt(long line, const std::string& why)
+void FailAt(long line, const std::string& why)
 {
     throw TmxError{ "line " + std::to_string(line) + ": " + why };
 }
 
-[[noreturn]] void Fail(const XmlElement& at, const std::string& why) { FailAt(at.line, why); }
+void Fail(const XmlElement& at, const std::string& why) { FailAt(at.line, why); }
 
-// The attributes of an element, gathered into a tree or met in the stream,
-// for the readers both formats share.
-class XmlAttributes : public TiledAttributes {
-public:
-    explicit XmlAttributes(const XmlElement& element) : name(element.name.c_str()), line(element.line), e(&element) {}
-    explicit XmlAttributes(const XmlTag& tag) : name(tag.name), line(tag.line), t(&tag) {}
+std::string XmlAttributes::Text(const char* key, const char* otherwise) const
+{
+    const char* value = Value(key);
+    return value ? value : otherwise;
+}
 
-    bool Has(const char* key) const override { return Value(key) != nullptr; }
+// Tiled writes whole numbers for most things, but positions and sizes of
+// objects may have fractions, which the importer refuses with a hint.  An
+// empty attribute is a missing one.
+double XmlAttributes::Number(const char* key, double otherwise) const
+{
+    const char* value = Value(key);
+    if (!value || !*value)
+        return otherwise;
+    errno = 0;
+    char* end = nullptr;
+    const double number = std::strtod(value, &end);
+    if (*end != '\0' || errno == ERANGE || !std::isfinite(number))
+        Fail(Shown(key) + " is not a number that can be read");
+    return number;
+}
 
-    std::string Text(const char* key, const char* otherwise = "") const override
-    {
-        const char* value = Value(key);
-        return value ? value : otherwise;
-    }
+bool XmlAttributes::Flag(const char* key, bool otherwise) const
+{
+    const char* value = Value(key);
+    return value ? std::strcmp(value, "0") != 0 && std::strcmp(value, "false") != 0 : otherwise;
+}
 
-    // Tiled writes whole numbers for most things, but positions and sizes
-    // of objects may have fractions, which the importer refuses with a
-    // hint.  An empty attribute is a missing one.
-    double Number(const char* key, double otherwise = 0) const override
-    {
-        const char* value = Value(key);
-        if (!value || !*value)
-            return otherwise;
-        errno = 0;
-        char* end = nullptr;
-        const double number = std::strtod(value, &end);
-        if (*end != '\0' || errno == ERANGE || !std::isfinite(number))
-            Fail(Shown(key) + " is not a number that can be read");
-        return number;
-    }
+std::string XmlAttributes::Shown(const char* key) const
+{
+    return "<" + std::string(name) + "> " + key + "=\"" + Text(key) + "\"";
+}
 
-    bool Flag(const char* key, bool otherwise) const override
-    {
-        const char* value = Value(key);
-        return value ? std::strcmp(value, "0") != 0 && std::strcmp(value, "false") != 0 : otherwise;
-    }
-
-    [[noreturn]] void Fail(const std::string& why) const override { FailAt(line, why); }
-
-protected:
-    std::string Shown(const char* key) const override
-    {
-        return "<" + std::string(name) + "> " + key + "=\"" + Text(key) + "\"";
-    }
-
-private:
-    const char* Value(const char* key) const
-    {
-        if (t)
-            return t->Attribute(key);
-        const std::string* value = e->Attribute(key);
-        return value ? value->c_str() : nullptr;
-    }
-
-    const char* name;
-    long line;
-    const XmlElement* e = nullptr;
-    const XmlTag* t = nullptr;
-};
+const char* XmlAttributes::Value(const char* key) const
+{
+    if (t)
+        return t->Attribute(key);
+    const std::string* value = e->Attribute(key);
+    return value ? value->c_str() : nullptr;
+}
 
 // The <property> children of a <properties>.
 void ReadPropertyList(const XmlElement& list, TiledProperties& properties)
@@ -115,6 +83,8 @@ void ReadProperties(const XmlElement& e, TiledProperties& properties)
         if (child.name == "properties")
             ReadPropertyList(child, properties);
 }
+
+namespace {
 
 // The attributes and children of a <tileset>, embedded or the root of a .tsx.
 void ReadTilesetBody(const XmlElement& e, TiledTileset& tileset)
@@ -151,8 +121,8 @@ void ReadTilesetBody(const XmlElement& e, TiledTileset& tileset)
     }
 }
 
-// A <tileset> of a map or a template: embedded, or the file it names
-// (taken from `shelf` when given).
+} // namespace
+
 void ReadTilesetElement(const XmlElement& e, const std::string& path, const std::string& folder,
                         TilesetShelf* shelf, TiledTileset& tileset)
 {
@@ -166,402 +136,6 @@ void ReadTilesetElement(const XmlElement& e, const std::string& path, const std:
         throw TmxError{ why };   // it names its own file
 }
 
-// An error within a tile layer's data names the layer: "line 9: why"
-// becomes "line 9: layer 2 "packed": why".
-TmxError InLayer(const TiledLayer& layer, const TmxError& error)
-{
-    const size_t colon = error.why.find(": ");
-    const std::string named = "layer " + std::to_string(layer.id) + " \"" + layer.name + "\": ";
-    return TmxError{ colon == std::string::npos ? named + error.why
-                                                : error.why.substr(0, colon + 2) + named + error.why.substr(colon + 2) };
-}
-
-// The cells of a <data> or a <chunk> as they come: its text, or its XML
-// <tile> children.
-struct Cells {
-    TiledChunk chunk;
-    std::string text;
-    std::size_t children = 0;   // elements directly inside: a <tile> each, where they are the data
-    std::string badTile;        // the first <tile> that cannot be read: thrown once the count is checked
-    long ownerLine = 0;         // where the element that gives the size starts: its faults are told there
-};
-
-// The cells once the element has ended, checked against its size.
-void FinishCells(Cells& cells, const std::string& encoding, const std::string& compression)
-{
-    const long ownerLine = cells.ownerLine;
-    TiledChunk& chunk = cells.chunk;
-    std::string why;
-    std::size_t count = 0;
-    if (encoding.empty()) {
-        if (!CellCount(chunk.width, chunk.height, cells.children, 1, count, why))
-            FailAt(ownerLine, why);
-        if (!cells.badTile.empty())
-            throw TmxError{ cells.badTile };
-        if (chunk.gids.size() != count)
-            FailAt(ownerLine, "the tile data holds " + std::to_string(chunk.gids.size()) +
-                                  " cells where the layer has " + std::to_string(count));
-        return;
-    }
-    // A cell takes at least a digit and a comma in CSV; compressed base64
-    // holds at most about a thousand cells in a byte.
-    const double bytesPerCell = compression.empty() ? (encoding == "csv" ? 1.0 : 5.0) : 0.004;
-    if (!CellCount(chunk.width, chunk.height, cells.text.size(), bytesPerCell, count, why) ||
-        !DecodeTileData(cells.text, encoding, compression, count, chunk.gids, why))
-        FailAt(ownerLine, why);
-    std::string().swap(cells.text);
-}
-
-// One XML <tile> of tile data.  Its fault waits for the count to be checked.
-void ReadCellTile(const XmlTag& tag, Cells& cells)
-{
-    try {
-        const int64_t gid = XmlAttributes(tag).Integer("gid");
-        if (gid < 0 || gid > UINT32_MAX)
-            FailAt(tag.line, "gid " + std::to_string(gid) + " is not a 32-bit number");
-        if (cells.badTile.empty())
-            cells.chunk.gids.push_back(static_cast<uint32_t>(gid));
-    } catch (const TmxError& error) {
-        if (cells.badTile.empty())
-            cells.badTile = error.why;
-    }
-}
-
-// An <object>'s attributes.
-void ReadObjectStart(const XmlAttributes& a, long line, TiledObject& object)
-{
-    ReadObjectAttributes(a, object);
-    if (a.Has("gid")) {
-        const int64_t gid = a.Integer("gid");
-        if (gid < 0 || gid > UINT32_MAX)
-            FailAt(line, "object " + std::to_string(object.id) + " has gid " + std::to_string(gid) +
-                             ", not a 32-bit number");
-        object.hasGid = true;
-        object.gid = static_cast<uint32_t>(gid);
-    }
-}
-
-// What an element open in the stream is: the root, a group's layers, a
-// tile layer and its data, an object group and its objects, or something
-// skipped with all it holds.
-enum class In { Map, Template, Layers, TileLayer, Data, Chunk, ObjectGroup, Object, ObjectProperties, Property, Skip };
-
-// What the stream has in it is gathered into a tree, and read when it ends.
-bool Gathered(In parent, const std::string& name)
-{
-    switch (parent) {
-    case In::Map:
-        return name == "properties" || name == "tileset" || name == "imagelayer";
-    case In::Layers:
-        return name == "properties" || name == "imagelayer";
-    case In::TileLayer:
-    case In::ObjectGroup:
-        return name == "properties";
-    case In::Template:
-        return name == "tileset";
-    default:
-        return false;
-    }
-}
-
-// A map or a template, element by element.  Each element open has a place
-// on the stack saying what it is; an element gathered whole (a tileset, a
-// list of properties, an image layer) goes into `tree` instead, and is
-// read when it ends.
-class TmxReader : public XmlHandler {
-public:
-    // Into `map` (a .tmx) or, with `map` null, into `object` and `tileset`
-    // (a .tx).
-    TmxReader(const std::string& path, const std::string& folder, TilesetShelf* shelf, TiledMap* map,
-              TiledObject* object, TiledTileset* tileset)
-        : path(path), folder(folder), shelf(shelf), map(map), txObject(object), txTileset(tileset)
-    {
-    }
-
-    void Start(const XmlTag& tag) override;
-    void Text(const char* text, std::size_t length) override;
-    void End() override;
-
-    bool hasObject = false, hasTileset = false;   // what a template held
-    long rootLine = 0;
-
-private:
-    struct Open {
-        In in;
-        TiledLayer* layer;   // the layer it is in, if any
-    };
-
-    void Root(const XmlTag& tag);
-    void StartLayer(const XmlTag& tag, In parent);
-    void StartInLayer(const XmlTag& tag, const Open& at);
-    void TreeDone(const XmlElement& e);
-    void Push(In in, TiledLayer* layer) { open.push_back({ in, layer }); }
-
-    const std::string& path;
-    const std::string folder;
-    TilesetShelf* shelf;
-    TiledMap* map;
-    TiledObject* txObject;
-    TiledTileset* txTileset;
-
-    std::vector<Open> open;
-    XmlTreeBuilder tree;
-    In treeParent = In::Skip;   // what the element gathered into `tree` is in
-    TiledLayer* treeLayer = nullptr;
-
-    XmlElement layerTag;        // the open tile layer's own element, without children: its size
-    std::string encoding, compression;
-    bool dataHasChunks = false;
-    Cells dataCells, chunkCells;
-    TiledObject* object = nullptr;
-    TiledProperty property;
-    bool propertyHasValue = false;
-};
-
-void TmxReader::Root(const XmlTag& tag)
-{
-    rootLine = tag.line;
-    const char* wanted = map ? "map" : "template";
-    if (std::strcmp(tag.name, wanted) != 0)
-        FailAt(tag.line, "the file holds a <" + std::string(tag.name) + ">, not a Tiled <" + wanted + ">");
-    if (map) {
-        map->file = path;
-        ReadMapAttributes(XmlAttributes(tag), *map);
-    }
-    Push(map ? In::Map : In::Template, nullptr);
-}
-
-void TmxReader::Start(const XmlTag& tag)
-{
-    if (tree.Building()) {
-        tree.Start(tag);
-        return;
-    }
-    if (open.empty()) {
-        Root(tag);
-        return;
-    }
-    const Open at = open.back();
-    const std::string name = tag.name;
-    if (Gathered(at.in, name)) {
-        treeParent = at.in;
-        treeLayer = at.layer;
-        tree.Start(tag);
-        return;
-    }
-    switch (at.in) {
-    case In::Map:
-    case In::Layers:
-        StartLayer(tag, at.in);
-        return;
-    case In::Template:
-        if (name == "object") {
-            object = txObject;
-            hasObject = true;
-            ReadObjectStart(XmlAttributes(tag), tag.line, *object);
-            Push(In::Object, nullptr);
-            return;
-        }
-        break;
-    case In::ObjectGroup:
-        if (name == "object") {
-            at.layer->objects.emplace_back();
-            object = &at.layer->objects.back();
-            ReadObjectStart(XmlAttributes(tag), tag.line, *object);
-            Push(In::Object, at.layer);
-            return;
-        }
-        break;
-    case In::Object:
-        if (name == "properties") {
-            Push(In::ObjectProperties, at.layer);
-            return;
-        }
-        if (ShapeNamed(name) != TiledShape::None) {
-            object->shape = ShapeNamed(name);
-            object->given |= GivenShape;
-        }
-        break;
-    case In::ObjectProperties:
-        if (name == "property") {
-            const XmlAttributes a(tag);
-            property.name = a.Text("name");
-            property.type = a.Text("type", "string");
-            // A text of several lines is written as the element's content.
-            propertyHasValue = a.Has("value");
-            property.value = a.Text("value");
-            Push(In::Property, at.layer);
-            return;
-        }
-        break;
-    case In::TileLayer:
-    case In::Data:
-    case In::Chunk:
-        try {
-            StartInLayer(tag, at);
-        } catch (const TmxError& error) {
-            throw InLayer(*at.layer, error);
-        }
-        return;
-    case In::Property:
-    case In::Skip:
-        break;
-    }
-    Push(In::Skip, at.layer);
-}
-
-// A child of the map or of a group: a layer, or something skipped.
-void TmxReader::StartLayer(const XmlTag& tag, In parent)
-{
-    std::vector<TiledLayer>& layers = parent == In::Map ? map->layers : open.back().layer->layers;
-    const std::string name = tag.name;
-    In in = In::Skip;
-    TiledLayer::Kind kind = TiledLayer::Tiles;
-    if (name == "layer") {
-        in = In::TileLayer;
-    } else if (name == "objectgroup") {
-        in = In::ObjectGroup;
-        kind = TiledLayer::Objects;
-    } else if (name == "group") {
-        in = In::Layers;
-        kind = TiledLayer::Group;
-    }
-    if (in == In::Skip) {
-        Push(In::Skip, nullptr);
-        return;
-    }
-    layers.emplace_back();
-    TiledLayer& layer = layers.back();
-    layer.kind = kind;
-    ReadLayerAttributes(XmlAttributes(tag), true, layer);
-    if (kind == TiledLayer::Objects)
-        layer.drawOrder = XmlAttributes(tag).Text("draworder", "topdown");
-    if (kind == TiledLayer::Tiles) {
-        // Its size is read when its data turns out to be the layer's own.
-        layerTag = XmlElement();
-        layerTag.name = tag.name;
-        layerTag.line = tag.line;
-        for (const char* const* a = tag.attributes; a && a[0]; a += 2)
-            layerTag.attributes.emplace_back(a[0], a[1]);
-    }
-    Push(in, &layer);
-}
-
-// A child of a tile layer, of its <data> or of a <chunk>.
-void TmxReader::StartInLayer(const XmlTag& tag, const Open& at)
-{
-    const std::string name = tag.name;
-    if (at.in == In::TileLayer && name == "data") {
-        const XmlAttributes a(tag);
-        encoding = a.Text("encoding");
-        compression = a.Text("compression");
-        dataHasChunks = false;
-        dataCells = Cells();
-        dataCells.ownerLine = layerTag.line;
-        Push(In::Data, at.layer);
-        return;
-    }
-    if (at.in == In::Data && name == "chunk") {
-        dataHasChunks = true;
-        chunkCells = Cells();
-        chunkCells.ownerLine = tag.line;
-        ReadChunkAttributes(XmlAttributes(tag), false, chunkCells.chunk);
-        Push(In::Chunk, at.layer);
-        return;
-    }
-    if (at.in == In::Data || at.in == In::Chunk) {
-        Cells& cells = at.in == In::Chunk ? chunkCells : dataCells;
-        cells.children++;
-        if (encoding.empty() && name == "tile")
-            ReadCellTile(tag, cells);
-    }
-    Push(In::Skip, at.layer);
-}
-
-void TmxReader::Text(const char* text, std::size_t length)
-{
-    if (tree.Building()) {
-        tree.Text(text, length);
-        return;
-    }
-    const In in = open.empty() ? In::Skip : open.back().in;
-    if (in == In::Data && !encoding.empty())
-        dataCells.text.append(text, length);
-    else if (in == In::Chunk && !encoding.empty())
-        chunkCells.text.append(text, length);
-    else if (in == In::Property && !propertyHasValue)
-        property.value.append(text, length);
-}
-
-void TmxReader::End()
-{
-    if (tree.Building()) {
-        tree.End();
-        if (!tree.Building())
-            TreeDone(tree.Tree());
-        return;
-    }
-    const Open at = open.back();
-    open.pop_back();
-    try {
-        if (at.in == In::Chunk) {
-            FinishCells(chunkCells, encoding, compression);
-            at.layer->chunks.push_back(std::move(chunkCells.chunk));
-        } else if (at.in == In::Data && !dataHasChunks) {
-            ReadChunkAttributes(XmlAttributes(layerTag), true, dataCells.chunk);
-            FinishCells(dataCells, encoding, compression);
-            at.layer->chunks.push_back(std::move(dataCells.chunk));
-        }
-    } catch (const TmxError& error) {
-        throw InLayer(*at.layer, error);
-    }
-    if (at.in == In::Property)
-        AddObjectProperty(*object, std::move(property));
-}
-
-// An element gathered whole has ended.
-void TmxReader::TreeDone(const XmlElement& e)
-{
-    if (e.name == "properties") {
-        ReadPropertyList(e, treeParent == In::Map ? map->properties : treeLayer->properties);
-    } else if (e.name == "tileset" && map) {
-        map->tilesets.emplace_back();
-        ReadTilesetElement(e, path, folder, shelf, map->tilesets.back());
-    } else if (e.name == "tileset") {
-        ReadTilesetElement(e, path, folder, nullptr, *txTileset);
-        hasTileset = true;
-    } else if (e.name == "imagelayer") {
-        std::vector<TiledLayer>& layers = treeParent == In::Map ? map->layers : treeLayer->layers;
-        layers.emplace_back();
-        TiledLayer& layer = layers.back();
-        layer.kind = TiledLayer::Image;
-        ReadLayerAttributes(XmlAttributes(e), true, layer);
-        ReadProperties(e, layer.properties);
-        for (const XmlElement& image : e.children)
-            if (image.name == "image")
-                layer.image = XmlAttributes(image).Text("source");
-    }
-}
-
-// The bytes of a map file, piece by piece.
-class FileSource : public XmlSource {
-public:
-    explicit FileSource(std::ifstream& in) : in(in) {}
-    bool Read(char* buffer, std::size_t most, std::size_t& got, std::string& why) override
-    {
-        in.read(buffer, static_cast<std::streamsize>(most));
-        got = static_cast<std::size_t>(in.gcount());
-        if (in.bad()) {
-            why = "read error";
-            return false;
-        }
-        return true;
-    }
-
-private:
-    std::ifstream& in;
-};
-
 // A problem as the entry points tell it: `path` in front, unless it comes
 // from another file (an external tileset) and names that one already.
 std::string Named(const std::string& path, const std::string& why)
@@ -569,51 +143,9 @@ std::string Named(const std::string& path, const std::string& why)
     return why.compare(0, 5, "line ") == 0 ? path + ": " + why : why;
 }
 
-bool ReadTmx(XmlSource& source, const std::string& path, const std::string& folder, TiledMap& map,
-             std::string& why, TilesetShelf* shelf)
-{
-    TilesetShelf own;
-    try {
-        map = TiledMap();
-        TmxReader reader(path, folder, shelf ? shelf : &own, &map, nullptr, nullptr);
-        if (!ReadXmlStream(source, reader, why)) {
-            why = path + ": " + why;
-            return false;
-        }
-        if (!ResolveTemplates(map, folder, why))
-            return false;
-    } catch (const TmxError& error) {
-        why = Named(path, error.why);
-        return false;
-    } catch (const std::bad_alloc&) {
-        map = TiledMap();
-        why = path + ": out of memory";
-        return false;
-    }
-    return true;
-}
+} // namespace tmx
 
-} // namespace
-
-bool ReadTmxText(const char* data, std::size_t size, const std::string& path, const std::string& folder, TiledMap& map,
-                 std::string& why, TilesetShelf* shelf)
-{
-    XmlMemorySource source(data, size);
-    return ReadTmx(source, path, folder, map, why, shelf);
-}
-
-// The file is read in pieces as it is parsed: a map of 20 MB is never in
-// memory whole.
-bool ReadTmxMap(const std::string& path, TiledMap& map, std::string& why, TilesetShelf* shelf)
-{
-    std::ifstream in;
-    if (!OpenRegularFile(path, in, why)) {
-        why = path + ": " + why;
-        return false;
-    }
-    FileSource source(in);
-    return ReadTmx(source, path, FolderOf(path), map, why, shelf);
-}
+using namespace tmx;
 
 bool ReadTsxFile(const std::string& path, TiledTileset& tileset, std::string& why)
 {
@@ -641,29 +173,3 @@ bool ReadTsxFile(const std::string& path, TiledTileset& tileset, std::string& wh
     return true;
 }
 
-bool ReadTxFile(const std::string& path, TiledObject& object, TiledTileset& tileset, bool& hasTileset,
-                std::string& why)
-{
-    std::string bytes;
-    hasTileset = false;
-    if (!ReadMapFile(path, bytes, why))
-        return false;
-    try {
-        TmxReader reader(path, FolderOf(path), nullptr, nullptr, &object, &tileset);
-        XmlMemorySource source(bytes.data(), bytes.size());
-        if (!ReadXmlStream(source, reader, why)) {
-            why = path + ": " + why;
-            return false;
-        }
-        hasTileset = reader.hasTileset;
-        if (!reader.hasObject)
-            FailAt(reader.rootLine, "the template holds no <object>");
-    } catch (const TmxError& error) {
-        why = Named(path, error.why);
-        return false;
-    } catch (const std::bad_alloc&) {
-        why = path + ": out of memory";
-        return false;
-    }
-    return true;
-}
