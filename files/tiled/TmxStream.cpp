@@ -68,7 +68,7 @@ void ReadCellTile(const XmlTag& tag, Cells& cells)
     try {
         const int64_t gid = XmlAttributes(tag).Integer("gid");
         if (gid < 0 || gid > UINT32_MAX)
-            FailAt(tag.line, "gid " + std::to_string(gid) + " is not a 32-bit number");
+            FailAt(tag.Line(), "gid " + std::to_string(gid) + " is not a 32-bit number");
         if (cells.badTile.empty())
             cells.chunk.gids.push_back(static_cast<uint32_t>(gid));
     } catch (const TmxError& error) {
@@ -78,13 +78,14 @@ void ReadCellTile(const XmlTag& tag, Cells& cells)
 }
 
 // An <object>'s attributes.
-void ReadObjectStart(const XmlAttributes& a, long line, TiledObject& object)
+void ReadObjectStart(const XmlTag& tag, TiledObject& object)
 {
+    const XmlAttributes a(tag);
     ReadObjectAttributes(a, object);
     if (a.Has("gid")) {
         const int64_t gid = a.Integer("gid");
         if (gid < 0 || gid > UINT32_MAX)
-            FailAt(line, "object " + std::to_string(object.id) + " has gid " + std::to_string(gid) +
+            FailAt(tag.Line(), "object " + std::to_string(object.id) + " has gid " + std::to_string(gid) +
                              ", not a 32-bit number");
         object.hasGid = true;
         object.gid = static_cast<uint32_t>(gid);
@@ -170,10 +171,10 @@ private:
 
 void TmxReader::Root(const XmlTag& tag)
 {
-    rootLine = tag.line;
+    rootLine = tag.Line();
     const char* wanted = map ? "map" : "template";
     if (std::strcmp(tag.name, wanted) != 0)
-        FailAt(tag.line, "the file holds a <" + std::string(tag.name) + ">, not a Tiled <" + wanted + ">");
+        FailAt(tag.Line(), "the file holds a <" + std::string(tag.name) + ">, not a Tiled <" + wanted + ">");
     if (map) {
         map->file = path;
         ReadMapAttributes(XmlAttributes(tag), *map);
@@ -208,7 +209,7 @@ void TmxReader::Start(const XmlTag& tag)
         if (name == "object") {
             object = txObject;
             hasObject = true;
-            ReadObjectStart(XmlAttributes(tag), tag.line, *object);
+            ReadObjectStart(tag, *object);
             Push(In::Object, nullptr);
             return;
         }
@@ -217,7 +218,7 @@ void TmxReader::Start(const XmlTag& tag)
         if (name == "object") {
             at.layer->objects.emplace_back();
             object = &at.layer->objects.back();
-            ReadObjectStart(XmlAttributes(tag), tag.line, *object);
+            ReadObjectStart(tag, *object);
             Push(In::Object, at.layer);
             return;
         }
@@ -290,7 +291,7 @@ void TmxReader::StartLayer(const XmlTag& tag, In parent)
         // Its size is read when its data turns out to be the layer's own.
         layerTag = XmlElement();
         layerTag.name = tag.name;
-        layerTag.line = tag.line;
+        layerTag.line = tag.Line();
         for (const char* const* a = tag.attributes; a && a[0]; a += 2)
             layerTag.attributes.emplace_back(a[0], a[1]);
     }
@@ -314,7 +315,7 @@ void TmxReader::StartInLayer(const XmlTag& tag, const Open& at)
     if (at.in == In::Data && name == "chunk") {
         dataHasChunks = true;
         chunkCells = Cells();
-        chunkCells.ownerLine = tag.line;
+        chunkCells.ownerLine = tag.Line();
         ReadChunkAttributes(XmlAttributes(tag), false, chunkCells.chunk);
         Push(In::Chunk, at.layer);
         return;

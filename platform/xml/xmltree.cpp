@@ -32,7 +32,7 @@ void XmlTreeBuilder::Start(const XmlTag& tag)
         element = &open_.back()->children.back();
     }
     element->name = tag.name;
-    element->line = tag.line;
+    element->line = tag.Line();
     // Sized once: a tileset may have thousands of small elements.
     std::size_t count = 0;
     while (tag.attributes && tag.attributes[2 * count])
