@@ -254,13 +254,15 @@ struct Walker {
     // for the end of the walk.
     void Add(const Placement& p)
     {
-        std::string* outside = &walk.outside;
-        for (const auto& field : { std::make_pair(p.x, "x"), std::make_pair(p.y, "y"), std::make_pair(p.width, "width"),
-                                   std::make_pair(p.height, "height"), std::make_pair(p.powerUp, "PowerUpType") })
-            if (outside->empty())
-                *outside = Outside16(field.first, p, field.second);
+        const auto fits = [](int64_t v) { return v >= -32768 && v <= 32767; };
+        if (walk.outside.empty() && !(fits(p.x) && fits(p.y) && fits(p.width) && fits(p.height) && fits(p.powerUp)))
+            for (const auto& field : { std::make_pair(p.x, "x"), std::make_pair(p.y, "y"),
+                                       std::make_pair(p.width, "width"), std::make_pair(p.height, "height"),
+                                       std::make_pair(p.powerUp, "PowerUpType") })
+                if (walk.outside.empty())
+                    walk.outside = Outside16(field.first, p, field.second);
         const int64_t ownFrame = p.blank ? p.blankFrame : p.tileId + 1;
-        if (walk.ownFrameOutside.empty())
+        if (walk.ownFrameOutside.empty() && !fits(ownFrame))
             walk.ownFrameOutside = Outside16(ownFrame, p, "frame");
         if (walk.undrawable.empty() && (p.width < 1 || p.height < 1))
             walk.undrawable = Who(p) + ": a tile of " + std::to_string(p.width) + " x " + std::to_string(p.height) +
