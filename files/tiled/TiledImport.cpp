@@ -59,9 +59,8 @@ std::string Outside16(int64_t v, const Placement& p, const char* what)
 
 void Check16(int64_t v, const Placement& p, const char* what)
 {
-    std::string outside = Outside16(v, p, what);
-    if (!outside.empty())
-        throw Refusal{ std::move(outside) };
+    if (v < -32768 || v > 32767)
+        throw Refusal{ Outside16(v, p, what) };
 }
 
 const TiledTile* CollectionTile(const TiledTileset& tileset, int64_t id)

@@ -98,18 +98,20 @@ void ReadObjectStart(const XmlTag& tag, TiledObject& object)
 enum class In { Map, Template, Layers, TileLayer, Data, Chunk, ObjectGroup, Object, ObjectProperties, Property, Skip };
 
 // What the stream has in it is gathered into a tree, and read when it ends.
-bool Gathered(In parent, const std::string& name)
+bool Is(const char* name, const char* wanted) { return std::strcmp(name, wanted) == 0; }
+
+bool Gathered(In parent, const char* name)
 {
     switch (parent) {
     case In::Map:
-        return name == "properties" || name == "tileset" || name == "imagelayer";
+        return Is(name, "properties") || Is(name, "tileset") || Is(name, "imagelayer");
     case In::Layers:
-        return name == "properties" || name == "imagelayer";
+        return Is(name, "properties") || Is(name, "imagelayer");
     case In::TileLayer:
     case In::ObjectGroup:
-        return name == "properties";
+        return Is(name, "properties");
     case In::Template:
-        return name == "tileset";
+        return Is(name, "tileset");
     default:
         return false;
     }
@@ -193,7 +195,7 @@ void TmxReader::Start(const XmlTag& tag)
         return;
     }
     const Open at = open.back();
-    const std::string name = tag.name;
+    const char* name = tag.name;
     if (Gathered(at.in, name)) {
         treeParent = at.in;
         treeLayer = at.layer;
@@ -206,7 +208,7 @@ void TmxReader::Start(const XmlTag& tag)
         StartLayer(tag, at.in);
         return;
     case In::Template:
-        if (name == "object") {
+        if (Is(name, "object")) {
             object = txObject;
             hasObject = true;
             ReadObjectStart(tag, *object);
@@ -215,7 +217,7 @@ void TmxReader::Start(const XmlTag& tag)
         }
         break;
     case In::ObjectGroup:
-        if (name == "object") {
+        if (Is(name, "object")) {
             at.layer->objects.emplace_back();
             object = &at.layer->objects.back();
             ReadObjectStart(tag, *object);
@@ -224,7 +226,7 @@ void TmxReader::Start(const XmlTag& tag)
         }
         break;
     case In::Object:
-        if (name == "properties") {
+        if (Is(name, "properties")) {
             Push(In::ObjectProperties, at.layer);
             return;
         }
@@ -234,7 +236,7 @@ void TmxReader::Start(const XmlTag& tag)
         }
         break;
     case In::ObjectProperties:
-        if (name == "property") {
+        if (Is(name, "property")) {
             const XmlAttributes a(tag);
             property.name = a.Text("name");
             property.type = a.Text("type", "string");
@@ -265,15 +267,15 @@ void TmxReader::Start(const XmlTag& tag)
 void TmxReader::StartLayer(const XmlTag& tag, In parent)
 {
     std::vector<TiledLayer>& layers = parent == In::Map ? map->layers : open.back().layer->layers;
-    const std::string name = tag.name;
+    const char* name = tag.name;
     In in = In::Skip;
     TiledLayer::Kind kind = TiledLayer::Tiles;
-    if (name == "layer") {
+    if (Is(name, "layer")) {
         in = In::TileLayer;
-    } else if (name == "objectgroup") {
+    } else if (Is(name, "objectgroup")) {
         in = In::ObjectGroup;
         kind = TiledLayer::Objects;
-    } else if (name == "group") {
+    } else if (Is(name, "group")) {
         in = In::Layers;
         kind = TiledLayer::Group;
     }
@@ -301,8 +303,8 @@ void TmxReader::StartLayer(const XmlTag& tag, In parent)
 // A child of a tile layer, of its <data> or of a <chunk>.
 void TmxReader::StartInLayer(const XmlTag& tag, const Open& at)
 {
-    const std::string name = tag.name;
-    if (at.in == In::TileLayer && name == "data") {
+    const char* name = tag.name;
+    if (at.in == In::TileLayer && Is(name, "data")) {
         const XmlAttributes a(tag);
         encoding = a.Text("encoding");
         compression = a.Text("compression");
@@ -312,7 +314,7 @@ void TmxReader::StartInLayer(const XmlTag& tag, const Open& at)
         Push(In::Data, at.layer);
         return;
     }
-    if (at.in == In::Data && name == "chunk") {
+    if (at.in == In::Data && Is(name, "chunk")) {
         dataHasChunks = true;
         chunkCells = Cells();
         chunkCells.ownerLine = tag.Line();
@@ -323,7 +325,7 @@ void TmxReader::StartInLayer(const XmlTag& tag, const Open& at)
     if (at.in == In::Data || at.in == In::Chunk) {
         Cells& cells = at.in == In::Chunk ? chunkCells : dataCells;
         cells.children++;
-        if (encoding.empty() && name == "tile")
+        if (encoding.empty() && Is(name, "tile"))
             ReadCellTile(tag, cells);
     }
     Push(In::Skip, at.layer);
