@@ -97,9 +97,9 @@ void ReadObjectStart(const XmlTag& tag, TiledObject& object)
 // skipped with all it holds.
 enum class In { Map, Template, Layers, TileLayer, Data, Chunk, ObjectGroup, Object, ObjectProperties, Property, Skip };
 
-// What the stream has in it is gathered into a tree, and read when it ends.
 bool Is(const char* name, const char* wanted) { return std::strcmp(name, wanted) == 0; }
 
+// Whether an element of `parent` is gathered into a tree, and read when it ends.
 bool Gathered(In parent, const char* name)
 {
     switch (parent) {
