@@ -241,8 +241,9 @@ void TmxReader::Start(const XmlTag& tag)
             property.name = a.Text("name");
             property.type = a.Text("type", "string");
             // A text of several lines is written as the element's content.
-            propertyHasValue = a.Has("value");
-            property.value = a.Text("value");
+            const char* value = tag.Attribute("value");
+            propertyHasValue = value != nullptr;
+            property.value = value ? value : "";
             Push(In::Property, at.layer);
             return;
         }
