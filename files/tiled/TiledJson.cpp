@@ -226,14 +226,17 @@ void ReadObject(const json& o, TiledObject& object)
     }
     for (const char* shape : { "ellipse", "point" })
         if (JsonAttributes(o).Flag(shape, false))
-            object.shape = shape;
+            object.shape = ShapeNamed(shape);
     for (const char* shape : { "polygon", "polyline", "text" })
         if (Member(o, shape))
-            object.shape = shape;
+            object.shape = ShapeNamed(shape);
     for (const char* shape : { "ellipse", "point", "polygon", "polyline", "text" })
         if (Member(o, shape))
             object.given |= GivenShape;
-    ReadProperties(o, object.properties);
+    TiledProperties properties;
+    ReadProperties(o, properties);
+    for (TiledProperty& property : properties)
+        AddObjectProperty(object, std::move(property));
 }
 
 void ReadLayers(const json& parent, std::vector<TiledLayer>& layers)
