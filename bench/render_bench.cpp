@@ -168,6 +168,7 @@ struct Renderer {
 const Renderer renderers[] = {
     { "levelrender (zlib level 1, Up rows)", LE_RENDERER },
 #ifdef LE_RENDERER_ZLIB_RLE
+    { "zlib level 1 as one stream, Up rows", LE_RENDERER_ZLIB_ONE_STREAM },
     { "zlib Z_RLE, Up rows", LE_RENDERER_ZLIB_RLE },
     { "zlib level 1, rows filtered by sum", LE_RENDERER_ZLIB_ROWS },
     { "libdeflate level 1, Up rows", LE_RENDERER_LIBDEFLATE },
