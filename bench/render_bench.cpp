@@ -3,9 +3,9 @@
 //
 // One level: levelrender on the demo level and Tiled's tmxrasterizer (Debian
 // package "tiled") on the same level as a Tiled map (bench/demo.tmx, made by
-// hand), run in turn; the speed-up is the ratio of the medians, of wall
-// time and of CPU time.  tmxrasterizer draws the map a little larger
-// (884 x 570 for our 784 x 541), which its time includes.  levelrender's
+// hand: the same picture of 784 x 541, but for the gray that levelrender
+// fills the background with), run in turn; the speed-up is the ratio of the
+// medians, of wall time and of CPU time.  levelrender's
 // peak memory (its maximum resident set size, from GNU time, in a run of
 // its own) is set against the bytes of the frame it draws (784 x 541 at
 // four bytes a pixel), and against all the pixels it holds: the frame and
