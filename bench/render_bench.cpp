@@ -55,10 +55,10 @@ fs::path MakeFolder(const char* tag)
     return dir;
 }
 
-// An image file's pixels, counted at four bytes each (`asHeld` false), or
-// at what the program holds them in: a picture with a palette (at most 8
-// bits a pixel in its file) keeps one byte a pixel.
-double ImageBytes(const char* path, bool asHeld = false)
+// The bytes an image file's pixels take in the program: four a pixel, or
+// one for a picture with a palette (at most 8 bits a pixel in its file),
+// which keeps its indices.
+double HeldImageBytes(const char* path)
 {
     BitMapObject image;
     image.Load(nullptr, path);
@@ -68,7 +68,7 @@ double ImageBytes(const char* path, bool asHeld = false)
             header[28] = 32;
         std::fclose(f);
     }
-    const double perPixel = asHeld && header[28] <= 8 ? 1.0 : 4.0;
+    const double perPixel = header[28] <= 8 ? 1.0 : 4.0;
     return perPixel * image.GetWidth() * image.GetHeight();
 }
 
@@ -76,16 +76,15 @@ double ImageBytes(const char* path, bool asHeld = false)
 // client size of the editor's window.
 constexpr double DemoFrameBytes = 4.0 * 784 * 541;
 
-// The pixels levelrender holds for the demo level: its back buffer and the
-// images it reads.
-double DemoPixelsMb(bool asHeld)
+// The pixels levelrender holds for the demo level, in megabytes: the frame,
+// the canvas and the tool buttons with their masks, and the tile strip and
+// its mask (read once: the level names the tile set's own).
+double DemoPixelsHeldMb()
 {
-    const double backBuffer = DemoFrameBytes;
-    const double images = ImageBytes("images/MapArea.bmp", asHeld) + ImageBytes("images/MapAreaMask.bmp", asHeld) +
-                          ImageBytes("images/Edit.bmp", asHeld) + ImageBytes("images/EditMask.bmp", asHeld) +
-                          2 * (ImageBytes("examples/demo_tiles.bmp", asHeld) +
-                               ImageBytes("examples/demo_tiles_mask.bmp", asHeld));
-    return (backBuffer + images) / (1024.0 * 1024.0);
+    const double images = HeldImageBytes("images/MapArea.bmp") + HeldImageBytes("images/MapAreaMask.bmp") +
+                          HeldImageBytes("images/Edit.bmp") + HeldImageBytes("images/EditMask.bmp") +
+                          HeldImageBytes("examples/demo_tiles.bmp") + HeldImageBytes("examples/demo_tiles_mask.bmp");
+    return (DemoFrameBytes + images) / (1024.0 * 1024.0);
 }
 
 // tmxrasterizer is a Qt program: the offscreen platform, and a runtime
@@ -137,10 +136,7 @@ void BM_OneLevel_LevelRender_vs_TmxRasterizer(benchmark::State& state)
         peak.push_back(m.peakMb);
     }
 
-    // What levelrender holds: the back buffer at the window's client size,
-    // the canvas and the tool buttons with their masks, and the tile strip
-    // and its mask twice (the tile set's, and the level's on its shelf).
-    const double frameMb = DemoFrameBytes / (1024.0 * 1024.0), heldMb = DemoPixelsMb(true);
+    const double frameMb = DemoFrameBytes / (1024.0 * 1024.0), heldMb = DemoPixelsHeldMb();
 
     state.counters["levelrender_ms"] = Median(ours);
     state.counters["tmxrasterizer_ms"] = Median(theirs);
