@@ -117,11 +117,19 @@ void BM_OneLevel_LevelRender_vs_TmxRasterizer(benchmark::State& state)
     const TmxEnvironment tmxEnv(dir);
 
     std::vector<double> ours, theirs, peak, oursCpu, theirsCpu;
+    const std::vector<std::string> render = { LE_RENDERER, "--tiles", "examples/demo.til", "--output", ourOut,
+                                              "examples/demo.lvl" };
+    bool oursFirst = true;
     for (auto _ : state) {
-        const std::vector<std::string> render = { LE_RENDERER, "--tiles", "examples/demo.til", "--output", ourOut,
-                                                  "examples/demo.lvl" };
-        const Run r = RunChild(render);
-        const Run t = RunChild({ "/usr/bin/tmxrasterizer", "bench/demo.tmx", tmxOut }, tmxEnv.Get());
+        // The two take turns at going first, so that neither always runs
+        // on what the other left in the caches.
+        Run r, t;
+        if (oursFirst)
+            r = RunChild(render);
+        t = RunChild({ "/usr/bin/tmxrasterizer", "bench/demo.tmx", tmxOut }, tmxEnv.Get());
+        if (!oursFirst)
+            r = RunChild(render);
+        oursFirst = !oursFirst;
         const Run m = RunChild(render, environ, true, Measure::Peak);
         if (r.ms < 0 || t.ms < 0 || m.ms < 0) {
             state.SkipWithError(r.ms < 0 || m.ms < 0 ? "levelrender failed (run from the repository root)"
@@ -149,7 +157,7 @@ void BM_OneLevel_LevelRender_vs_TmxRasterizer(benchmark::State& state)
     state.counters["peak_ratio_to_pixel_bytes_held"] = Median(peak) / heldMb;
     fs::remove_all(dir);
 }
-BENCHMARK(BM_OneLevel_LevelRender_vs_TmxRasterizer)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneLevel_LevelRender_vs_TmxRasterizer)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 // The ways levelrender might compress its PNGs, each a copy of the program
 // built with another compressor (CMakeLists.txt, platform/codecs/pngcompress.cpp),
