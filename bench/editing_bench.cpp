@@ -54,34 +54,33 @@ int PlainScan()
     return hits;
 }
 
-// Nanoseconds of one plain pass: the mean of many, as the events' time is.
-double PlainScanNanoseconds()
-{
-    const int runs = 200;
-    const auto start = std::chrono::steady_clock::now();
-    for (int run = 0; run < runs; run++)
-        benchmark::DoNotOptimize(PlainScan());
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / runs;
-}
-
-// Runs `event` for the benchmark and gives its mean time in nanoseconds.
+// Runs `event` once an iteration and after it the plain passes the event
+// makes (`passes` of them), each part timed on its own, so that the event
+// and its baseline see the same caches, the same level and the same
+// moment of the machine.  The baseline timed apart, after all the events,
+// moved by a third from run to run: the plain scan against itself came out
+// anywhere from 1.0 to 1.4.  The benchmark's time is the event's alone.
 template <typename Event>
-double TimeEvents(benchmark::State& state, Event event)
+void TimeBesidePlainScans(benchmark::State& state, int passes, Event event)
 {
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
+    using Clock = std::chrono::steady_clock;
+    double eventSeconds = 0, plainSeconds = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
         event();
-    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    return ns / double(state.iterations());
-}
-
-void Report(benchmark::State& state, int passes, double nsPerEvent)
-{
+        const Clock::time_point between = Clock::now();
+        for (int pass = 0; pass < passes; pass++)
+            benchmark::DoNotOptimize(PlainScan());
+        const Clock::time_point end = Clock::now();
+        const double seconds = std::chrono::duration<double>(between - start).count();
+        state.SetIterationTime(seconds);
+        eventSeconds += seconds;
+        plainSeconds += std::chrono::duration<double>(end - between).count();
+    }
     const double scanned = double(state.range(0)) * passes;
     state.counters["blocks_scanned"] = scanned;
-    state.counters["time_per_block"] = benchmark::Counter(
-        scanned, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["ratio_to_plain_scans"] = nsPerEvent / (passes * PlainScanNanoseconds());
+    state.counters["time_per_block"] = eventSeconds / double(state.iterations()) / scanned;
+    state.counters["ratio_to_plain_scans"] = eventSeconds / plainSeconds;
     if (Tile2.size() != size_t(state.range(0)) || PlacedObjSel)
         state.SkipWithError("the level changed during the run");
     Tile2.clear();
@@ -92,42 +91,43 @@ void BM_PressHoldingTile(benchmark::State& state)
 {
     bench_levels::PointerScene(int(state.range(0)));
     HoldTile();
-    Report(state, 1, TimeEvents(state, [] { PressRule(); }));
+    TimeBesidePlainScans(state, 1, [] { PressRule(); });
 }
 
 void BM_MoveHoldingTile(benchmark::State& state)
 {
     bench_levels::PointerScene(int(state.range(0)));
     HoldTile();
-    Report(state, 1, TimeEvents(state, [] { MoveRule(PointerX, PointerY); }));
+    TimeBesidePlainScans(state, 1, [] { MoveRule(PointerX, PointerY); });
 }
 
 void BM_PressStamping(benchmark::State& state)
 {
     bench_levels::PointerScene(int(state.range(0)));
     HoldNothingStamping();
-    Report(state, 3, TimeEvents(state, [] { PressRule(); }));
+    TimeBesidePlainScans(state, 3, [] { PressRule(); });
 }
 
 void BM_MoveStamping(benchmark::State& state)
 {
     bench_levels::PointerScene(int(state.range(0)));
     HoldNothingStamping();
-    Report(state, 3, TimeEvents(state, [] { MoveRule(PointerX, PointerY); }));
+    TimeBesidePlainScans(state, 3, [] { MoveRule(PointerX, PointerY); });
 }
 
-// Baseline: one plain pass, as the ratios take it.
+// Baseline: one plain pass, as the ratios take it; its own ratio shows how
+// far the timing itself can move one (it should be near 1).
 void BM_ScanBaseline(benchmark::State& state)
 {
     bench_levels::PointerScene(int(state.range(0)));
     HoldTile();
-    Report(state, 1, TimeEvents(state, [] { benchmark::DoNotOptimize(PlainScan()); }));
+    TimeBesidePlainScans(state, 1, [] { benchmark::DoNotOptimize(PlainScan()); });
 }
 
 } // namespace
 
-BENCHMARK(BM_ScanBaseline)->Arg(1000)->Arg(10000)->Arg(100000);
-BENCHMARK(BM_PressHoldingTile)->Arg(1000)->Arg(10000)->Arg(100000);
-BENCHMARK(BM_MoveHoldingTile)->Arg(1000)->Arg(10000)->Arg(100000);
-BENCHMARK(BM_PressStamping)->Arg(1000)->Arg(10000)->Arg(100000);
-BENCHMARK(BM_MoveStamping)->Arg(1000)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_ScanBaseline)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime();
+BENCHMARK(BM_PressHoldingTile)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime();
+BENCHMARK(BM_MoveHoldingTile)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime();
+BENCHMARK(BM_PressStamping)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime();
+BENCHMARK(BM_MoveStamping)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime();

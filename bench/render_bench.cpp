@@ -3,23 +3,23 @@
 //
 // One level: levelrender on the demo level and Tiled's tmxrasterizer (Debian
 // package "tiled") on the same level as a Tiled map (bench/demo.tmx, made by
-// hand), run in turn; the speed-up is the ratio of the medians.  A second
-// ratio compares with levelrender as it was when it started Qt: 80 ms for
-// this level, noted when that build was current.  levelrender's peak memory
-// (its maximum resident set size, from GNU time, in a run of its own) is
-// compared with the pixels it holds: its back buffer and the images it reads,
-// counted at four bytes a pixel, and again at the bytes they take (pictures
-// with a palette keep one byte a pixel).
+// hand: the same picture of 784 x 541, but for the gray that levelrender
+// fills the background with), run in turn; the speed-up is the ratio of the
+// medians, of wall time and of CPU time.  levelrender's
+// peak memory (its maximum resident set size, from GNU time, in a run of
+// its own) is set against the bytes of the frame it draws (784 x 541 at
+// four bytes a pixel), and against all the pixels it holds: the frame and
+// the images it reads, at the bytes they take (pictures with a palette keep
+// one byte a pixel).
 //
-// A batch: 1,000 levels of 100 blocks in one levelrender run, beside a plain
-// loop that reads and decodes 1,000 PNG files of the same size (the
-// pictures the batch wrote, with the program's own decoder).
+// A batch: 100 levels of 100 blocks in one levelrender run, beside the same
+// levels drawn one process each, by levelrender and by tmxrasterizer.
 //
 // The PNG compressors: levelrender as it is, beside copies of it that each
-// compress with another library, and tmxrasterizer, whole runs on the demo
-// level; a table gives each one's median time, its spread, its picture's
-// size, its time against levelrender's (the median of each round's
-// ratio) and tmxrasterizer's against it.
+// compress another way, and tmxrasterizer, whole runs on the demo level; a
+// table gives each one's median time, its spread, its picture's size, its
+// time against levelrender's (the median of each round's ratio) and
+// tmxrasterizer's against it.
 #include "drawing/Frame.h"
 #include "model/Main.h"
 #include "platform/additions.h"
@@ -44,9 +44,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// levelrender on this level, with Qt, before it had a backend of its own.
-constexpr double QtLevelRenderMs = 80.0;
-
 using Run = ChildRun;
 
 // A folder of its own under the system's temporary folder.
@@ -58,10 +55,10 @@ fs::path MakeFolder(const char* tag)
     return dir;
 }
 
-// An image file's pixels, counted at four bytes each (`asHeld` false), or
-// at what the program holds them in: a picture with a palette (at most 8
-// bits a pixel in its file) keeps one byte a pixel.
-double ImageBytes(const char* path, bool asHeld = false)
+// The bytes an image file's pixels take in the program: four a pixel, or
+// one for a picture with a palette (at most 8 bits a pixel in its file),
+// which keeps its indices.
+double HeldImageBytes(const char* path)
 {
     BitMapObject image;
     image.Load(nullptr, path);
@@ -71,20 +68,23 @@ double ImageBytes(const char* path, bool asHeld = false)
             header[28] = 32;
         std::fclose(f);
     }
-    const double perPixel = asHeld && header[28] <= 8 ? 1.0 : 4.0;
+    const double perPixel = header[28] <= 8 ? 1.0 : 4.0;
     return perPixel * image.GetWidth() * image.GetHeight();
 }
 
-// The pixels levelrender holds for the demo level: its back buffer and the
-// images it reads.
-double DemoPixelsMb(bool asHeld)
+// The frame levelrender draws for the demo level: its back buffer, at the
+// client size of the editor's window.
+constexpr double DemoFrameBytes = 4.0 * 784 * 541;
+
+// The pixels levelrender holds for the demo level, in megabytes: the frame,
+// the canvas and the tool buttons with their masks, and the tile strip and
+// its mask (read once: the level names the tile set's own).
+double DemoPixelsHeldMb()
 {
-    const double backBuffer = 4.0 * 784 * 541;
-    const double images = ImageBytes("images/MapArea.bmp", asHeld) + ImageBytes("images/MapAreaMask.bmp", asHeld) +
-                          ImageBytes("images/Edit.bmp", asHeld) + ImageBytes("images/EditMask.bmp", asHeld) +
-                          2 * (ImageBytes("examples/demo_tiles.bmp", asHeld) +
-                               ImageBytes("examples/demo_tiles_mask.bmp", asHeld));
-    return (backBuffer + images) / (1024.0 * 1024.0);
+    const double images = HeldImageBytes("images/MapArea.bmp") + HeldImageBytes("images/MapAreaMask.bmp") +
+                          HeldImageBytes("images/Edit.bmp") + HeldImageBytes("images/EditMask.bmp") +
+                          HeldImageBytes("examples/demo_tiles.bmp") + HeldImageBytes("examples/demo_tiles_mask.bmp");
+    return (DemoFrameBytes + images) / (1024.0 * 1024.0);
 }
 
 // tmxrasterizer is a Qt program: the offscreen platform, and a runtime
@@ -117,11 +117,19 @@ void BM_OneLevel_LevelRender_vs_TmxRasterizer(benchmark::State& state)
     const TmxEnvironment tmxEnv(dir);
 
     std::vector<double> ours, theirs, peak, oursCpu, theirsCpu;
+    const std::vector<std::string> render = { LE_RENDERER, "--tiles", "examples/demo.til", "--output", ourOut,
+                                              "examples/demo.lvl" };
+    bool oursFirst = true;
     for (auto _ : state) {
-        const std::vector<std::string> render = { LE_RENDERER, "--tiles", "examples/demo.til", "--output", ourOut,
-                                                  "examples/demo.lvl" };
-        const Run r = RunChild(render);
-        const Run t = RunChild({ "/usr/bin/tmxrasterizer", "bench/demo.tmx", tmxOut }, tmxEnv.Get());
+        // The two take turns at going first, so that neither always runs
+        // on what the other left in the caches.
+        Run r, t;
+        if (oursFirst)
+            r = RunChild(render);
+        t = RunChild({ "/usr/bin/tmxrasterizer", "bench/demo.tmx", tmxOut }, tmxEnv.Get());
+        if (!oursFirst)
+            r = RunChild(render);
+        oursFirst = !oursFirst;
         const Run m = RunChild(render, environ, true, Measure::Peak);
         if (r.ms < 0 || t.ms < 0 || m.ms < 0) {
             state.SkipWithError(r.ms < 0 || m.ms < 0 ? "levelrender failed (run from the repository root)"
@@ -136,24 +144,20 @@ void BM_OneLevel_LevelRender_vs_TmxRasterizer(benchmark::State& state)
         peak.push_back(m.peakMb);
     }
 
-    // What levelrender holds: the back buffer at the window's client size,
-    // the canvas and the tool buttons with their masks, and the tile strip
-    // and its mask twice (the tile set's, and the level's on its shelf).
-    const double pixelsMb = DemoPixelsMb(false), heldMb = DemoPixelsMb(true);
+    const double frameMb = DemoFrameBytes / (1024.0 * 1024.0), heldMb = DemoPixelsHeldMb();
 
     state.counters["levelrender_ms"] = Median(ours);
     state.counters["tmxrasterizer_ms"] = Median(theirs);
     state.counters["speedup_over_tmxrasterizer"] = Median(theirs) / Median(ours);
     state.counters["cpu_speedup_over_tmxrasterizer"] = Median(theirsCpu) / Median(oursCpu);
-    state.counters["speedup_over_qt_levelrender_80ms"] = QtLevelRenderMs / Median(ours);
     state.counters["levelrender_peak_MB"] = Median(peak);
-    state.counters["pixels_held_MB"] = pixelsMb;
-    state.counters["peak_ratio_to_pixels"] = Median(peak) / pixelsMb;
+    state.counters["frame_MB"] = frameMb;
+    state.counters["peak_ratio_to_frame"] = Median(peak) / frameMb;
     state.counters["pixel_bytes_held_MB"] = heldMb;
     state.counters["peak_ratio_to_pixel_bytes_held"] = Median(peak) / heldMb;
     fs::remove_all(dir);
 }
-BENCHMARK(BM_OneLevel_LevelRender_vs_TmxRasterizer)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneLevel_LevelRender_vs_TmxRasterizer)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 // The ways levelrender might compress its PNGs, each a copy of the program
 // built with another compressor (CMakeLists.txt, platform/codecs/pngcompress.cpp),
@@ -168,6 +172,7 @@ struct Renderer {
 const Renderer renderers[] = {
     { "levelrender (zlib level 1, Up rows)", LE_RENDERER },
 #ifdef LE_RENDERER_ZLIB_RLE
+    { "zlib level 1 as one stream, Up rows", LE_RENDERER_ZLIB_ONE_STREAM },
     { "zlib Z_RLE, Up rows", LE_RENDERER_ZLIB_RLE },
     { "zlib level 1, rows filtered by sum", LE_RENDERER_ZLIB_ROWS },
     { "libdeflate level 1, Up rows", LE_RENDERER_LIBDEFLATE },
@@ -295,51 +300,98 @@ std::vector<std::string> WriteLevels(const fs::path& dir, int count, int blocks)
     return paths;
 }
 
-void BM_Batch_LevelRender_vs_PngDecodeLoop(benchmark::State& state)
+// Runs every command of `commands` in turn; the total wall and CPU time,
+// or a negative time when one failed.
+Run RunEach(const std::vector<std::vector<std::string>>& commands, char** env = environ)
 {
-    const int Levels = 1000, Blocks = 100;
-    const fs::path dir = MakeFolder("render_batch_bench_");
-    const fs::path out = dir / "out";
-    const std::vector<std::string> levels = WriteLevels(dir, Levels, Blocks);
-    std::vector<std::string> args = { LE_RENDERER, "--tiles", "examples/demo.til", "--output-dir", out.string() };
-    args.insert(args.end(), levels.begin(), levels.end());
+    Run total;
+    total.ms = 0;
+    for (const std::vector<std::string>& command : commands) {
+        const Run r = RunChild(command, env);
+        if (r.ms < 0)
+            return r;
+        total.ms += r.ms;
+        total.cpuMs += r.cpuMs;
+    }
+    return total;
+}
 
-    std::vector<double> batch, decode, peak;
-    for (auto _ : state) {
-        const Run r = RunChild(args);
-        const Run m = RunChild(args, environ, true, Measure::Peak);
-        if (r.ms < 0 || m.ms < 0) {
-            state.SkipWithError("levelrender failed on the batch (run from the repository root)");
+bool SameFiles(const fs::path& a, const fs::path& b)
+{
+    std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+    const std::string bytesA((std::istreambuf_iterator<char>(x)), {}), bytesB((std::istreambuf_iterator<char>(y)), {});
+    return !bytesA.empty() && bytesA == bytesB;
+}
+
+// A batch of 100 levels of 100 blocks in one levelrender run, beside the
+// same work done one level a process: levelrender once for each level
+// (what a build does without batches, and the pictures must come out the
+// same), and tmxrasterizer once for each level's map (the levels as
+// levelconvert exports them, made before the timing).  A decode loop over
+// the batch's pictures, the baseline here before, read PNGs where the batch
+// draws and writes them: not the same work.  Each round runs the three in
+// a turning order.
+void BM_Batch_LevelRender_vs_OneProcessEach(benchmark::State& state)
+{
+    const int Levels = 100, Blocks = 100;
+    const fs::path dir = MakeFolder("render_batch_bench_");
+    const fs::path batchOut = dir / "batch", oneOut = dir / "one", maps = dir / "maps";
+    fs::create_directories(oneOut);
+    fs::create_directories(maps);
+    const TmxEnvironment tmxEnv(dir);
+    const std::vector<std::string> levels = WriteLevels(dir, Levels, Blocks);
+    std::vector<std::string> batch = { LE_RENDERER, "--tiles", "examples/demo.til", "--output-dir", batchOut.string() };
+    batch.insert(batch.end(), levels.begin(), levels.end());
+    std::vector<std::vector<std::string>> oneEach, tmxEach;
+    for (int i = 0; i < Levels; ++i) {
+        const std::string name = "level" + std::to_string(i);
+        oneEach.push_back({ LE_RENDERER, "--tiles", "examples/demo.til", "--output",
+                            (oneOut / (name + ".png")).string(), levels[size_t(i)] });
+        const std::string map = (maps / (name + ".tmx")).string();
+        if (RunChild({ LE_LEVELCONVERT, levels[size_t(i)], "--tiles", "examples/demo.til", "--output", map }).ms < 0) {
+            state.SkipWithError("levelconvert could not export a level of the batch (run from the repository root)");
             fs::remove_all(dir);
             return;
         }
-        batch.push_back(r.ms);
-        peak.push_back(m.peakMb);
+        tmxEach.push_back({ "/usr/bin/tmxrasterizer", map, (maps / (name + ".png")).string() });
+    }
 
-        // The baseline: read and decode as many PNG files of the same size.
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < Levels; ++i) {
-            std::ifstream in(out / ("level" + std::to_string(i) + ".png"), std::ios::binary);
-            const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-            RgbaImage image;
-            std::string why;
-            if (!DecodePng(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), image, why,
-                           size_t(64) << 20)) {
-                state.SkipWithError(("a picture of the batch does not decode: " + why).c_str());
+    std::vector<double> ms[3], cpuMs[3], peak;
+    int round = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 3; k++) {
+            const int i = (k + round) % 3;
+            const Run r = i == 0 ? RunChild(batch) : i == 1 ? RunEach(oneEach) : RunEach(tmxEach, tmxEnv.Get());
+            if (r.ms < 0) {
+                state.SkipWithError(i == 2 ? "tmxrasterizer failed on a map of the batch"
+                                           : "levelrender failed on the batch (run from the repository root)");
                 fs::remove_all(dir);
                 return;
             }
-            benchmark::DoNotOptimize(image.pixels.data());
+            ms[i].push_back(r.ms);
+            cpuMs[i].push_back(r.cpuMs);
         }
-        decode.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        peak.push_back(RunChild(batch, environ, true, Measure::Peak).peakMb);
+        round++;
     }
-    state.counters["batch_ms"] = Median(batch);
-    state.counters["png_decode_loop_ms"] = Median(decode);
-    state.counters["ratio_to_png_decode_loop"] = Median(batch) / Median(decode);
-    state.counters["ms_per_level"] = Median(batch) / Levels;
+    for (int i = 0; i < Levels; ++i) {
+        const std::string name = "level" + std::to_string(i) + ".png";
+        if (!SameFiles(batchOut / name, oneOut / name)) {
+            state.SkipWithError(("the batch drew " + name + " otherwise than a run of its own").c_str());
+            fs::remove_all(dir);
+            return;
+        }
+    }
+    state.counters["batch_ms"] = Median(ms[0]);
+    state.counters["one_process_each_ms"] = Median(ms[1]);
+    state.counters["tmxrasterizer_each_ms"] = Median(ms[2]);
+    state.counters["speedup_over_one_process_each"] = Median(ms[1]) / Median(ms[0]);
+    state.counters["speedup_over_tmxrasterizer_each"] = Median(ms[2]) / Median(ms[0]);
+    state.counters["cpu_speedup_over_tmxrasterizer_each"] = Median(cpuMs[2]) / Median(cpuMs[0]);
+    state.counters["ms_per_level"] = Median(ms[0]) / Levels;
     state.counters["batch_peak_MB"] = Median(peak);
     fs::remove_all(dir);
 }
-BENCHMARK(BM_Batch_LevelRender_vs_PngDecodeLoop)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Batch_LevelRender_vs_OneProcessEach)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -109,25 +109,33 @@ uint32_t Scale(unsigned v, int depth)
 } // namespace
 
 TEST(ImageCodec, EncodedPicturesDecodeToTheSamePixels) {
-    // A picture with runs, gradients and noise.
-    const int w = 37, h = 23;
-    std::vector<uint32_t> pixels(size_t(w) * h);
-    uint32_t seed = 12345;
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++) {
-            seed = seed * 1103515245u + 12345u;
-            const uint32_t noise = y % 3 == 0 ? seed >> 8 : uint32_t(x * 7) << 16 | uint32_t(y * 11) << 8 | uint32_t(x + y);
-            pixels[size_t(y) * w + x] = (y < 10 ? 0xFF000000u : uint32_t(x * 6) << 24) | (noise & 0xFFFFFF);
+    // Pictures with runs, gradients and noise.  The rows are compressed in
+    // pieces of under 64 KB: a small picture is one piece, 300 x 200 is
+    // several, and a row of 23,000 pixels is longer than a piece.  The
+    // decoder checks the stream's checksum too.
+    const struct { int w, h; } sizes[] = { { 37, 23 }, { 300, 200 }, { 23000, 3 } };
+    for (const auto size : sizes) {
+        const int w = size.w, h = size.h;
+        std::vector<uint32_t> pixels(size_t(w) * h);
+        uint32_t seed = 12345;
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                seed = seed * 1103515245u + 12345u;
+                const uint32_t noise = y % 3 == 0 || x % 50 < 5 ? seed >> 8
+                                     : uint32_t(x * 7) << 16 | uint32_t(y * 11) << 8 | uint32_t(x + y);
+                pixels[size_t(y) * w + x] = (y < 10 ? 0xFF000000u : uint32_t(x * 6) << 24) | (noise & 0xFFFFFF);
+            }
+        for (bool alpha : {false, true}) {
+            std::string png, why;
+            ASSERT_TRUE(EncodePngPixels(pixels.data(), w, h, alpha, png, why)) << why;
+            RgbaImage back;
+            ASSERT_TRUE(Decode(png, back, why)) << why << " (" << w << " x " << h << ")";
+            ASSERT_EQ(back.width, w);
+            ASSERT_EQ(back.height, h);
+            for (size_t i = 0; i < pixels.size(); i++)
+                ASSERT_EQ(back.pixels[i], alpha ? pixels[i] : pixels[i] | 0xFF000000u)
+                    << w << " x " << h << ", alpha " << alpha << ", pixel " << i;
         }
-    for (bool alpha : {false, true}) {
-        std::string png, why;
-        ASSERT_TRUE(EncodePngPixels(pixels.data(), w, h, alpha, png, why)) << why;
-        RgbaImage back;
-        ASSERT_TRUE(Decode(png, back, why)) << why;
-        ASSERT_EQ(back.width, w);
-        ASSERT_EQ(back.height, h);
-        for (size_t i = 0; i < pixels.size(); i++)
-            ASSERT_EQ(back.pixels[i], alpha ? pixels[i] : pixels[i] | 0xFF000000u) << "alpha " << alpha << " pixel " << i;
     }
     // The same pixels give the same bytes, and a flat picture compresses to
     // under 1% of its 360,300 filtered bytes.

@@ -74,6 +74,9 @@ printf 'demo_tiles.bmp demo_tiles_mask.bmp\r\n130 50 2 0 32 32\r\n200 60' > "$le
 printf 'demo_anim.bmp demo_anim_mask.bmp\r\n120 40 1 0 32 32\r\n300 90 2 0 32 32\r\n' > "$levels/anim.lvl"
 printf ' \r\n150 70 1 0 32 32\r\n' > "$levels/noimage.lvl"
 printf 'nothere.bmp demo_tiles_mask.bmp\r\n120 40 1 0 32 32\r\n' > "$levels/badimage.lvl"
+# The tile set's very strip, and a mask that is not there: the strip the
+# tile set read needs no second reading, the mask still fails the level.
+printf '%s nothere_mask.bmp\r\n120 40 1 0 32 32\r\n' "$(realpath examples/demo_tiles.bmp)" > "$levels/badmask.lvl"
 cp examples/demo_*.bmp "$levels/"
 good="$levels/demo.lvl $levels/cut.lvl $levels/anim.lvl $levels/noimage.lvl"
 
@@ -99,6 +102,10 @@ for with in tiles none; do
   done
   [ ! -e "$out/batch_$with/missing.png" ] && [ ! -e "$out/batch_$with/badimage.png" ] ||
     fail "a picture was written for a level that failed ($with)"
+  expect 1 "a level naming the tile set's strip and a missing mask ($with)" "$render" "${options[@]}" \
+    --output "$out/batch_$with/badmask.png" $levels/badmask.lvl
+  grep -q 'level ".*badmask.lvl" not drawn' "$out/err" ||
+    fail "the level with a missing mask is not named ($with): $(cat "$out/err")"
 done
 
 # Exit statuses of a batch: 0 all drawn, 2 when a picture cannot be

@@ -1,12 +1,13 @@
 // pngcompress.cpp -- the filtered, compressed rows of a PNG.
 //
 // The program writes every row with the Up filter and compresses it with
-// zlib's fastest level and its default strategy: the same zlib in both
-// systems' builds, so that both write the same bytes.  The other ways below
-// are built only into the render benchmark's copies of levelrender
-// (bench/render_bench.cpp), each picked by LE_PNG_COMPRESSOR, so that the
-// choice stays measured on whole runs: zlib with Z_RLE, and with a filter
-// chosen for each row; and libdeflate (Linux only).
+// zlib's fastest level and its default strategy, in pieces of about 64 KB
+// (ZlibWriter says why): the same zlib in both systems' builds, so that
+// both write the same bytes.  The other ways below are built only into the
+// render benchmark's copies of levelrender (bench/render_bench.cpp), each
+// picked by LE_PNG_COMPRESSOR, so that the choice stays measured on whole
+// runs: zlib as one stream, zlib with Z_RLE, and with a filter chosen for
+// each row; and libdeflate (Linux only).
 #include "platform/codecs/pngcompress.h"
 
 #include "platform/codecs/vectorunit.h"
@@ -23,6 +24,7 @@
 #define PNG_ZLIB_RLE 3
 #define PNG_ZLIB_ROWS 4
 #define PNG_LIBDEFLATE 5
+#define PNG_ZLIB_ONE_STREAM 6
 #ifndef LE_PNG_COMPRESSOR
 #define LE_PNG_COMPRESSOR PNG_ZLIB
 #endif
@@ -160,17 +162,102 @@ private:
     std::vector<unsigned char> filtered;   // the filter byte, then the row
 };
 
-// zlib's compressor, fed a row at a time, writing to the end of `out`.
+#if LE_PNG_COMPRESSOR != PNG_ZLIB_ONE_STREAM
+// The Adler-32 checksum of the data that ends a zlib stream, updated by
+// `size` more bytes.  zlib's own adds one byte at a time, each sum waiting
+// for the last; here each of 32 lanes keeps its own sums (a lane's bytes, and
+// the total of that sum over the steps before), which vector code adds 32
+// at once, and the lanes are folded into the checksum every 5,536 bytes,
+// before a sum could pass 32 bits.  It takes a third of the time of zlib's
+// (0.13 ms against 0.41 for the rows of a 784 x 541 frame here).
+WIDEST_VECTOR_UNIT uint32_t Adler32(uint32_t adler, const unsigned char* data, size_t size)
+{
+    constexpr uint64_t BASE = 65521;   // the largest prime below 65536
+    constexpr size_t LANES = 32, BLOCK = 5536;
+    uint64_t a = adler & 0xFFFF, b = adler >> 16;
+    while (size >= LANES) {
+        const size_t block = std::min(size, BLOCK) / LANES * LANES;
+        uint32_t sums[LANES] = {}, earlier[LANES] = {};
+        for (size_t at = 0; at < block; at += LANES)
+            for (size_t i = 0; i < LANES; i++) {
+                earlier[i] += sums[i];
+                sums[i] += data[at + i];
+            }
+        // Byte i of step s counts into b once for each byte from it to the
+        // block's end: LANES * (steps after s) + (LANES - i) times.
+        uint64_t sum = 0, weighted = 0;
+        for (size_t i = 0; i < LANES; i++) {
+            sum += sums[i];
+            weighted += LANES * uint64_t(earlier[i]) + (LANES - i) * uint64_t(sums[i]);
+        }
+        b = (b + block * a + weighted) % BASE;
+        a = (a + sum) % BASE;
+        data += block;
+        size -= block;
+    }
+    for (; size > 0; size--) {
+        a += *data++;
+        b += a;
+    }
+    return uint32_t(b % BASE) << 16 | uint32_t(a % BASE);
+}
+#endif
+
+// zlib's compressor, fed a row at a time, writing a zlib stream to the end
+// of `out`.
+//
+// Once zlib has read 64 KB (less its look-ahead) into a stream, it moves
+// its window back by 32 KB and rewrites every entry of its two hash tables
+// to match, and does so again every 32 KB: on a 784 x 541 frame that took
+// two fifths of its time.  So the rows go in pieces short of that, each
+// compressed by zlib afresh (deflateReset), as raw deflate ending on a
+// whole byte (Z_SYNC_FLUSH); pieces so cut join into one valid deflate
+// stream, which gets its zlib header and checksum here.  The cost is the
+// matches a piece could have found in the piece before: the demo frame's
+// PNG is 2% larger.
 class ZlibWriter {
 public:
     ZlibWriter(std::string& out, int strategy) : out(out), used(out.size())
     {
-        if (deflateInit2(&z, 1, Z_DEFLATED, 15, 8, strategy) != Z_OK)
+#if LE_PNG_COMPRESSOR == PNG_ZLIB_ONE_STREAM
+        const int windowBits = 15;   // zlib's header and checksum, and no pieces
+#else
+        const int windowBits = -15;
+        const unsigned char header[2] = { 0x78, 0x01 };   // deflate, a 32 KB window, the fastest level
+        out.append(reinterpret_cast<const char*>(header), 2);
+        used = out.size();
+#endif
+        if (deflateInit2(&z, 1, Z_DEFLATED, windowBits, 8, strategy) != Z_OK)
             throw std::bad_alloc();
     }
     ~ZlibWriter() { deflateEnd(&z); }
 
-    void Write(const unsigned char* data, size_t size, int flush = Z_NO_FLUSH)
+    void WriteRow(const unsigned char* row, size_t size)
+    {
+#if LE_PNG_COMPRESSOR != PNG_ZLIB_ONE_STREAM
+        constexpr size_t PIECE = (size_t(64) << 10) - 262;
+        if (inPiece > 0 && inPiece + size > PIECE) {
+            Deflate(nullptr, 0, Z_SYNC_FLUSH);
+            deflateReset(&z);
+            inPiece = 0;
+        }
+        inPiece += size;
+        adler = Adler32(adler, row, size);
+#endif
+        Deflate(row, size, Z_NO_FLUSH);
+    }
+    void Finish()
+    {
+        Deflate(nullptr, 0, Z_FINISH);
+        out.resize(used);
+#if LE_PNG_COMPRESSOR != PNG_ZLIB_ONE_STREAM
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(static_cast<char>(adler >> shift));
+#endif
+    }
+
+private:
+    void Deflate(const unsigned char* data, size_t size, int flush)
     {
         z.next_in = const_cast<Bytef*>(data);
         z.avail_in = uInt(size);
@@ -186,18 +273,16 @@ public:
             if (result == Z_STREAM_ERROR)
                 throw std::bad_alloc();
             used += room - z.avail_out;
-        } while (z.avail_in > 0 || (flush == Z_FINISH && result != Z_STREAM_END));
-    }
-    void Finish()
-    {
-        Write(nullptr, 0, Z_FINISH);
-        out.resize(used);
+            // A flush is done when zlib leaves room unused.
+        } while (z.avail_in > 0 || (flush == Z_FINISH && result != Z_STREAM_END) ||
+                 (flush == Z_SYNC_FLUSH && z.avail_out == 0));
     }
 
-private:
     z_stream z = {};
     std::string& out;
-    size_t used;   // bytes of `out` that hold data; the rest is room
+    size_t used;              // bytes of `out` that hold data; the rest is room
+    size_t inPiece = 0;       // bytes of rows in the piece being compressed
+    uint32_t adler = 1;       // the checksum of every row so far
 };
 
 #if LE_PNG_COMPRESSOR == PNG_LIBDEFLATE
@@ -233,7 +318,7 @@ void CompressPngRows(const uint32_t* pixels, int width, int height, bool withAlp
     ZlibWriter deflater(out, Z_DEFAULT_STRATEGY);
 #endif
     for (int y = 0; y < height; y++)
-        deflater.Write(rows.Next(y), rows.RowBytes());
+        deflater.WriteRow(rows.Next(y), rows.RowBytes());
     deflater.Finish();
 #endif
 }

@@ -205,6 +205,18 @@ public:
         }
     }
 
+    // Files the tile set has read already, as its strip and its mask.  A
+    // tile set replaces the images a level names, so these are only checked
+    // (LevelImages): a level naming the same file needs no second reading.
+    // Filed as found, with no pixels.
+    void ReadByTileSet(const std::string& tiles, const std::string& mask)
+    {
+        if (!tiles.empty())
+            images.emplace(Prefix(Tiles) + FileKey(tiles), std::make_unique<BitMapObject>());
+        if (!mask.empty())
+            images.emplace(Prefix(Mask) + FileKey(mask), std::make_unique<BitMapObject>());
+    }
+
     // Lets go of the images no level after level `drawn` names.
     void DoneWith(size_t drawn)
     {
@@ -222,7 +234,7 @@ private:
     {
         const NamedFileLookup lookup = LookUpNamedFile(name, namedBy.c_str());
         path = lookup.path.empty() ? std::string(name) : lookup.path;
-        const std::string prefix = use == Tiles ? "tiles\n" : "mask\n";
+        const std::string prefix = Prefix(use);
         if (!lookup.path.empty())
             return prefix + FileKey(lookup.path);
         std::string key = prefix + path;
@@ -230,6 +242,8 @@ private:
             key += "\n" + folder;
         return key;
     }
+
+    static std::string Prefix(Use use) { return use == Tiles ? "tiles\n" : "mask\n"; }
 
     std::map<std::string, std::unique_ptr<BitMapObject>> images;
     std::map<std::string, size_t> lastNamedBy;   // an image's key, and the last level naming it
@@ -404,6 +418,8 @@ int main(int argc, char** argv)
     ImageShelf shelf;
     if (request.levels.size() > 1)
         shelf.PlanFor(request.levels);
+    if (!request.tileSet.empty())
+        shelf.ReadByTileSet(tilesFrom, maskFrom);
     Progress progress("levelrender", "levels", request.levels.size());
     int status = Drawn;
     for (size_t i = 0; i < request.levels.size(); ++i) {
