@@ -59,7 +59,12 @@ std::string PathName(Path path)
     return path == Path::IndexedMask ? "indexed mask" : "32-bit";
 }
 
-// Where tile i goes: spread over the whole buffer, every tile inside it.
+// Where tile i goes: spread over the whole buffer, every tile inside it,
+// at every alignment.  A level's blocks lie inside the canvas (455 x 255:
+// some 460 KB of the back buffer, about what a second-level cache holds,
+// 512 KB here), so this is the harder case: the whole back buffer is the
+// working set, as for the bound.  The frame benchmark draws blocks where a
+// level has them.
 short TileX(int i) { return short((i * 97) % (BackBufferWidth - Side)); }
 short TileY(int i) { return short((i * 61) % (BackBufferHeight - Side)); }
 

@@ -6,10 +6,19 @@
 // editor's client area, 784 x 541 pixels of 4 bytes (1.7 MB), which stays
 // in the caches from one tile to the next.  So the bound copies a buffer of
 // that size, over and over into the same destination, until as many bytes
-// have moved as the blit moves.  A single copy of a buffer too large for
-// the caches would run at main-memory speed (and memcpy switches to stores
-// that bypass the caches for it), several times slower than the caches the
-// blit works in, and would flatter every ratio taken against it.
+// have moved as the blit writes: the bytes of its destination pixels.
+// The copy reads that many bytes and writes that many.  The blit reads
+// each destination pixel and writes it back, the same two transfers of the
+// back buffer's lines, and reads its tile and mask besides (8 or 5 bytes a
+// pixel more, 32-bit or indexed), from a strip small enough to stay in the
+// nearer caches; the bound counts none of those.  A tile's rows rarely
+// start on a cache line, so the blit also moves whole lines of which it
+// uses part: a row of 32 pixels touches three lines for two lines' pixels.
+//
+// A single copy of a buffer too large for the caches would run at
+// main-memory speed (and memcpy switches to stores that bypass the caches
+// for it), several times slower than the caches the blit works in, and
+// would flatter every ratio taken against it.
 //
 // MainMemoryMemcpyNanoseconds is that old bound, kept only so that the
 // figures can be set beside those taken against it before.
