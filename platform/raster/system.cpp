@@ -8,6 +8,10 @@
 #include <string>
 #include <thread>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 //
 // Pauses and time
 //
@@ -22,7 +26,13 @@ void Sleep(DWORD dwMilliseconds)
         sleepHook(dwMilliseconds);
         return;
     }
+#ifdef __EMSCRIPTEN__
+    // In a web page the program waits without holding the page: it sleeps
+    // through Asyncify, and the page runs meanwhile.
+    emscripten_sleep(dwMilliseconds);
+#else
     std::this_thread::sleep_for(std::chrono::milliseconds(dwMilliseconds));
+#endif
 }
 
 HMODULE GetModuleHandleA(LPCSTR lpModuleName)

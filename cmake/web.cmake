@@ -1,0 +1,56 @@
+# web.cmake -- the editor in a web browser, built with emscripten
+# (tools/web_build.sh configures it with emcmake).  The same libraries as
+# on Linux over the same Qt-free core, with platform/web/ in place of the
+# Qt backend; the result is one folder, leveledit-web/, that any static web
+# server can host: index.html, leveledit.js, leveledit.wasm and
+# leveledit.data (the program's images/, res/ and examples/, at /app).
+#
+# Only the project's code and emscripten's own C and C++ libraries: no
+# emscripten port, since ports download their sources.  Without zlib the
+# PNG codec and the exchange with Tiled stay out (platform/web/nopng.cpp
+# refuses PNG); the editor reads BMP, ICO and CUR files.
+
+le_library(platform_seam platform/seam)
+le_library(platform_core platform/raster)
+target_link_libraries(platform_core PUBLIC platform_seam)
+
+# The settings file is the Linux layer's own plain-file code (no Qt in it),
+# kept by the web backend in the browser's storage under the same name.
+le_library(platform_web platform/web)
+target_sources(platform_web PRIVATE ${LE_ROOT}/platform/qt/settings.cpp)
+target_link_libraries(platform_web PUBLIC platform_core)
+
+le_library(editor_core model files drawing resources programs/common)
+le_library(editor_shell shell)
+target_link_libraries(editor_shell PUBLIC editor_core)
+
+set(LE_WEB_DIR ${CMAKE_BINARY_DIR}/leveledit-web)
+add_executable(leveledit_web ${LE_ROOT}/platform/web/main/main.cpp)
+target_compile_options(leveledit_web PRIVATE ${LE_WARNINGS})
+target_link_libraries(leveledit_web PRIVATE editor_shell editor_core platform_web)
+set_target_properties(leveledit_web PROPERTIES
+  OUTPUT_NAME leveledit SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${LE_WEB_DIR})
+
+# Asyncify lets the program's loop and its modal dialogs sleep while the
+# page runs.  Only the calls that can reach a sleep are instrumented: every
+# function that calls emscripten_sleep, and its callers; the window
+# procedure is reached through a pointer, so the calls that make it are
+# named.  The rest of the program runs as plain code.
+set(LE_ASYNCIFY_ADD "SendWindowMessage*")
+target_link_options(leveledit_web PRIVATE
+  -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT -sASYNCIFY_STACK_SIZE=65536
+  "-sASYNCIFY_ADD=[${LE_ASYNCIFY_ADD}]"
+  -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432
+  -sENVIRONMENT=web -sFORCE_FILESYSTEM -lidbfs.js
+  "-sEXPORTED_FUNCTIONS=[_main,_le_mouse,_le_key,_le_command,_le_close]"
+  "-sEXPORTED_RUNTIME_METHODS=[FS]"
+  "SHELL:--js-library ${LE_ROOT}/platform/web/page.js"
+  "SHELL:--preload-file ${LE_ROOT}/images@/app/images"
+  "SHELL:--preload-file ${LE_ROOT}/res@/app/res"
+  "SHELL:--preload-file ${LE_ROOT}/examples@/app/examples")
+set_property(TARGET leveledit_web APPEND PROPERTY LINK_DEPENDS
+  ${LE_ROOT}/platform/web/page.js ${LE_ROOT}/platform/web/shell.html)
+
+# The page is index.html beside the program.
+add_custom_command(TARGET leveledit_web POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy ${LE_ROOT}/platform/web/shell.html ${LE_WEB_DIR}/index.html)

@@ -1,0 +1,72 @@
+// cursors.cpp -- stock icons, the cursor the canvas shows and the page's
+// icon, made from the icons the image loader decodes.
+#include "platform/web/webwindow.h"
+#include "platform/testing.h"
+
+#include <map>
+
+static HCURSOR currentCursor = nullptr;
+
+static HICON StockIcon(int id)
+{
+    // Stock icons live as long as the process, past every static that may
+    // still hold one at exit.
+    static auto* stock = new std::map<int, HICON__*>;
+    HICON__*& slot = (*stock)[id];
+    if (!slot) {
+        slot = new HICON__;
+        slot->stock = true;
+        slot->stockId = id;
+    }
+    return slot;
+}
+
+HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName)
+{
+    if (hInstance || !IS_INTRESOURCE(lpIconName))
+        return nullptr;
+    return StockIcon(int(reinterpret_cast<uintptr_t>(lpIconName)));
+}
+
+// The icon's 0xAARRGGBB words as the bytes R, G, B, A a canvas takes;
+// empty for a stock icon, which the browser's own stands for.
+static std::vector<uint32_t> CanvasBytes(HICON icon)
+{
+    std::vector<uint32_t> bytes;
+    if (!icon || icon->stock || icon->argb.empty())
+        return bytes;
+    bytes.reserve(icon->argb.size());
+    for (uint32_t p : icon->argb)
+        bytes.push_back((p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16));
+    return bytes;
+}
+
+void ShowCursorOnPage(HCURSOR cursor)
+{
+    const std::vector<uint32_t> bytes = CanvasBytes(cursor);
+    if (bytes.empty())
+        le_page_cursor(nullptr, 0, 0, 0, 0);
+    else
+        le_page_cursor(bytes.data(), cursor->width, cursor->height, cursor->xHotspot, cursor->yHotspot);
+}
+
+void ShowIconOnPage(HICON icon)
+{
+    const std::vector<uint32_t> bytes = CanvasBytes(icon);
+    if (!bytes.empty())
+        le_page_icon(bytes.data(), icon->width, icon->height);
+}
+
+HCURSOR SetCursor(HCURSOR hCursor)
+{
+    HCURSOR previous = currentCursor;
+    currentCursor = hCursor;
+    HWND shown = PageWindow();
+    if (shown && shown->shownCursor != hCursor) {
+        shown->shownCursor = hCursor;
+        ShowCursorOnPage(hCursor);
+    }
+    return previous;
+}
+
+HCURSOR CurrentCursor() { return currentCursor; }

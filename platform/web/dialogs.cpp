@@ -1,0 +1,185 @@
+// dialogs.cpp -- the open and save dialogs and message boxes as HTML
+// dialogs over the page.  Dialog boxes built from the program's templates
+// are in dialogbox.cpp.
+//
+// A modal call shows its dialog and sleeps (emscripten_sleep, through
+// Asyncify) until the page has the user's answer, so the program waits as
+// it does for a modal dialog elsewhere while the page runs on.  Tests queue
+// answers through testing.h (seam.cpp's queue); with none queued the user
+// answers: a page always has one.
+//
+// Open uses the browser's file chooser: the chosen files are copied into the
+// program's memory file system, in UploadFolder, and the reader is given the
+// path of the one that fits the dialog's filter; the others lie beside it.
+// Save asks for a name; the program writes the file into SaveFolder under
+// that name, and the page then offers it as a download.
+#include "platform/web/webwindow.h"
+#include "platform/seam/seam.h"
+
+#include <emscripten.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static const char UploadFolder[] = "/uploads";
+static const char SaveFolder[] = "/saved";
+
+void WaitForPage(int milliseconds)
+{
+    emscripten_sleep(unsigned(milliseconds));
+}
+
+// The page's answer to the dialog it shows: sleeps until there is one.
+int AwaitAnswer()
+{
+    for (;;) {
+        if (int answer = le_page_answer())
+            return answer;
+        WaitForPage(15);
+    }
+}
+
+static std::string AnswerText()
+{
+    char path[4096];
+    const int length = le_page_answer_text(path, int(sizeof path));
+    return length > 0 && length < int(sizeof path) ? std::string(path, size_t(length)) : "";
+}
+
+// Where the user's files lie in the memory file system; the level dialogs
+// start there when no level folder is known.
+std::string DocumentsFolder()
+{
+    return UploadFolder;
+}
+
+//
+// Open and save dialogs
+//
+
+static std::string LastPart(const std::string& path)
+{
+    const std::string::size_type slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A name given without an extension gets the default one.
+static std::string WithDefaultExtension(const std::string& name, LPCSTR defExt)
+{
+    if (!defExt || !*defExt || name.find('.') != std::string::npos)
+        return name;
+    return name + "." + defExt;
+}
+
+// What the dialog does with a name chosen (or a test's typed one): made
+// absolute, checked against the flags as the common dialog checks it.
+static BOOL AnswerFileDialog(OPENFILENAMEA* ofn, bool save, const std::string& given)
+{
+    std::string chosen = WithDefaultExtension(given, ofn->lpstrDefExt);
+    char here[4096];
+    if ((chosen.empty() || chosen[0] != '/') && getcwd(here, sizeof here))
+        chosen = std::string(here) + "/" + chosen;
+    const std::string folder = chosen.substr(0, chosen.rfind('/') + 1);
+    struct stat file, dir;
+    ChosenFile found;
+    found.exists = stat(chosen.c_str(), &file) == 0;
+    found.isFile = found.exists && !S_ISDIR(file.st_mode);
+    found.folderExists = stat(folder.c_str(), &dir) == 0 && S_ISDIR(dir.st_mode);
+    return FinishFileDialog(ofn, save, chosen, found, "/");
+}
+
+// The file a save wrote, to be offered as a download once the command
+// that saved it has run (OfferDownloads).
+static std::string pendingDownload;
+
+void OfferDownloads()
+{
+    if (pendingDownload.empty())
+        return;
+    struct stat info;
+    if (stat(pendingDownload.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        le_page_download(pendingDownload.c_str(), LastPart(pendingDownload).c_str());
+    pendingDownload.clear();
+}
+
+// "desc\0pattern\0...\0\0" as lines, desc and pattern by turns, for the page.
+static std::string FilterLines(LPCSTR filter)
+{
+    std::string lines;
+    for (const std::string& part : SplitFilter(filter))
+        lines += part + "\n";
+    return lines;
+}
+
+static BOOL OpenDialog(OPENFILENAMEA* ofn)
+{
+    const char* title = ofn->lpstrTitle ? ofn->lpstrTitle : "Open";
+    le_page_open_dialog(title, FilterLines(ofn->lpstrFilter).c_str(), int(ofn->nFilterIndex),
+                        ofn->lpstrInitialDir ? ofn->lpstrInitialDir : "");
+    if (AwaitAnswer() != IDOK)
+        return FALSE;
+    return AnswerFileDialog(ofn, false, AnswerText());
+}
+
+static BOOL SaveDialog(OPENFILENAMEA* ofn)
+{
+    le_page_save_dialog(ofn->lpstrTitle ? ofn->lpstrTitle : "Save As", ofn->lpstrDefExt ? ofn->lpstrDefExt : "");
+    if (AwaitAnswer() != IDOK)
+        return FALSE;
+    // The name only: the file goes to the user as a download, and lies
+    // meanwhile in the save folder.  A file of that name from an earlier
+    // save was offered already, so it is replaced without a question: a
+    // download has no file to replace.
+    const std::string name = WithDefaultExtension(LastPart(AnswerText()), ofn->lpstrDefExt);
+    if (name.empty() || name == "." || name == "..")
+        return FALSE;
+    const std::string chosen = std::string(SaveFolder) + "/" + name;
+    unlink(chosen.c_str());
+    const BOOL chosenOk = AnswerFileDialog(ofn, true, chosen);
+    if (chosenOk)
+        pendingDownload = chosen;
+    return chosenOk;
+}
+
+static BOOL FileDialog(OPENFILENAMEA* ofn, bool save)
+{
+    if (!ofn)
+        return FALSE;
+    std::string typed;
+    const SeamAnswer::Kind seam = SeamFileDialog(ofn, save, false, typed);
+    OpenedDialogs().back().folder = ofn->lpstrInitialDir ? ofn->lpstrInitialDir : "";
+    switch (seam) {
+    case SeamAnswer::Path: return AnswerFileDialog(ofn, save, typed);
+    case SeamAnswer::Cancel: return FALSE;
+    default: break;   // the user answers
+    }
+    return save ? SaveDialog(ofn) : OpenDialog(ofn);
+}
+
+BOOL GetOpenFileNameA(OPENFILENAMEA* lpofn) { return FileDialog(lpofn, false); }
+BOOL GetSaveFileNameA(OPENFILENAMEA* lpofn) { return FileDialog(lpofn, true); }
+
+//
+// Message boxes
+//
+
+int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
+{
+    int answer = IDCANCEL;
+    if (SeamMessageBox(hWnd, lpText, lpCaption, uType, false, answer))
+        return answer;
+    le_page_message_box(lpText ? lpText : "", lpCaption ? lpCaption : "Error", int(uType));
+    return AwaitAnswer();
+}
+
+//
+// The folders the dialogs use, made before the program starts.
+//
+
+void MakeDialogFolders()
+{
+    mkdir(UploadFolder, 0755);
+    mkdir(SaveFolder, 0755);
+}

@@ -1,0 +1,23 @@
+// main.cpp -- the program's entry in a web page: the files are ready (the
+// program's own packed at /app, the user's kept ones loaded from the
+// browser's storage), and the editor starts on the demo level, as
+// ./run.sh starts it on the desktop.  When its loop has ended the page
+// says so.
+#include "platform/web/webwindow.h"
+
+#include <unistd.h>
+
+int main()
+{
+    MountStorage();
+    MakeDialogFolders();
+    // The program's files are looked for from the working folder.
+    chdir("/app");
+    static char program[] = "leveledit";
+    static char level[] = "examples/demo.lvl";
+    static char* argv[] = { program, level, nullptr };
+    SetProcessCommandLine(2, argv);
+    const int code = WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
+    le_page_ended();
+    return code;
+}

@@ -1,0 +1,194 @@
+// messages.cpp -- the message queue: posting, sending, peeking and
+// dispatching window messages, and the page's input posted into it.
+//
+// The page calls the exported le_* functions below from its event
+// handlers, which run while the program sleeps: they only post.  When the
+// queue is empty, PeekMessageA shows what the program drew and lets the
+// page run once before it answers (emscripten_sleep, through Asyncify), so
+// that a loop that peeks without end keeps the page alive, one pass per
+// turn of the browser's event loop.  WM_PAINT is synthesised while a window
+// has an invalid region and nothing else waits.
+#include "platform/web/webwindow.h"
+
+#include <emscripten.h>
+
+#include <chrono>
+#include <deque>
+
+static std::deque<MSG> queue;
+static bool quitPosted = false;
+static int quitCode = 0;
+
+// The time stamp of a message: milliseconds of a clock that never goes back.
+static DWORD TickCount()
+{
+    using namespace std::chrono;
+    return DWORD(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+LRESULT SendWindowMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (!Alive(hWnd) || !hWnd->proc)
+        return 0;
+    return hWnd->proc(hWnd, msg, wParam, lParam);
+}
+
+void PostWindowMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    MSG m = {};
+    m.hwnd = hWnd;
+    m.message = msg;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    m.time = TickCount();
+    queue.push_back(m);
+}
+
+LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
+{
+    (void)wParam; (void)lParam;
+    switch (Msg) {
+    case WM_CLOSE:
+        DestroyWindow(hWnd);
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        BeginPaint(hWnd, &ps);
+        EndPaint(hWnd, &ps);
+        return 0;
+    }
+    }
+    return 0;
+}
+
+void PostQuitMessage(int nExitCode)
+{
+    quitPosted = true;
+    quitCode = nExitCode;
+}
+
+BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
+{
+    if (hWnd && !Alive(hWnd))
+        return FALSE;
+    PostWindowMessage(hWnd, Msg, wParam, lParam);
+    return TRUE;
+}
+
+static bool Matches(const MSG& m, HWND hWnd, UINT lo, UINT hi)
+{
+    if (hWnd && m.hwnd != hWnd)
+        return false;
+    if (lo == 0 && hi == 0)
+        return true;
+    return m.message >= lo && m.message <= hi;
+}
+
+// What waits in the queue, or the quit, or a paint that is due.
+static BOOL Peek(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg)
+{
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
+        if (!Matches(*it, hWnd, wMsgFilterMin, wMsgFilterMax))
+            continue;
+        *lpMsg = *it;
+        if (wRemoveMsg & PM_REMOVE)
+            queue.erase(it);
+        return TRUE;
+    }
+    if (quitPosted && !hWnd) {
+        *lpMsg = MSG{};
+        lpMsg->message = WM_QUIT;
+        lpMsg->wParam = WPARAM(quitCode);
+        if (wRemoveMsg & PM_REMOVE)
+            quitPosted = false;
+        return TRUE;
+    }
+    for (HWND w : AllWindows()) {
+        if (w->alive && w->invalid && (!hWnd || w == hWnd)
+            && Matches(MSG{ w, WM_PAINT, 0, 0, 0, {} }, hWnd, wMsgFilterMin, wMsgFilterMax)) {
+            *lpMsg = MSG{};
+            lpMsg->hwnd = w;
+            lpMsg->message = WM_PAINT;
+            lpMsg->time = TickCount();
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+BOOL PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg)
+{
+    if (Peek(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, wRemoveMsg))
+        return TRUE;
+    // Nothing waits: show what was drawn outside a paint, and let the page
+    // run once, so that its input reaches the queue.
+    if (HWND shown = PageWindow())
+        ShowSurface(shown);
+    emscripten_sleep(0);
+    return Peek(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, wRemoveMsg);
+}
+
+BOOL TranslateMessage(const MSG* lpMsg)
+{
+    return lpMsg && lpMsg->message == WM_KEYDOWN ? TRUE : FALSE;
+}
+
+LRESULT DispatchMessageA(const MSG* lpMsg)
+{
+    if (!lpMsg)
+        return 0;
+    const LRESULT result = SendWindowMessage(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+    // A command, a key or the close box may have written a file: a saved
+    // level is offered to the user, and the browser's storage is brought up
+    // to date with what the program keeps there.
+    if (lpMsg->message == WM_COMMAND || lpMsg->message == WM_KEYDOWN || lpMsg->message == WM_CLOSE) {
+        OfferDownloads();
+        le_page_sync();
+    }
+    return result;
+}
+
+//
+// The page's input
+//
+
+extern "C" {
+
+// A mouse message with the pointer's client position and the buttons and
+// keys held (MK_*), as the page measured them.
+EMSCRIPTEN_KEEPALIVE void le_mouse(int message, int keys, int x, int y)
+{
+    HWND w = PageWindow();
+    if (!w)
+        return;
+    // Client coordinates travel as two 16-bit halves: 10 pixels left of the
+    // window arrives as 65526.
+    PostWindowMessage(w, UINT(message), WPARAM(keys), MAKELPARAM(WORD(x & 0xFFFF), WORD(y & 0xFFFF)));
+}
+
+// A key pressed: its virtual-key code, and whether it was already down.
+EMSCRIPTEN_KEEPALIVE void le_key(int virtualKey, int repeated)
+{
+    HWND w = PageWindow();
+    if (!w || virtualKey <= 0)
+        return;
+    // lParam: repeat count 1; bit 30 set when the key was already down.
+    LPARAM lp = 1 | (repeated ? (LPARAM(1) << 30) : 0);
+    PostWindowMessage(w, WM_KEYDOWN, WPARAM(virtualKey), lp);
+}
+
+// A menu item chosen.
+EMSCRIPTEN_KEEPALIVE void le_command(int id)
+{
+    if (HWND w = PageWindow())
+        PostWindowMessage(w, WM_COMMAND, MAKEWPARAM(WORD(id), 0), 0);
+}
+
+// The page's close box.
+EMSCRIPTEN_KEEPALIVE void le_close()
+{
+    if (HWND w = PageWindow())
+        PostWindowMessage(w, WM_CLOSE, 0, 0);
+}
+
+}
