@@ -11,8 +11,10 @@
 // Open uses the browser's file chooser: the chosen files are copied into the
 // program's memory file system, in UploadFolder, and the reader is given the
 // path of the one that fits the dialog's filter; the others lie beside it.
-// Save asks for a name; the program writes the file into SaveFolder under
-// that name, and the page then offers it as a download.
+// Save asks for a name; the program writes the file under that name into
+// the folder "saved" in the working folder (inside it, so that a level's
+// image names are kept as they were read, as when a level is saved in the
+// working folder on the desktop), and the page then offers it as a download.
 #include "platform/web/webwindow.h"
 #include "platform/seam/seam.h"
 
@@ -24,7 +26,7 @@
 #include <unistd.h>
 
 static const char UploadFolder[] = "/uploads";
-static const char SaveFolder[] = "/saved";
+static std::string saveFolder;
 
 void WaitForPage(int milliseconds)
 {
@@ -135,7 +137,7 @@ static BOOL SaveDialog(OPENFILENAMEA* ofn)
     const std::string name = WithDefaultExtension(LastPart(AnswerText()), ofn->lpstrDefExt);
     if (name.empty() || name == "." || name == "..")
         return FALSE;
-    const std::string chosen = std::string(SaveFolder) + "/" + name;
+    const std::string chosen = saveFolder + "/" + name;
     unlink(chosen.c_str());
     const BOOL chosenOk = AnswerFileDialog(ofn, true, chosen);
     if (chosenOk)
@@ -175,11 +177,14 @@ int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
 }
 
 //
-// The folders the dialogs use, made before the program starts.
+// The folders the dialogs use, made in the working folder the program
+// starts in.
 //
 
 void MakeDialogFolders()
 {
+    char here[4096];
+    saveFolder = std::string(getcwd(here, sizeof here) ? here : "") + "/saved";
     mkdir(UploadFolder, 0755);
-    mkdir(SaveFolder, 0755);
+    mkdir(saveFolder.c_str(), 0755);
 }

@@ -10,9 +10,9 @@
 int main()
 {
     MountStorage();
-    MakeDialogFolders();
     // The program's files are looked for from the working folder.
     chdir("/app");
+    MakeDialogFolders();
     static char program[] = "leveledit";
     static char level[] = "examples/demo.lvl";
     static char* argv[] = { program, level, nullptr };
