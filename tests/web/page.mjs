@@ -23,9 +23,26 @@ export function launchBrowser() {
   });
 }
 
+// Before the page's own script runs: the canvas is read back right after
+// the first frame is put on it, as the program presents every frame after
+// it over a back buffer it has cleared (drawing/Present.cpp), and the time
+// of that first frame from the start of navigation is kept.
+function watchFirstFrame() {
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  window.leveleditFirstFrame = null;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    put.apply(this, args);
+    if (!window.leveleditFirstFrame && this.canvas.id === 'screen') {
+      window.leveleditFirstFrame = { at: performance.now(),
+                                     image: this.getImageData(0, 0, this.canvas.width, this.canvas.height) };
+    }
+  };
+}
+
 // A new page in `context`, its console and errors kept in page.log.
 export async function newPage(context) {
   const page = await context.newPage();
+  await page.evaluateOnNewDocument(watchFirstFrame);
   await page.setViewport({ width: 1000, height: 760 });
   page.log = [];
   page.on('console', (m) => page.log.push(`console.${m.type()}: ${m.text()}`));
@@ -63,21 +80,31 @@ async function canvasOrigin(page) {
   });
 }
 
-// The canvas as the page shows it: { width, height, data } of RGBA.
-export async function readCanvas(page) {
-  const { width, height, base64 } = await page.$eval('#screen', (c) => {
-    const pixels = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+// The canvas as the page shows it, or as it showed the first frame:
+// { width, height, data } of RGBA.
+export async function readCanvas(page, first = false) {
+  const { width, height, base64 } = await page.$eval('#screen', (c, wantFirst) => {
+    const image = wantFirst ? window.leveleditFirstFrame.image : c.getContext('2d').getImageData(0, 0, c.width, c.height);
+    const pixels = image.data;
     let binary = '';
     for (let i = 0; i < pixels.length; i += 0x8000)
       binary += String.fromCharCode.apply(null, pixels.subarray(i, i + 0x8000));
-    return { width: c.width, height: c.height, base64: btoa(binary) };
-  });
+    return { width: image.width, height: image.height, base64: btoa(binary) };
+  }, first);
   return { width, height, data: new Uint8Array(Buffer.from(base64, 'base64')) };
 }
 
-// The canvas as a PNG picture (lossless), for the test's output folder.
-export async function canvasPng(page) {
-  const url = await page.$eval('#screen', (c) => c.toDataURL('image/png'));
+// The canvas (or its first frame) as a PNG picture, lossless, for the
+// test's output folder.
+export async function canvasPng(page, first = false) {
+  const url = await page.$eval('#screen', (c, wantFirst) => {
+    if (!wantFirst) return c.toDataURL('image/png');
+    const copy = document.createElement('canvas');
+    copy.width = c.width;
+    copy.height = c.height;
+    copy.getContext('2d').putImageData(window.leveleditFirstFrame.image, 0, 0);
+    return copy.toDataURL('image/png');
+  }, first);
   return Buffer.from(url.slice(url.indexOf(',') + 1), 'base64');
 }
 
@@ -184,8 +211,11 @@ export async function playStep(page, step, { files, saveName, onSnap, onSaveDial
       step.startedWith = await answerSave(page, saveName, onSaveDialog);
       break;
     case 'snap':
-      await passes(page);
-      await onSnap(step.name);
+      // The first frame as it was put on the canvas; any other once two
+      // passes have drawn the same.
+      if (step.first) await waitReady(page);
+      else await passes(page);
+      await onSnap(step.name, step.first === true);
       return;
     default: throw new Error(`unknown step ${JSON.stringify(step)}`);
   }

@@ -74,9 +74,9 @@ async function screenshot(page, name) {
 
 // Fails unless the canvas shows the Linux editor's frame `name`, pixel for
 // pixel; keeps the page's frame beside it.
-async function expectFrame(page, name) {
-  const shown = await editor.readCanvas(page);
-  writeFileSync(join(out, `web_${name}.png`), await editor.canvasPng(page));
+async function expectFrame(page, name, first) {
+  const shown = await editor.readCanvas(page, first);
+  writeFileSync(join(out, `web_${name}.png`), await editor.canvasPng(page, first));
   const wanted = readPng(join(linux, `${name}.png`));
   const d = comparePixels(shown, wanted);
   if (d.count !== 0) {
@@ -104,7 +104,7 @@ async function play(page, steps, { files, saveName, onSaveDialog } = {}) {
     try {
       await editor.playStep(page, step, {
         files: files || repoFiles, saveName, onSaveDialog,
-        onSnap: (name) => expectFrame(page, name),
+        onSnap: (name, first) => expectFrame(page, name, first),
       });
     } catch (e) {
       e.message = `at step ${JSON.stringify(step)}: ${e.message}`;
