@@ -32,14 +32,12 @@ set_target_properties(leveledit_web PROPERTIES
   OUTPUT_NAME leveledit SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${LE_WEB_DIR})
 
 # Asyncify lets the program's loop and its modal dialogs sleep while the
-# page runs.  Only the calls that can reach a sleep are instrumented: every
-# function that calls emscripten_sleep, and its callers; the window
-# procedure is reached through a pointer, so the calls that make it are
-# named.  The rest of the program runs as plain code.
-set(LE_ASYNCIFY_ADD "SendWindowMessage*")
+# page runs: the calls that can reach emscripten_sleep are instrumented so
+# that they can be left and resumed.  The window procedure and the dialog
+# procedure are reached through pointers, so calls through pointers count
+# as calls that may sleep.
 target_link_options(leveledit_web PRIVATE
-  -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT -sASYNCIFY_STACK_SIZE=65536
-  "-sASYNCIFY_ADD=[${LE_ASYNCIFY_ADD}]"
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432
   -sENVIRONMENT=web -sFORCE_FILESYSTEM -lidbfs.js
   "-sEXPORTED_FUNCTIONS=[_main,_le_mouse,_le_key,_le_command,_le_close]"

@@ -147,6 +147,11 @@ std::string LoadNamedImage(BitMapObject& surface, const char* name, const char* 
             why += "the working folder \"" + lookup.searched[0] + "\"";
             if (lookup.searched.size() > 1)
                 why += std::string(" or beside the ") + kind + " in \"" + lookup.searched[1] + "\"";
+#ifdef __EMSCRIPTEN__
+            // In a web page the program sees only the files chosen in the
+            // Open dialog: an image comes when it is chosen with its file.
+            why += std::string("; choose the image together with the ") + kind + " in the Open dialog";
+#endif
         }
         failures.push_back(ImageProblem(ShownName(written).c_str(), why));
         return "";

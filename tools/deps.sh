@@ -21,6 +21,9 @@ LE_PACKAGES=(
   # Tiled's maps: XML through expat, JSON through nlohmann's header; Tiled
   # itself judges the exchange in the tests
   libexpat1-dev nlohmann-json3-dev tiled
+  # the editor in a web browser: emscripten builds it (no ports: they
+  # download), python3's http.server serves it for ./run.sh --web
+  emscripten python3
 )
 
 missing=()

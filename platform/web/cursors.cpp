@@ -3,6 +3,8 @@
 #include "platform/web/webwindow.h"
 #include "platform/testing.h"
 
+#include <emscripten.h>
+
 #include <map>
 
 static HCURSOR currentCursor = nullptr;
@@ -62,6 +64,8 @@ HCURSOR SetCursor(HCURSOR hCursor)
     HCURSOR previous = currentCursor;
     currentCursor = hCursor;
     HWND shown = PageWindow();
+    if (shown)
+        shown->lastSetCursor = emscripten_get_now();
     if (shown && shown->shownCursor != hCursor) {
         shown->shownCursor = hCursor;
         ShowCursorOnPage(hCursor);

@@ -161,6 +161,13 @@ EMSCRIPTEN_KEEPALIVE void le_mouse(int message, int keys, int x, int y)
     HWND w = PageWindow();
     if (!w)
         return;
+    // Windows puts the class cursor back when the pointer moves, unless the
+    // program keeps choosing its own (as it does every frame).
+    if (UINT(message) == WM_MOUSEMOVE && w->classCursor && w->shownCursor != w->classCursor
+        && emscripten_get_now() - w->lastSetCursor > 100) {
+        w->shownCursor = w->classCursor;
+        ShowCursorOnPage(w->classCursor);
+    }
     // Client coordinates travel as two 16-bit halves: 10 pixels left of the
     // window arrives as 65526.
     PostWindowMessage(w, UINT(message), WPARAM(keys), MAKELPARAM(WORD(x & 0xFFFF), WORD(y & 0xFFFF)));

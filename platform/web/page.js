@@ -69,6 +69,7 @@ mergeInto(LibraryManager.library, {
       return;
     }
     leStorage.syncing = true;
+    LevelEditPage.syncing = true;
     FS.syncfs(false, function done(error) {
       if (error)
         console.warn('leveledit: cannot store the files: ' + error);
@@ -78,6 +79,7 @@ mergeInto(LibraryManager.library, {
         return;
       }
       leStorage.syncing = false;
+      LevelEditPage.syncing = false;
       LevelEditPage.stored();
     });
   },

@@ -5,10 +5,15 @@
 // says so.
 #include "platform/web/webwindow.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 int main()
 {
+    // Emscripten starts with every permission masked, so a file given the
+    // permissions its folder's umask allows (a replaced level) could not be
+    // read again; a desktop session's usual mask instead.
+    umask(022);
     MountStorage();
     // The program's files are looked for from the working folder.
     chdir("/app");
