@@ -10,6 +10,11 @@
 # PNG codec and the exchange with Tiled stay out (platform/web/nopng.cpp
 # refuses PNG); the editor reads BMP, ICO and CUR files.
 
+# C++ exceptions on, as on the desktop: a picture too large for the memory
+# is a bad_alloc the readers catch and report, not the end of the page.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
 le_library(platform_seam platform/seam)
 le_library(platform_core platform/raster)
 target_link_libraries(platform_core PUBLIC platform_seam)
