@@ -68,8 +68,15 @@ async function startEditor(name) {
   return { context, page, downloads };
 }
 
+// A screenshot of the editor's window (and a dialog over it), or of the
+// whole page once the window is gone.
 async function screenshot(page, name) {
-  await page.screenshot({ path: join(out, `${name}.png`) });
+  const clip = await page.evaluate(() => {
+    const w = document.getElementById('window');
+    const r = w && !w.hidden ? w.getBoundingClientRect() : null;
+    return r && r.width > 0 ? { x: Math.max(0, r.left - 8), y: Math.max(0, r.top - 8), width: r.width + 16, height: r.height + 16 } : null;
+  });
+  await page.screenshot({ path: join(out, `${name}.png`), ...(clip ? { clip } : {}) });
 }
 
 // Fails unless the canvas shows the Linux editor's frame `name`, pixel for
