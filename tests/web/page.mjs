@@ -69,7 +69,15 @@ export function frames(page) {
 // composed after it.
 export async function passes(page, count = 2) {
   const from = await frames(page);
-  await until(page, `${count} more frames after frame ${from}`, (n) => window.leveledit.frames >= n, [from + count]);
+  try {
+    await until(page, `${count} more frames after frame ${from}`, (n) => window.leveledit.frames >= n, [from + count]);
+  } catch (e) {
+    // A dialog the program opened unasked is the likely reason: say which.
+    const open = await page.evaluate(() => [...document.querySelectorAll('dialog[open]')]
+      .map((d) => `#${d.id} "${d.textContent.replace(/\s+/g, ' ').trim()}"`).join(', '));
+    if (open) e.message += `; the page shows ${open}`;
+    throw e;
+  }
 }
 
 // Client coordinates to the page's: the canvas's content box.

@@ -250,7 +250,7 @@ test('Play Animation shows the frames back and forth at the animation\'s speed',
   }
 });
 
-test('About opens and closes; Q ends the program and keeps the changed level', async () => {
+test('About opens and closes; Q ends the program, keeping the changed level for the next start', async () => {
   const { context, page } = await startEditor('quit');
   try {
     await editor.chooseMenu(page, 40017);
@@ -273,8 +273,9 @@ test('About opens and closes; Q ends the program and keeps the changed level', a
     if (!ended) throw new Error('the program ended but #ended is not shown');
     await screenshot(page, 'page_ended');
 
-    // The next visit tells of the kept copy, and File > Open offers it.
-    await page.reload({ waitUntil: 'load', timeout: editor.WAIT * 3 });
+    // Started again, the editor tells of the kept copy, and File > Open
+    // offers it.
+    await Promise.all([page.waitForNavigation({ waitUntil: 'load', timeout: editor.WAIT * 3 }), page.click('#restart')]);
     await editor.waitReady(page);
     await editor.waitDialog(page, '#message-dialog');
     const notice = await page.$eval('#message-text', (e) => e.textContent);
