@@ -1,9 +1,9 @@
 // page.mjs -- the editor's page in chromium, driven as a user drives it:
 // real mouse and key events through the DevTools protocol (page.mouse,
 // page.keyboard), the menu bar and the dialogs clicked, files chosen in the
-// browser's file chooser.  What the page offers for this is agreed in
-// docs/web-testing.md: the canvas #screen, the menu bar #menubar, the
-// dialogs, and window.leveledit's frame count.  Shared by the tests
+// browser's file chooser.  What the page offers for this
+// (platform/web/shell.html): the canvas #screen, the menu bar #menubar, the
+// dialogs by their ids, and window.leveledit's frame count.  Shared by the tests
 // (web_test.mjs) and the benchmark (bench/web_bench.mjs).
 import puppeteer from 'puppeteer-core';
 

@@ -32,11 +32,9 @@ function unfilter(rows, width, height, bpp) {
   return out;
 }
 
-// { width, height, data: Uint8Array of RGBA } of a PNG file, given by its
-// path or as its bytes.
+// { width, height, data: Uint8Array of RGBA } of the PNG file at `path`.
 export function readPng(path) {
-  const bytes = Buffer.isBuffer(path) ? path : readFileSync(path);
-  if (Buffer.isBuffer(path)) path = 'the picture';
+  const bytes = readFileSync(path);
   if (!bytes.subarray(0, 8).equals(SIGNATURE)) throw new Error(`${path}: not a PNG picture`);
   let width = 0, height = 0, bpp = 0;
   const idat = [];

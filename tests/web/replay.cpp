@@ -116,8 +116,15 @@ bool Play(const json& step)
 {
     const std::string type = step.at("type");
     const auto at = [&] { return MAKELPARAM(WORD(step.at("x").get<int>()), WORD(step.at("y").get<int>())); };
-    if (type == "snap")
+    if (type == "snap") {
+        // The page takes a "first" snap as the first frame was put on its
+        // canvas: here it is only the frame of the first pass.
+        if (step.value("first", false) && frames != 1) {
+            std::fprintf(stderr, "web_replay: a \"first\" snap after other steps\n");
+            return false;
+        }
         return Snap(step.at("name"));
+    }
     if (type == "move")
         PostMessageA(hWnd, WM_MOUSEMOVE, 0, at());
     else if (type == "down")

@@ -13,7 +13,7 @@
 // The Linux editor saves into OUT_DIR/linux/, which must lie inside the
 // source root: the page saves inside its working folder, where a level's
 // image names are kept as they were read, and so must the Linux editor.
-import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { join, relative, resolve } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
