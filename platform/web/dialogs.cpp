@@ -20,7 +20,6 @@
 
 #include <emscripten.h>
 
-#include <cstdio>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -121,7 +121,14 @@ BOOL PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax
     if (Peek(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, wRemoveMsg))
         return TRUE;
     // Nothing waits: show what was drawn outside a paint, and let the page
-    // run once, so that its input reaches the queue.
+    // run once, so that its input reaches the queue.  The first time, what
+    // start-up wrote (the recovery notice taken) goes to the browser's
+    // storage.
+    static bool started = false;
+    if (!started) {
+        started = true;
+        le_page_sync();
+    }
     if (HWND shown = PageWindow())
         ShowSurface(shown);
     emscripten_sleep(0);

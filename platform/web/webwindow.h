@@ -28,6 +28,7 @@ struct HWND__ {
     int lastHeight = -1;
     double lastSetCursor = -1000;   // when the program last chose a cursor, ms
     std::string className;
+    std::string title;
 };
 
 // A menu: the tree LoadMenuA builds from a template.  The page is given it

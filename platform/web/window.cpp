@@ -142,11 +142,11 @@ static void ClientSizeOf(int width, int height, bool menu, int& clientW, int& cl
 
 // The page takes the window: the canvas of its client size, its title and
 // its menu bar.
-static void GiveWindowThePage(HWND hWnd, const char* title)
+static void GiveWindowThePage(HWND hWnd)
 {
     pageWindow = hWnd;
     const std::string menu = hWnd->menu ? MenuBarText(hWnd->menu) : "";
-    le_page_window(hWnd->surface.width, hWnd->surface.height, title ? title : "", menu.c_str());
+    le_page_window(hWnd->surface.width, hWnd->surface.height, hWnd->title.c_str(), menu.c_str());
 }
 
 HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle,
@@ -167,6 +167,7 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
     hWnd->classCursor = wc.hCursor;
     hWnd->shownCursor = wc.hCursor;
     hWnd->className = lpClassName;
+    hWnd->title = lpWindowName ? lpWindowName : "";
     hWnd->surface.kind = GdiKind::Bitmap;
     hWnd->surface.stock = true;
     windows.push_back(hWnd);
@@ -185,7 +186,7 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
     hWnd->changed = false;
 
     if (!PageWindow() && (dwStyle & WS_VISIBLE)) {
-        GiveWindowThePage(hWnd, lpWindowName);
+        GiveWindowThePage(hWnd);
         ShowIconOnPage(wc.hIconSm ? wc.hIconSm : wc.hIcon);
         ShowCursorOnPage(wc.hCursor);
     }
@@ -207,7 +208,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
     // A page has no minimised or hidden window: the first window shown
     // takes the page and keeps it.
     if (nCmdShow != SW_HIDE && !PageWindow())
-        GiveWindowThePage(hWnd, "");
+        GiveWindowThePage(hWnd);
     return wasVisible;
 }
 
