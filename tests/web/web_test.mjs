@@ -80,16 +80,16 @@ async function screenshot(page, name) {
 }
 
 // Fails unless the canvas shows the Linux editor's frame `name`, pixel for
-// pixel; keeps the page's frame beside it.
-async function expectFrame(page, name, first) {
+// pixel; keeps the page's frame beside it, as web_<shownAs>.png.
+async function expectFrame(page, name, first = false, shownAs = name) {
   const shown = await editor.readCanvas(page, first);
-  writeFileSync(join(out, `web_${name}.png`), await editor.canvasPng(page, first));
+  writeFileSync(join(out, `web_${shownAs}.png`), await editor.canvasPng(page, first));
   const wanted = readPng(join(linux, `${name}.png`));
   const d = comparePixels(shown, wanted);
   if (d.count !== 0) {
     throw new Error(d.count < 0 ? `frame "${name}": the canvas is ${d.sizes}`
       : `frame "${name}": ${d.count} pixels differ from the Linux editor's; first at (${d.first.x}, ${d.first.y}): ` +
-        `rgba ${d.first.got} shown, ${d.first.wanted} wanted (web_${name}.png against ${join(linux, name + '.png')})`);
+        `rgba ${d.first.got} shown, ${d.first.wanted} wanted (web_${shownAs}.png against ${join(linux, name + '.png')})`);
   }
 }
 
@@ -250,7 +250,7 @@ test('Play Animation shows the frames back and forth at the animation\'s speed',
   }
 });
 
-test('About opens and closes; Q ends the program, keeping the changed level for the next start', async () => {
+test('About opens and closes; Q ends the program, and the next start opens the changed level kept', async () => {
   const { context, page } = await startEditor('quit');
   try {
     await editor.chooseMenu(page, 40017);
@@ -263,10 +263,7 @@ test('About opens and closes; Q ends the program, keeping the changed level for 
     await editor.passes(page);
 
     // An edit: the eraser takes a coin.  Then Q.
-    await play(page, [
-      { type: 'move', x: 585, y: 40 }, { type: 'down' }, { type: 'up' },
-      { type: 'move', x: 216, y: 104 }, { type: 'down' }, { type: 'up' }, { type: 'right' },
-    ]);
+    await play(page, session.sessions.quit);
     await page.keyboard.press('q');
     await editor.until(page, 'the program to end after Q', () => window.leveledit.ended);
     const ended = await page.$eval('#ended', (e) => e.getBoundingClientRect().height > 0 && getComputedStyle(e).visibility !== 'hidden');
@@ -274,7 +271,7 @@ test('About opens and closes; Q ends the program, keeping the changed level for 
     await screenshot(page, 'page_ended');
 
     // Started again, the editor tells of the kept copy, and File > Open
-    // offers it.
+    // offers it: opened, it is the level as it was left.
     await Promise.all([page.waitForNavigation({ waitUntil: 'load', timeout: editor.WAIT * 3 }), page.click('#restart')]);
     await editor.waitReady(page);
     await editor.waitDialog(page, '#message-dialog');
@@ -287,8 +284,10 @@ test('About opens and closes; Q ends the program, keeping the changed level for 
     const copies = await page.$$eval('#open-recovery li button', (b) => b.map((e) => e.dataset.path));
     await screenshot(page, 'page_open_dialog');
     if (copies.length !== 1) throw new Error(`File > Open offers ${copies.length} recovery copies: ${copies.join(', ')}`);
-    await page.click('#open-cancel');
+    await page.click('#open-recovery li button');
     await editor.waitDialog(page, '#open-dialog', false);
+    await editor.passes(page);
+    await expectFrame(page, 'erased', false, 'recovered');
   } finally {
     await context.close();
   }
