@@ -2,8 +2,9 @@
 # (tools/web_build.sh configures it with emcmake).  The same libraries as
 # on Linux over the same Qt-free core, with platform/web/ in place of the
 # Qt backend; the result is one folder, leveledit-web/, that any static web
-# server can host: index.html, leveledit.js, leveledit.wasm and
-# leveledit.data (the program's images/, res/ and examples/, at /app).
+# server can host: index.html and shell.js (the page), leveledit.js,
+# leveledit.wasm and leveledit.data (the program's images/, res/ and
+# examples/, at /app).
 #
 # Only the project's code and emscripten's own C and C++ libraries: no
 # emscripten port, since ports download their sources.  Without zlib the
@@ -70,8 +71,9 @@ target_link_options(leveledit_web PRIVATE
   "SHELL:--preload-file ${LE_ROOT}/res@/app/res"
   "SHELL:--preload-file ${LE_ROOT}/examples@/app/examples")
 set_property(TARGET leveledit_web APPEND PROPERTY LINK_DEPENDS
-  ${LE_ROOT}/platform/web/page.js ${LE_ROOT}/platform/web/shell.html)
+  ${LE_ROOT}/platform/web/page.js ${LE_ROOT}/platform/web/shell.html ${LE_ROOT}/platform/web/shell.js)
 
-# The page is index.html beside the program.
+# The page is index.html beside the program, with its code.
 add_custom_command(TARGET leveledit_web POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy ${LE_ROOT}/platform/web/shell.html ${LE_WEB_DIR}/index.html)
+  COMMAND ${CMAKE_COMMAND} -E copy ${LE_ROOT}/platform/web/shell.html ${LE_WEB_DIR}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${LE_ROOT}/platform/web/shell.js ${LE_WEB_DIR}/shell.js)
