@@ -4,7 +4,8 @@
 //
 // The page answers with the id of the button clicked, or IDCANCEL for the
 // Escape key and the dialog's close box; only EndDialog closes it.  Tests
-// queue answers through testing.h (seam.cpp's queue).
+// queue answers through testing.h (seam.cpp's queue); a page opened
+// unattended (dialogs.cpp) leaves a dialog box with Escape.
 #include "platform/web/webwindow.h"
 #include "platform/seam/seam.h"
 
@@ -134,7 +135,7 @@ INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndPar
     RecordDialog(RecordOf(*tpl, caption, hWndParent));
 
     SeamAnswer answer;
-    if (SeamDialogBoxAnswer(false, caption, answer)) {
+    if (SeamDialogBoxAnswer(NobodyAnswers(), caption, answer)) {
         GiveSeamAnswer(hDlg, lpDialogFunc, answer);
     } else if (!openDialogs[hDlg].ended) {
         le_page_template_dialog(LayoutText(*tpl).c_str());

@@ -6,7 +6,10 @@
 // Asyncify) until the page has the user's answer, so the program waits as
 // it does for a modal dialog elsewhere while the page runs on.  Tests queue
 // answers through testing.h (seam.cpp's queue); with none queued the user
-// answers: a page always has one.
+// answers, unless the page was opened as "index.html?unattended": then, as
+// under Qt's offscreen platform, no dialog waits (a file dialog is
+// cancelled, a message box gives its first button, a dialog box is left
+// with Escape) and the dialog's text goes to the console.
 //
 // Open uses the browser's file chooser: the chosen files are copied into the
 // program's memory file system, in UploadFolder, and the reader is given the
@@ -26,6 +29,12 @@
 
 static const char UploadFolder[] = "/uploads";
 static std::string saveFolder;
+
+bool NobodyAnswers()
+{
+    static const bool unattended = le_page_unattended() != 0;
+    return unattended;
+}
 
 void WaitForPage(int milliseconds)
 {
@@ -117,8 +126,7 @@ static std::string FilterLines(LPCSTR filter)
 static BOOL OpenDialog(OPENFILENAMEA* ofn)
 {
     const char* title = ofn->lpstrTitle ? ofn->lpstrTitle : "Open";
-    le_page_open_dialog(title, FilterLines(ofn->lpstrFilter).c_str(), int(ofn->nFilterIndex),
-                        ofn->lpstrInitialDir ? ofn->lpstrInitialDir : "");
+    le_page_open_dialog(title, FilterLines(ofn->lpstrFilter).c_str(), int(ofn->nFilterIndex));
     if (AwaitAnswer() != IDOK)
         return FALSE;
     return AnswerFileDialog(ofn, false, AnswerText());
@@ -149,7 +157,7 @@ static BOOL FileDialog(OPENFILENAMEA* ofn, bool save)
     if (!ofn)
         return FALSE;
     std::string typed;
-    const SeamAnswer::Kind seam = SeamFileDialog(ofn, save, false, typed);
+    const SeamAnswer::Kind seam = SeamFileDialog(ofn, save, NobodyAnswers(), typed);
     OpenedDialogs().back().folder = ofn->lpstrInitialDir ? ofn->lpstrInitialDir : "";
     switch (seam) {
     case SeamAnswer::Path: return AnswerFileDialog(ofn, save, typed);
@@ -169,7 +177,7 @@ BOOL GetSaveFileNameA(OPENFILENAMEA* lpofn) { return FileDialog(lpofn, true); }
 int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
 {
     int answer = IDCANCEL;
-    if (SeamMessageBox(hWnd, lpText, lpCaption, uType, false, answer))
+    if (SeamMessageBox(hWnd, lpText, lpCaption, uType, NobodyAnswers(), answer))
         return answer;
     le_page_message_box(lpText ? lpText : "", lpCaption ? lpCaption : "Error", int(uType));
     return AwaitAnswer();

@@ -90,9 +90,8 @@ mergeInto(LibraryManager.library, {
   },
 
   // Dialogs: the page sets the answer, the program polls for it.
-  le_page_open_dialog: function (title, filter, filterIndex, folder) {
-    LevelEditPage.openDialog(UTF8ToString(title), UTF8ToString(filter).split('\n').slice(0, -1), filterIndex,
-                             UTF8ToString(folder));
+  le_page_open_dialog: function (title, filter, filterIndex) {
+    LevelEditPage.openDialog(UTF8ToString(title), UTF8ToString(filter).split('\n').slice(0, -1), filterIndex);
   },
   le_page_save_dialog: function (title, defExt) {
     LevelEditPage.saveDialog(UTF8ToString(title), UTF8ToString(defExt));
@@ -105,6 +104,11 @@ mergeInto(LibraryManager.library, {
   },
   le_page_close_dialog: function () {
     LevelEditPage.closeTemplateDialog();
+  },
+  // "index.html?unattended": nobody answers the dialogs (a measurement, a
+  // demonstration), so they do not wait, as under Qt's offscreen platform.
+  le_page_unattended: function () {
+    return new URLSearchParams(location.search).has('unattended') ? 1 : 0;
   },
   le_page_answer: function () {
     return LevelEditPage.takeAnswer();

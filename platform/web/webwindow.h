@@ -70,6 +70,7 @@ void WaitForPage(int milliseconds); // lets the page run: the program sleeps mea
 void OfferDownloads();              // a saved file is offered to the user
 void MakeDialogFolders();           // where chosen files are put and saved ones written
 int AwaitAnswer();                  // sleeps until the page has the user's answer
+bool NobodyAnswers();               // dialogs do not wait: the page was opened unattended
 
 // storage.cpp
 void MountStorage();                // the browser's storage at the home folder, loaded
@@ -87,11 +88,12 @@ void le_page_mount_storage(const char* folder);
 int le_page_storage_ready();
 void le_page_sync();
 void le_page_ended();
-void le_page_open_dialog(const char* title, const char* filter, int filterIndex, const char* folder);
+void le_page_open_dialog(const char* title, const char* filter, int filterIndex);
 void le_page_save_dialog(const char* title, const char* defExt);
 void le_page_message_box(const char* text, const char* caption, int type);
 void le_page_template_dialog(const char* layout);
 void le_page_close_dialog();
+int le_page_unattended();           // the page says nobody answers its dialogs
 int le_page_answer();               // 0 while the user has not answered
 int le_page_answer_text(char* out, int size);
 void le_page_download(const char* path, const char* name);
