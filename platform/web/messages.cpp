@@ -4,9 +4,9 @@
 // The page calls the exported le_* functions below from its event
 // handlers, which run while the program sleeps: they only post.  When the
 // queue is empty, PeekMessageA shows what the program drew and lets the
-// page run once before it answers (emscripten_sleep, through Asyncify), so
-// that a loop that peeks without end keeps the page alive, one pass per
-// turn of the browser's event loop.  WM_PAINT is synthesised while a window
+// page run until its next display frame before it answers (through
+// Asyncify), so that a loop that peeks without end keeps the page alive and
+// runs one pass a display frame, as a desktop loop waits for vertical sync.  WM_PAINT is synthesised while a window
 // has an invalid region and nothing else waits.
 #include "platform/web/webwindow.h"
 
@@ -14,6 +14,17 @@
 
 #include <chrono>
 #include <deque>
+
+// Lets the page run until it draws its next frame.  A sleep of 0 would
+// come back after the browser's 4 ms timer clamp, some 250 passes a second
+// that redraw the same frame; a hidden page draws no frames, so a timer
+// wakes the loop a few times a second there.
+EM_ASYNC_JS(void, WaitForDisplayFrame, (), {
+    await new Promise(function(resolve) {
+        requestAnimationFrame(function() { resolve(); });
+        setTimeout(resolve, 100);
+    });
+});
 
 static std::deque<MSG> queue;
 static bool quitPosted = false;
@@ -131,7 +142,7 @@ BOOL PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax
     }
     if (HWND shown = PageWindow())
         ShowSurface(shown);
-    emscripten_sleep(0);
+    WaitForDisplayFrame();
     return Peek(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, wRemoveMsg);
 }
 
