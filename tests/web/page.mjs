@@ -208,7 +208,11 @@ export async function playStep(page, step, { files, saveName, onSnap, onSaveDial
       await page.mouse.down({ button: 'right' });
       await page.mouse.up({ button: 'right' });
       break;
-    case 'key': await page.keyboard.press(step.key); break;
+    case 'key':
+      if (step.ctrl) await page.keyboard.down('Control');
+      await page.keyboard.press(step.key);
+      if (step.ctrl) await page.keyboard.up('Control');
+      break;
     case 'menu': await chooseMenu(page, step.id); break;
     case 'open':
       await chooseMenu(page, step.id);
