@@ -170,6 +170,16 @@ export async function until(page, what, fn, args = [], timeout = WAIT) {
   }
 }
 
+// Chooses a menu item with its mnemonics instead ("Alt+f", "o").
+async function chooseByKeys(page, keys) {
+  for (const key of keys) {
+    const [modifier, letter] = key.includes('+') ? key.split('+') : [null, key];
+    if (modifier) await page.keyboard.down(modifier);
+    await page.keyboard.press(letter);
+    if (modifier) await page.keyboard.up(modifier);
+  }
+}
+
 export async function waitDialog(page, selector, open = true) {
   await until(page, `${selector} ${open ? 'to open' : 'to close'}`,
               (s, o) => { const d = document.querySelector(s); return d && d.open === o; }, [selector, open]);
@@ -215,7 +225,8 @@ export async function playStep(page, step, { files, saveName, onSnap, onSaveDial
       break;
     case 'menu': await chooseMenu(page, step.id); break;
     case 'open':
-      await chooseMenu(page, step.id);
+      if (step.keys) await chooseByKeys(page, step.keys);
+      else await chooseMenu(page, step.id);
       await chooseFiles(page, files(step));
       break;
     case 'save':
