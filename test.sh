@@ -6,6 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 bash tools/deps.sh
+# puppeteer-core for the tests in a browser (tests/web/).
+bash tests/web/setup.sh
 
 # The optimised build and every test.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null

@@ -24,6 +24,9 @@ LE_PACKAGES=(
   # the editor in a web browser: emscripten builds it (no ports: they
   # download), python3's http.server serves it for ./run.sh --web
   emscripten python3
+  # the web editor's tests: Debian's chromium, driven headless over its
+  # DevTools protocol (tests/web/)
+  chromium
 )
 
 missing=()
@@ -32,6 +35,11 @@ for p in "${LE_PACKAGES[@]}"; do
     missing+=("$p")
   fi
 done
+# npm installs the tests' puppeteer-core (tests/web/setup.sh).  A nodejs
+# that brings its own npm (NodeSource's) conflicts with Debian's npm.
+if ! command -v npm >/dev/null; then
+  missing+=(npm)
+fi
 
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
