@@ -4,11 +4,11 @@
 #pragma once
 
 #include "platform/raster/objects.h"
+#include "platform/windowing/menus.h"
 
 #include <string>
 #include <vector>
 
-class QAction;
 class QCursor;
 class QIcon;
 class QMainWindow;
@@ -36,20 +36,6 @@ struct HWND__ {
     std::string className;
 };
 
-// A menu: the tree LoadMenuA builds from a template.  Qt actions are made
-// for it when it is given to a window.
-struct HMENU__ {
-    struct Item {
-        UINT id = 0;
-        std::string text;          // label, "\t", shortcut text
-        UINT state = 0;            // MF_CHECKED, MF_GRAYED
-        bool separator = false;
-        HMENU__* sub = nullptr;    // a popup's items
-        QAction* action = nullptr; // its Qt action once shown in a menu bar
-    };
-    std::vector<Item> items;
-};
-
 // qtstart.cpp
 bool IsOffscreen();                 // the offscreen platform: dialogs never block
 long long NowMs();                  // milliseconds since the layer first looked
@@ -75,5 +61,4 @@ QIcon IconFromIcon(HICON icon);
 void GiveKeysBack(HWND owner);      // after a modal dialog, the owner has the keyboard
 
 // menu.cpp
-const ResourceEntry* FindProgramResource(LPCSTR name);   // a menu or dialog template
 QMenuBar* BuildMenuBar(HMENU menu, HWND owner);  // choosing an item posts WM_COMMAND

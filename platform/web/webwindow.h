@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/raster/objects.h"
+#include "platform/windowing/menus.h"
 
 #include <string>
 #include <vector>
@@ -31,19 +32,6 @@ struct HWND__ {
     std::string title;
 };
 
-// A menu: the tree LoadMenuA builds from a template.  The page is given it
-// as text when it becomes a window's menu bar.
-struct HMENU__ {
-    struct Item {
-        UINT id = 0;
-        std::string text;          // label, "\t", shortcut text
-        UINT state = 0;            // MF_CHECKED, MF_GRAYED
-        bool separator = false;
-        HMENU__* sub = nullptr;    // a popup's items
-    };
-    std::vector<Item> items;
-};
-
 // window.cpp
 bool Alive(HWND hWnd);              // a window that exists and is not destroyed
 const std::vector<HWND>& AllWindows();
@@ -62,7 +50,6 @@ void ShowCursorOnPage(HCURSOR cursor);
 void ShowIconOnPage(HICON icon);
 
 // menu.cpp
-const ResourceEntry* FindProgramResource(LPCSTR name);   // a menu or dialog template
 std::string MenuBarText(HMENU menu);   // the menu bar as the page builds it
 
 // dialogs.cpp
