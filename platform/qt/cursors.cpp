@@ -67,12 +67,12 @@ HCURSOR SetCursor(HCURSOR hCursor)
     currentCursor = hCursor;
     long long now = NowMs();
     for (HWND w : AllWindows()) {
-        if (!w->alive || !w->client)
+        if (!w->alive || !w->shown->client)
             continue;
-        w->lastSetCursor = now;
+        w->shown->lastSetCursor = now;
         if (w->shownCursor != hCursor) {
             w->shownCursor = hCursor;
-            w->client->setCursor(CursorFromIcon(hCursor));
+            w->shown->client->setCursor(CursorFromIcon(hCursor));
         }
     }
     return previous;

@@ -32,11 +32,11 @@
 // (after a file dialog's overwrite prompt, none at all).
 void GiveKeysBack(HWND owner)
 {
-    if (!Alive(owner) || !owner->frame || !owner->client)
+    if (!Alive(owner) || !owner->shown->frame || !owner->shown->client)
         return;
     QWidget* top = TopLevelOf(owner);
     top->activateWindow();
-    owner->client->setFocus(Qt::ActiveWindowFocusReason);
+    owner->shown->client->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 //

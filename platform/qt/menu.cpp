@@ -71,9 +71,9 @@ static void FillMenu(QMenu* qmenu, HMENU menu, HWND owner)
 static void KeysBackFromMenu(QMenuBar* bar, HWND owner)
 {
     QTimer::singleShot(0, bar, [owner] {
-        if (QApplication::activePopupWidget() || !Alive(owner) || !owner->client)
+        if (QApplication::activePopupWidget() || !Alive(owner) || !owner->shown->client)
             return;
-        owner->client->setFocus(Qt::PopupFocusReason);
+        owner->shown->client->setFocus(Qt::PopupFocusReason);
     });
 }
 

@@ -119,21 +119,21 @@ constexpr long long FLUSH_INTERVAL_MS = 16;
 
 void SurfaceChanged(HWND hWnd)
 {
-    if (!Alive(hWnd) || !hWnd->client)
+    if (!Alive(hWnd) || !hWnd->shown->client)
         return;
     long long now = NowMs();
-    if (now - hWnd->lastFlush >= FLUSH_INTERVAL_MS) {
-        hWnd->lastFlush = now;
-        hWnd->client->update();
+    if (now - hWnd->shown->lastFlush >= FLUSH_INTERVAL_MS) {
+        hWnd->shown->lastFlush = now;
+        hWnd->shown->client->update();
         return;
     }
-    if (hWnd->flushPending)
+    if (hWnd->shown->flushPending)
         return;
-    hWnd->flushPending = true;
-    QTimer::singleShot(int(FLUSH_INTERVAL_MS - (now - hWnd->lastFlush)), hWnd->client, [hWnd] {
-        hWnd->flushPending = false;
-        hWnd->lastFlush = NowMs();
-        if (hWnd->alive && hWnd->client)
-            hWnd->client->update();
+    hWnd->shown->flushPending = true;
+    QTimer::singleShot(int(FLUSH_INTERVAL_MS - (now - hWnd->shown->lastFlush)), hWnd->shown->client, [hWnd] {
+        hWnd->shown->flushPending = false;
+        hWnd->shown->lastFlush = NowMs();
+        if (hWnd->alive && hWnd->shown->client)
+            hWnd->shown->client->update();
     });
 }

@@ -65,7 +65,7 @@ HCURSOR SetCursor(HCURSOR hCursor)
     currentCursor = hCursor;
     HWND shown = PageWindow();
     if (shown)
-        shown->lastSetCursor = emscripten_get_now();
+        shown->shown->lastSetCursor = emscripten_get_now();
     if (shown && shown->shownCursor != hCursor) {
         shown->shownCursor = hCursor;
         ShowCursorOnPage(hCursor);

@@ -182,7 +182,7 @@ EMSCRIPTEN_KEEPALIVE void le_mouse(int message, int keys, int x, int y)
     // Windows puts the class cursor back when the pointer moves, unless the
     // program keeps choosing its own (as it does every frame).
     if (UINT(message) == WM_MOUSEMOVE && w->classCursor && w->shownCursor != w->classCursor
-        && emscripten_get_now() - w->lastSetCursor > 100) {
+        && emscripten_get_now() - w->shown->lastSetCursor > 100) {
         w->shownCursor = w->classCursor;
         ShowCursorOnPage(w->classCursor);
     }

@@ -48,9 +48,9 @@ static void ToCanvasBytes(const uint32_t* pixels, size_t count, std::vector<uint
 
 void ShowSurface(HWND hWnd)
 {
-    if (!Alive(hWnd) || hWnd != PageWindow() || !hWnd->changed)
+    if (!Alive(hWnd) || hWnd != PageWindow() || !hWnd->shown->changed)
         return;
-    hWnd->changed = false;
+    hWnd->shown->changed = false;
     const HBITMAP__& s = hWnd->surface;
     if (s.width <= 0 || s.height <= 0)
         return;
@@ -70,7 +70,7 @@ void ShowSurface(HWND hWnd)
 void SurfaceChanged(HWND hWnd)
 {
     if (Alive(hWnd))
-        hWnd->changed = true;
+        hWnd->shown->changed = true;
 }
 
 BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase)

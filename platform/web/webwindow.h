@@ -8,41 +8,27 @@
 #pragma once
 
 #include "platform/raster/objects.h"
-#include "platform/windowing/menus.h"
+#include "platform/windowing/windows.h"
 
 #include <string>
 #include <vector>
 
-// A window: its procedure and its client surface.  The page shows the
-// surface on its canvas.
-struct HWND__ {
-    WNDPROC proc = nullptr;
-    bool alive = true;
-    bool invalid = false;           // a WM_PAINT is due
+// What shows a window (platform/windowing/windows.h keeps the rest of
+// it): what the page has been given.  The page shows the surface on its
+// canvas.
+struct WindowShown {
     bool changed = false;           // the surface was drawn on since the page last showed it
-    HMENU menu = nullptr;
-    HCURSOR classCursor = nullptr;
-    HCURSOR shownCursor = nullptr;  // the cursor the canvas shows
-    HBITMAP__ surface;              // the client area's pixels
-    HDC dc = nullptr;               // the window's own DC, drawing on `surface`
-    int lastWidth = -1;             // client size of the last WM_SIZE sent
-    int lastHeight = -1;
     double lastSetCursor = -1000;   // when the program last chose a cursor, ms
-    std::string className;
     std::string title;
 };
 
 // window.cpp
-bool Alive(HWND hWnd);              // a window that exists and is not destroyed
-const std::vector<HWND>& AllWindows();
 HWND PageWindow();                  // the window the page shows, or null
 
 // messages.cpp
 void PostWindowMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
-LRESULT SendWindowMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // paint.cpp
-void ResizeSurface(HWND hWnd, int width, int height);
 void ShowSurface(HWND hWnd);        // puts the surface on the canvas if it changed
 
 // cursors.cpp
