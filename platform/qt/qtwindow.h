@@ -32,9 +32,6 @@ long long NowMs();                  // milliseconds since the layer first looked
 // window.cpp
 QWidget* TopLevelOf(HWND hWnd);     // the Qt window of a HWND, or null
 
-// messages.cpp
-void PostWindowMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
-
 // paint.cpp
 void ShowSurface(QWidget* client, const HBITMAP__& surface);   // from its paint event
 

@@ -25,9 +25,6 @@ struct WindowShown {
 // window.cpp
 HWND PageWindow();                  // the window the page shows, or null
 
-// messages.cpp
-void PostWindowMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
-
 // paint.cpp
 void ShowSurface(HWND hWnd);        // puts the surface on the canvas if it changed
 

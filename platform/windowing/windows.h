@@ -7,6 +7,7 @@
 
 #include "platform/raster/objects.h"
 #include "platform/windowing/menus.h"
+#include "platform/windowing/messages.h"
 
 #include <string>
 #include <vector>
@@ -52,7 +53,6 @@ HWND MakeWindow(const WNDCLASSEXA& wc, LPCSTR className, HMENU menu, WindowShown
 void SendSize(HWND hWnd, WPARAM kind, int width, int height);
 
 // The backend's part (each backend defines them).
-LRESULT SendWindowMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void ResizeSurface(HWND hWnd, int width, int height);
 
 void ShowClassIcon(HWND hWnd, HICON icon);       // SetClassLongPtrA gave a new small icon
