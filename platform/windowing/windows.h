@@ -1,6 +1,7 @@
 // windows.h -- the window bookkeeping both window backends share
 // (platform/qt/, platform/web/): the window classes, the windows made, the
-// WM_SIZE rule, the frame's size and pointer capture.  How a window is
+// WM_SIZE rule, the frame's size, pointer capture (windows.cpp) and the
+// client surface and the paint cycle (paint.cpp).  How a window is
 // shown is the backend's own, in its WindowShown and the hooks below.
 // Private to platform/; plain C++, no Qt, no page.
 #pragma once
@@ -52,11 +53,15 @@ HWND MakeWindow(const WNDCLASSEXA& wc, LPCSTR className, HMENU menu, WindowShown
 // (SIZE_MINIMIZED always, and it keeps the last size).
 void SendSize(HWND hWnd, WPARAM kind, int width, int height);
 
-// The backend's part (each backend defines them).
+// Resizes the client surface (paint.cpp); what the old surface held stays
+// at the top left, and new area is black.
 void ResizeSurface(HWND hWnd, int width, int height);
+
+// The backend's part (each backend defines them).
 
 void ShowClassIcon(HWND hWnd, HICON icon);       // SetClassLongPtrA gave a new small icon
 void ShowClassCursor(HWND hWnd, HCURSOR cursor); // the window shows its new class cursor
 void HideDestroyedWindow(HWND hWnd);             // DestroyWindow: nothing shows it any more
 void ShowCapture(HWND hWnd);                     // the pointer is held by `hWnd`
 void ShowCaptureReleased(HWND hWnd);             // `hWnd` (maybe dead) held it until now
+void PaintEnded(HWND hWnd);                      // EndPaint on a window that is alive
