@@ -1,7 +1,8 @@
 // windows.h -- the window bookkeeping both window backends share
 // (platform/qt/, platform/web/): the window classes, the windows made, the
 // WM_SIZE rule, the frame's size, pointer capture (windows.cpp) and the
-// client surface and the paint cycle (paint.cpp).  How a window is
+// client surface and the paint cycle (paint.cpp), stock icons and the
+// cursor chosen (cursors.cpp).  How a window is
 // shown is the backend's own, in its WindowShown and the hooks below.
 // Private to platform/; plain C++, no Qt, no page.
 #pragma once
@@ -65,3 +66,4 @@ void HideDestroyedWindow(HWND hWnd);             // DestroyWindow: nothing shows
 void ShowCapture(HWND hWnd);                     // the pointer is held by `hWnd`
 void ShowCaptureReleased(HWND hWnd);             // `hWnd` (maybe dead) held it until now
 void PaintEnded(HWND hWnd);                      // EndPaint on a window that is alive
+void ShowCursorChosen(HCURSOR cursor);           // SetCursor (cursors.cpp) chose it
