@@ -59,16 +59,6 @@ struct DialogState {
 };
 static std::map<HWND, DialogState> openDialogs;
 
-// A handle for a dialog: any unique address serves, since no window
-// function but EndDialog is given one.
-static HWND NewDialogHandle()
-{
-    struct DialogHandle { char unused; };
-    static DialogHandle handles[64];
-    static int next = 0;
-    return reinterpret_cast<HWND>(&handles[next++ % 64]);
-}
-
 // A dialog box as laid out from its template.
 struct DialogLayout {
     std::map<int, QPushButton*> buttons;   // by control id

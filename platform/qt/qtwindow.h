@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/raster/objects.h"
+#include "platform/windowing/dialogs.h"
 #include "platform/windowing/windows.h"
 
 #include <string>

@@ -167,16 +167,12 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
 {
     (void)dwExStyle; (void)hWndParent; (void)hInstance; (void)lpParam;
     EnsureQtApp();
-    if (!lpClassName)
-        return nullptr;
     const WNDCLASSEXA* found = FindWindowClass(lpClassName);
     if (!found)
         return nullptr;
     const WNDCLASSEXA& wc = *found;
-
-    int clientW, clientH;
-    ClientSizeOf(nWidth, nHeight, hMenu != nullptr, clientW, clientH);
-    HWND hWnd = MakeWindow(wc, lpClassName, hMenu, new WindowShown, clientW, clientH);
+    HWND hWnd = MakeWindow(wc, lpClassName, hMenu, new WindowShown, nWidth, nHeight);
+    const int clientW = hWnd->surface.width, clientH = hWnd->surface.height;
 
     hWnd->shown->frame = new FrameWidget(hWnd);
     hWnd->shown->client = new ClientWidget(hWnd);
@@ -196,12 +192,8 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
     if (x != CW_USEDEFAULT && y != CW_USEDEFAULT)
         hWnd->shown->frame->move(x, y);
 
-    if (SendWindowMessage(hWnd, WM_CREATE, 0, 0) == -1) {
-        DestroyWindow(hWnd);
+    if (!SendCreate(hWnd, clientW, clientH))
         return nullptr;
-    }
-    hWnd->invalid = true;
-    SendSize(hWnd, SIZE_RESTORED, clientW, clientH);
     if (dwStyle & WS_VISIBLE)
         hWnd->shown->frame->show();
     return hWnd;

@@ -18,16 +18,6 @@ struct DialogState {
 };
 static std::map<HWND, DialogState> openDialogs;
 
-// A handle for a dialog: any unique address serves, since no window
-// function but EndDialog is given one.
-static HWND NewDialogHandle()
-{
-    struct DialogHandle { char unused; };
-    static DialogHandle handles[64];
-    static int next = 0;
-    return reinterpret_cast<HWND>(&handles[next++ % 64]);
-}
-
 // The dialog-unit bases of the templates' font, 8-point MS Sans Serif, as
 // Windows measures it: 6 pixels across for four units, 13 down for eight.
 constexpr int UNIT_X = 6;

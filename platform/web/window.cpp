@@ -30,18 +30,14 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
                      HINSTANCE hInstance, LPVOID lpParam)
 {
     (void)dwExStyle; (void)x; (void)y; (void)hWndParent; (void)hInstance; (void)lpParam;
-    if (!lpClassName)
-        return nullptr;
     const WNDCLASSEXA* found = FindWindowClass(lpClassName);
     if (!found)
         return nullptr;
     const WNDCLASSEXA& wc = *found;
-
-    int clientW, clientH;
-    ClientSizeOf(nWidth, nHeight, hMenu != nullptr, clientW, clientH);
     auto* shown = new WindowShown;
     shown->title = lpWindowName ? lpWindowName : "";
-    HWND hWnd = MakeWindow(wc, lpClassName, hMenu, shown, clientW, clientH);
+    HWND hWnd = MakeWindow(wc, lpClassName, hMenu, shown, nWidth, nHeight);
+    const int clientW = hWnd->surface.width, clientH = hWnd->surface.height;
     // The page's canvas shows the background until then: the first frame
     // put on it is the program's first.
     hWnd->shown->changed = false;
@@ -52,12 +48,8 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
         ShowCursorOnPage(wc.hCursor);
     }
 
-    if (SendWindowMessage(hWnd, WM_CREATE, 0, 0) == -1) {
-        DestroyWindow(hWnd);
+    if (!SendCreate(hWnd, clientW, clientH))
         return nullptr;
-    }
-    hWnd->invalid = true;
-    SendSize(hWnd, SIZE_RESTORED, clientW, clientH);
     return hWnd;
 }
 

@@ -36,8 +36,10 @@ static ClassRegistry classes;
 static std::vector<HWND> windows;   // every window ever created (dead ones stay, marked)
 static HWND captureWindow = nullptr;
 
-const WNDCLASSEXA* FindWindowClass(const std::string& name)
+const WNDCLASSEXA* FindWindowClass(LPCSTR name)
 {
+    if (!name)
+        return nullptr;
     auto found = classes.find(name);
     return found == classes.end() ? nullptr : &found->second.wc;
 }
@@ -138,8 +140,10 @@ void ClientSizeOf(int width, int height, bool menu, int& clientW, int& clientH)
 }
 
 HWND MakeWindow(const WNDCLASSEXA& wc, LPCSTR className, HMENU menu, WindowShown* shown,
-                int clientW, int clientH)
+                int width, int height)
 {
+    int clientW, clientH;
+    ClientSizeOf(width, height, menu != nullptr, clientW, clientH);
     HWND hWnd = new HWND__;
     hWnd->proc = wc.lpfnWndProc;
     hWnd->menu = menu;
@@ -158,6 +162,17 @@ HWND MakeWindow(const WNDCLASSEXA& wc, LPCSTR className, HMENU menu, WindowShown
     if (wc.hbrBackground)
         FillRect(hWnd->dc, &all, wc.hbrBackground);
     return hWnd;
+}
+
+BOOL SendCreate(HWND hWnd, int clientW, int clientH)
+{
+    if (SendWindowMessage(hWnd, WM_CREATE, 0, 0) == -1) {
+        DestroyWindow(hWnd);
+        return FALSE;
+    }
+    hWnd->invalid = true;
+    SendSize(hWnd, SIZE_RESTORED, clientW, clientH);
+    return TRUE;
 }
 
 BOOL DestroyWindow(HWND hWnd)

@@ -37,18 +37,22 @@ struct HWND__ {
 bool Alive(HWND hWnd);              // a window that exists and is not destroyed
 const std::vector<HWND>& AllWindows();  // every window made, dead ones marked
 
-// The registered class of that name, or null.
-const WNDCLASSEXA* FindWindowClass(const std::string& name);
+// The registered class of that name, or null (for a null name too).
+const WNDCLASSEXA* FindWindowClass(LPCSTR name);
 
 // The client size of a window of that outer size: every window is taken
 // to have the usual frame, whose size AdjustWindowRectEx gives (the page
 // draws a caption and a menu bar above its canvas, the client area).
 void ClientSizeOf(int width, int height, bool menu, int& clientW, int& clientH);
 
-// The first half of CreateWindowExA: the window of class `wc`, its client
-// surface of the given size in the class background, shown by `shown`.
+// The first half of CreateWindowExA: the window of class `wc` and of that
+// outer size, its client surface in the class background, shown by `shown`.
 HWND MakeWindow(const WNDCLASSEXA& wc, LPCSTR className, HMENU menu, WindowShown* shown,
-                int clientW, int clientH);
+                int width, int height);
+
+// The second half, once the backend shows the window: WM_CREATE, and the
+// first WM_SIZE.  FALSE (the window destroyed) when WM_CREATE refused.
+BOOL SendCreate(HWND hWnd, int clientW, int clientH);
 
 // Sends WM_SIZE when the client size differs from the last one sent
 // (SIZE_MINIMIZED always, and it keeps the last size).

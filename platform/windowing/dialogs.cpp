@@ -1,0 +1,29 @@
+// dialogs.cpp -- the file name a dialog chose, checked, and the handles of
+// dialog boxes, for both window backends.
+#include "platform/windowing/dialogs.h"
+#include "platform/seam/seam.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+BOOL CheckChosenFile(OPENFILENAMEA* ofn, bool save, std::string& chosen)
+{
+    char here[4096];
+    if ((chosen.empty() || chosen[0] != '/') && getcwd(here, sizeof here))
+        chosen = std::string(here) + "/" + chosen;
+    const std::string folder = chosen.substr(0, chosen.rfind('/') + 1);
+    struct stat file, dir;
+    ChosenFile found;
+    found.exists = stat(chosen.c_str(), &file) == 0;
+    found.isFile = found.exists && !S_ISDIR(file.st_mode);
+    found.folderExists = stat(folder.c_str(), &dir) == 0 && S_ISDIR(dir.st_mode);
+    return FinishFileDialog(ofn, save, chosen, found, "/");
+}
+
+HWND NewDialogHandle()
+{
+    struct DialogHandle { char unused; };
+    static DialogHandle handles[64];
+    static int next = 0;
+    return reinterpret_cast<HWND>(&handles[next++ % 64]);
+}
