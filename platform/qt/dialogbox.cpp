@@ -242,8 +242,7 @@ INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndPar
 {
     (void)hInstance;
     EnsureQtApp();
-    const ResourceEntry* resource = FindProgramResource(lpTemplateName);
-    const DialogTemplate* tpl = resource ? resource->dialog : nullptr;
+    const DialogTemplate* tpl = FindDialogTemplate(lpTemplateName);
     if (!tpl || !lpDialogFunc)
         return -1;
     const std::string caption = tpl->caption ? tpl->caption : "";

@@ -113,8 +113,7 @@ INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndPar
                         DLGPROC lpDialogFunc, LPARAM dwInitParam)
 {
     (void)hInstance;
-    const ResourceEntry* resource = FindProgramResource(lpTemplateName);
-    const DialogTemplate* tpl = resource ? resource->dialog : nullptr;
+    const DialogTemplate* tpl = FindDialogTemplate(lpTemplateName);
     if (!tpl || !lpDialogFunc)
         return -1;
     const std::string caption = tpl->caption ? tpl->caption : "";

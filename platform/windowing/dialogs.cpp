@@ -1,6 +1,7 @@
-// dialogs.cpp -- the file name a dialog chose, checked, and the handles of
-// dialog boxes, for both window backends.
+// dialogs.cpp -- the file name a dialog chose, checked, and the templates
+// and handles of dialog boxes, for both window backends.
 #include "platform/windowing/dialogs.h"
+#include "platform/windowing/menus.h"
 #include "platform/seam/seam.h"
 
 #include <sys/stat.h>
@@ -18,6 +19,12 @@ BOOL CheckChosenFile(OPENFILENAMEA* ofn, bool save, std::string& chosen)
     found.isFile = found.exists && !S_ISDIR(file.st_mode);
     found.folderExists = stat(folder.c_str(), &dir) == 0 && S_ISDIR(dir.st_mode);
     return FinishFileDialog(ofn, save, chosen, found, "/");
+}
+
+const DialogTemplate* FindDialogTemplate(LPCSTR name)
+{
+    const ResourceEntry* resource = FindProgramResource(name);
+    return resource ? resource->dialog : nullptr;
 }
 
 HWND NewDialogHandle()

@@ -1,6 +1,6 @@
 // dialogs.h -- what the dialogs of both window backends share (platform/qt/,
 // platform/web/): a file name chosen checked as the common dialog checks
-// it, and the handles of dialog boxes.  Private to platform/; plain C++.
+// it, and the templates and handles of dialog boxes.  Private to platform/; plain C++.
 #pragma once
 
 #include "platform/raster/objects.h"
@@ -12,6 +12,9 @@
 // checked against the dialog's flags (seam.h's FinishFileDialog).
 // `chosen` is left as the absolute name.
 BOOL CheckChosenFile(OPENFILENAMEA* ofn, bool save, std::string& chosen);
+
+// The program's dialog template of that resource id, or null.
+const DialogTemplate* FindDialogTemplate(LPCSTR name);
 
 // A handle for a dialog box: any unique address serves, since no window
 // function but EndDialog is given one.
