@@ -52,12 +52,12 @@ protected:
     }
 };
 
-struct DialogState {
-    TemplateDialog* dialog = nullptr;
-    INT_PTR result = 0;
-    bool ended = false;
-};
-static std::map<HWND, DialogState> openDialogs;
+// EndDialog ends the dialog's own loop.
+void ShowDialogBoxEnded(HWND hDlg, void* shown)
+{
+    (void)hDlg;
+    static_cast<TemplateDialog*>(shown)->done(0);
+}
 
 // A dialog box as laid out from its template.
 struct DialogLayout {
@@ -252,8 +252,7 @@ INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndPar
     DialogLayout layout;
     LayOutDialog(dialog, *tpl, layout);
 
-    DialogState& state = openDialogs[hDlg];
-    state = DialogState{ &dialog, 0, false };
+    OpenDialogBox(hDlg, &dialog);
 
     // WM_INITDIALOG returning TRUE gives the focus to the first control
     // that takes it.
@@ -267,21 +266,9 @@ INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndPar
     ScheduleAnswer(dialog, layout, caption);
     RecordDialog(RecordOf(dialog, caption, hWndParent, layout, focused));
 
-    if (!state.ended)
+    if (!DialogBoxEnded(hDlg))
         dialog.exec();
-    INT_PTR result = openDialogs[hDlg].result;
-    openDialogs.erase(hDlg);
+    INT_PTR result = CloseDialogBox(hDlg);
     GiveKeysBack(hWndParent);
     return result;
-}
-
-BOOL EndDialog(HWND hDlg, INT_PTR nResult)
-{
-    auto it = openDialogs.find(hDlg);
-    if (it == openDialogs.end())
-        return FALSE;
-    it->second.result = nResult;
-    it->second.ended = true;
-    it->second.dialog->done(0);
-    return TRUE;
 }

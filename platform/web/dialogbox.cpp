@@ -10,13 +10,12 @@
 #include "platform/seam/seam.h"
 
 #include <cstdio>
-#include <map>
 
-struct DialogState {
-    INT_PTR result = 0;
-    bool ended = false;
-};
-static std::map<HWND, DialogState> openDialogs;
+// The page's dialog is closed by the loop that waits for its answers.
+void ShowDialogBoxEnded(HWND hDlg, void* shown)
+{
+    (void)hDlg; (void)shown;
+}
 
 // The dialog-unit bases of the templates' font, 8-point MS Sans Serif, as
 // Windows measures it: 6 pixels across for four units, 13 down for eight.
@@ -119,32 +118,20 @@ INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndPar
     const std::string caption = tpl->caption ? tpl->caption : "";
 
     HWND hDlg = NewDialogHandle();
-    openDialogs[hDlg] = DialogState{};
+    OpenDialogBox(hDlg, nullptr);
     lpDialogFunc(hDlg, WM_INITDIALOG, 0, dwInitParam);
     RecordDialog(RecordOf(*tpl, caption, hWndParent));
 
     SeamAnswer answer;
     if (SeamDialogBoxAnswer(NobodyAnswers(), caption, answer)) {
         GiveSeamAnswer(hDlg, lpDialogFunc, answer);
-    } else if (!openDialogs[hDlg].ended) {
+    } else if (!DialogBoxEnded(hDlg)) {
         le_page_template_dialog(LayoutText(*tpl).c_str());
         // Each button the user clicks goes to the dialog procedure, until
         // it ends the dialog.
-        while (!openDialogs[hDlg].ended)
+        while (!DialogBoxEnded(hDlg))
             lpDialogFunc(hDlg, WM_COMMAND, MAKEWPARAM(WORD(AwaitAnswer()), 0), 0);
         le_page_close_dialog();
     }
-    INT_PTR result = openDialogs[hDlg].result;
-    openDialogs.erase(hDlg);
-    return result;
-}
-
-BOOL EndDialog(HWND hDlg, INT_PTR nResult)
-{
-    auto it = openDialogs.find(hDlg);
-    if (it == openDialogs.end())
-        return FALSE;
-    it->second.result = nResult;
-    it->second.ended = true;
-    return TRUE;
+    return CloseDialogBox(hDlg);
 }

@@ -4,6 +4,7 @@
 #include "platform/windowing/menus.h"
 #include "platform/seam/seam.h"
 
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,4 +34,39 @@ HWND NewDialogHandle()
     static DialogHandle handles[64];
     static int next = 0;
     return reinterpret_cast<HWND>(&handles[next++ % 64]);
+}
+
+struct DialogState {
+    void* shown = nullptr;
+    INT_PTR result = 0;
+    bool ended = false;
+};
+static std::map<HWND, DialogState> openDialogs;
+
+void OpenDialogBox(HWND hDlg, void* shown)
+{
+    openDialogs[hDlg] = DialogState{ shown, 0, false };
+}
+
+bool DialogBoxEnded(HWND hDlg)
+{
+    return openDialogs[hDlg].ended;
+}
+
+INT_PTR CloseDialogBox(HWND hDlg)
+{
+    INT_PTR result = openDialogs[hDlg].result;
+    openDialogs.erase(hDlg);
+    return result;
+}
+
+BOOL EndDialog(HWND hDlg, INT_PTR nResult)
+{
+    auto it = openDialogs.find(hDlg);
+    if (it == openDialogs.end())
+        return FALSE;
+    it->second.result = nResult;
+    it->second.ended = true;
+    ShowDialogBoxEnded(hDlg, it->second.shown);
+    return TRUE;
 }

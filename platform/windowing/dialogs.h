@@ -19,3 +19,12 @@ const DialogTemplate* FindDialogTemplate(LPCSTR name);
 // A handle for a dialog box: any unique address serves, since no window
 // function but EndDialog is given one.
 HWND NewDialogHandle();
+
+// The dialog boxes open.  OpenDialogBox marks one open, shown by the
+// backend's `shown` (Qt: its QDialog; the page keeps none); EndDialog sets
+// its result and calls ShowDialogBoxEnded; CloseDialogBox gives the result
+// and forgets the handle.
+void OpenDialogBox(HWND hDlg, void* shown);
+bool DialogBoxEnded(HWND hDlg);
+INT_PTR CloseDialogBox(HWND hDlg);
+void ShowDialogBoxEnded(HWND hDlg, void* shown);   // the backend's (each defines it)
