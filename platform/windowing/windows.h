@@ -63,7 +63,6 @@ void SendSize(HWND hWnd, WPARAM kind, int width, int height);
 void ResizeSurface(HWND hWnd, int width, int height);
 
 // The backend's part (each backend defines them).
-
 void ShowClassIcon(HWND hWnd, HICON icon);       // SetClassLongPtrA gave a new small icon
 void ShowClassCursor(HWND hWnd, HCURSOR cursor); // the window shows its new class cursor
 void HideDestroyedWindow(HWND hWnd);             // DestroyWindow: nothing shows it any more
