@@ -25,9 +25,11 @@ target_link_libraries(platform_core PUBLIC platform_seam)
 
 # The settings file is the Linux layer's own plain-file code (no Qt in it),
 # kept by the web backend in the browser's storage under the same name.
+le_library(platform_windowing platform/windowing)
+target_link_libraries(platform_windowing PUBLIC platform_core)
 le_library(platform_web platform/web)
 target_sources(platform_web PRIVATE ${LE_ROOT}/platform/qt/settings.cpp)
-target_link_libraries(platform_web PUBLIC platform_core)
+target_link_libraries(platform_web PUBLIC platform_windowing)
 
 le_library(editor_core model files drawing resources programs/common)
 # The frame's composition runs without: a call in code built for exceptions

@@ -1,8 +1,8 @@
-// cursors.cpp -- stock icons, the cursor a window shows, and Qt cursors and
-// icons made from the icons the image loader decodes.
+// cursors.cpp -- the cursor a window shows, and Qt cursors and icons made
+// from the icons the image loader decodes (platform/windowing/cursors.cpp
+// keeps the stock icons and the cursor chosen).
 #include "platform/qt/qtapp.h"
 #include "platform/qt/qtwindow.h"
-#include "platform/testing.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -11,31 +11,6 @@
 #include <QPixmap>
 #include <QStyle>
 #include <QWidget>
-
-#include <map>
-
-static HCURSOR currentCursor = nullptr;
-
-static HICON StockIcon(int id)
-{
-    // Stock icons live as long as the process, past every static that may
-    // still hold one at exit.
-    static auto* stock = new std::map<int, HICON__*>;
-    HICON__*& slot = (*stock)[id];
-    if (!slot) {
-        slot = new HICON__;
-        slot->stock = true;
-        slot->stockId = id;
-    }
-    return slot;
-}
-
-HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName)
-{
-    if (hInstance || !IS_INTRESOURCE(lpIconName))
-        return nullptr;
-    return StockIcon(int(reinterpret_cast<uintptr_t>(lpIconName)));
-}
 
 static QImage ImageOf(HICON icon)
 {
@@ -61,21 +36,17 @@ QIcon IconFromIcon(HICON icon)
     return QIcon(QPixmap::fromImage(ImageOf(icon)));
 }
 
-HCURSOR SetCursor(HCURSOR hCursor)
+// Every window shows the cursor the program chose.
+void ShowCursorChosen(HCURSOR hCursor)
 {
-    HCURSOR previous = currentCursor;
-    currentCursor = hCursor;
     long long now = NowMs();
     for (HWND w : AllWindows()) {
-        if (!w->alive || !w->client)
+        if (!w->alive || !w->shown->client)
             continue;
-        w->lastSetCursor = now;
+        w->shown->lastSetCursor = now;
         if (w->shownCursor != hCursor) {
             w->shownCursor = hCursor;
-            w->client->setCursor(CursorFromIcon(hCursor));
+            w->shown->client->setCursor(CursorFromIcon(hCursor));
         }
     }
-    return previous;
 }
-
-HCURSOR CurrentCursor() { return currentCursor; }

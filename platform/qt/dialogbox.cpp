@@ -52,21 +52,11 @@ protected:
     }
 };
 
-struct DialogState {
-    TemplateDialog* dialog = nullptr;
-    INT_PTR result = 0;
-    bool ended = false;
-};
-static std::map<HWND, DialogState> openDialogs;
-
-// A handle for a dialog: any unique address serves, since no window
-// function but EndDialog is given one.
-static HWND NewDialogHandle()
+// EndDialog ends the dialog's own loop.
+void ShowDialogBoxEnded(HWND hDlg, void* shown)
 {
-    struct DialogHandle { char unused; };
-    static DialogHandle handles[64];
-    static int next = 0;
-    return reinterpret_cast<HWND>(&handles[next++ % 64]);
+    (void)hDlg;
+    static_cast<TemplateDialog*>(shown)->done(0);
 }
 
 // A dialog box as laid out from its template.
@@ -252,8 +242,7 @@ INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndPar
 {
     (void)hInstance;
     EnsureQtApp();
-    const ResourceEntry* resource = FindProgramResource(lpTemplateName);
-    const DialogTemplate* tpl = resource ? resource->dialog : nullptr;
+    const DialogTemplate* tpl = FindDialogTemplate(lpTemplateName);
     if (!tpl || !lpDialogFunc)
         return -1;
     const std::string caption = tpl->caption ? tpl->caption : "";
@@ -263,8 +252,7 @@ INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndPar
     DialogLayout layout;
     LayOutDialog(dialog, *tpl, layout);
 
-    DialogState& state = openDialogs[hDlg];
-    state = DialogState{ &dialog, 0, false };
+    OpenDialogBox(hDlg, &dialog);
 
     // WM_INITDIALOG returning TRUE gives the focus to the first control
     // that takes it.
@@ -278,21 +266,9 @@ INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndPar
     ScheduleAnswer(dialog, layout, caption);
     RecordDialog(RecordOf(dialog, caption, hWndParent, layout, focused));
 
-    if (!state.ended)
+    if (!DialogBoxEnded(hDlg))
         dialog.exec();
-    INT_PTR result = openDialogs[hDlg].result;
-    openDialogs.erase(hDlg);
+    INT_PTR result = CloseDialogBox(hDlg);
     GiveKeysBack(hWndParent);
     return result;
-}
-
-BOOL EndDialog(HWND hDlg, INT_PTR nResult)
-{
-    auto it = openDialogs.find(hDlg);
-    if (it == openDialogs.end())
-        return FALSE;
-    it->second.result = nResult;
-    it->second.ended = true;
-    it->second.dialog->done(0);
-    return TRUE;
 }

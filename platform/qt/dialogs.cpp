@@ -32,11 +32,11 @@
 // (after a file dialog's overwrite prompt, none at all).
 void GiveKeysBack(HWND owner)
 {
-    if (!Alive(owner) || !owner->frame || !owner->client)
+    if (!Alive(owner) || !owner->shown->frame || !owner->shown->client)
         return;
     QWidget* top = TopLevelOf(owner);
     top->activateWindow();
-    owner->client->setFocus(Qt::ActiveWindowFocusReason);
+    owner->shown->client->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 //
@@ -128,16 +128,7 @@ static BOOL AnswerFileDialog(OPENFILENAMEA* ofn, bool save, const std::string& t
     // A name typed without a folder is taken from the working folder, so
     // that a test's answer means the same wherever the dialog starts.
     std::string chosen = WithDefaultExtension(typed, ofn->lpstrDefExt);
-    char here[4096];
-    if ((chosen.empty() || chosen[0] != '/') && getcwd(here, sizeof here))
-        chosen = std::string(here) + "/" + chosen;
-    const std::string folder = chosen.substr(0, chosen.rfind('/') + 1);
-    struct stat file, dir;
-    ChosenFile found;
-    found.exists = stat(chosen.c_str(), &file) == 0;
-    found.isFile = found.exists && !S_ISDIR(file.st_mode);
-    found.folderExists = stat(folder.c_str(), &dir) == 0 && S_ISDIR(dir.st_mode);
-    const BOOL chosenOk = FinishFileDialog(ofn, save, chosen, found, "/");
+    const BOOL chosenOk = CheckChosenFile(ofn, save, chosen);
     if (chosenOk)
         RememberFolder(chosen);
     return chosenOk;

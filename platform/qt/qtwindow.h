@@ -4,50 +4,26 @@
 #pragma once
 
 #include "platform/raster/objects.h"
+#include "platform/windowing/dialogs.h"
+#include "platform/windowing/windows.h"
 
 #include <string>
 #include <vector>
 
-class QAction;
 class QCursor;
 class QIcon;
 class QMainWindow;
 class QMenuBar;
 class QWidget;
 
-// A window: its procedure, its client surface and the Qt widgets that show
-// it (window.cpp makes them).
-struct HWND__ {
-    WNDPROC proc = nullptr;
-    bool alive = true;
-    bool invalid = false;           // a WM_PAINT is due
-    HMENU menu = nullptr;
-    HCURSOR classCursor = nullptr;
-    HBITMAP__ surface;              // the client area's pixels, which Qt shows
-    HDC dc = nullptr;               // the window's own DC, drawing on `surface`
-    int lastWidth = -1;             // client size of the last WM_SIZE sent
-    int lastHeight = -1;
+// What shows a window (platform/windowing/windows.h keeps the rest of
+// it): the Qt widgets window.cpp makes.
+struct WindowShown {
     QMainWindow* frame = nullptr;   // frame, caption and menu bar
     QWidget* client = nullptr;      // shows the surface, turns input into messages
     long long lastFlush = -1000;    // when the surface was last shown, ms
     bool flushPending = false;
     long long lastSetCursor = -1000; // when the program last chose a cursor, ms
-    HCURSOR shownCursor = nullptr;  // the cursor the client widget shows
-    std::string className;
-};
-
-// A menu: the tree LoadMenuA builds from a template.  Qt actions are made
-// for it when it is given to a window.
-struct HMENU__ {
-    struct Item {
-        UINT id = 0;
-        std::string text;          // label, "\t", shortcut text
-        UINT state = 0;            // MF_CHECKED, MF_GRAYED
-        bool separator = false;
-        HMENU__* sub = nullptr;    // a popup's items
-        QAction* action = nullptr; // its Qt action once shown in a menu bar
-    };
-    std::vector<Item> items;
 };
 
 // qtstart.cpp
@@ -55,16 +31,9 @@ bool IsOffscreen();                 // the offscreen platform: dialogs never blo
 long long NowMs();                  // milliseconds since the layer first looked
 
 // window.cpp
-bool Alive(HWND hWnd);              // a window that exists and is not destroyed
-const std::vector<HWND>& AllWindows();  // every window made, dead ones marked
 QWidget* TopLevelOf(HWND hWnd);     // the Qt window of a HWND, or null
 
-// messages.cpp
-void PostWindowMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
-LRESULT SendWindowMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
-
 // paint.cpp
-void ResizeSurface(HWND hWnd, int width, int height);
 void ShowSurface(QWidget* client, const HBITMAP__& surface);   // from its paint event
 
 // cursors.cpp
@@ -75,5 +44,4 @@ QIcon IconFromIcon(HICON icon);
 void GiveKeysBack(HWND owner);      // after a modal dialog, the owner has the keyboard
 
 // menu.cpp
-const ResourceEntry* FindProgramResource(LPCSTR name);   // a menu or dialog template
 QMenuBar* BuildMenuBar(HMENU menu, HWND owner);  // choosing an item posts WM_COMMAND

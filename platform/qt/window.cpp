@@ -1,5 +1,5 @@
-// window.cpp -- window classes, windows and pointer capture, over Qt
-// Widgets.
+// window.cpp -- windows over Qt Widgets (platform/windowing/windows.cpp
+// keeps the classes, the windows made and pointer capture).
 //
 // A window is a Qt main window (the frame, caption and menu bar) around a
 // client widget that shows the window's surface and turns Qt's input events
@@ -15,102 +15,10 @@
 #include <QMouseEvent>
 #include <QWidget>
 
-#include <algorithm>
-#include <map>
-#include <string>
-
-//
-// Window classes and the windows made
-//
-
-struct WindowClass {
-    WNDCLASSEXA wc;
-    std::string name;
-};
-
-// The registered classes.  What a class took (its icons and cursor) is
-// released when it is unregistered, or when the process ends.
-struct ClassRegistry : std::map<std::string, WindowClass> {
-    ~ClassRegistry()
-    {
-        for (auto& entry : *this)
-            ReleaseClassResources(entry.second.wc);
-    }
-    static void ReleaseClassResources(const WNDCLASSEXA& wc)
-    {
-        DestroyIcon(wc.hIcon);
-        if (wc.hIconSm != wc.hIcon)
-            DestroyIcon(wc.hIconSm);
-        DestroyCursor(wc.hCursor);
-    }
-};
-static ClassRegistry classes;
-
-static std::vector<HWND> windows;   // every window ever created (dead ones stay, marked)
-static HWND captureWindow = nullptr;
-
-ULONG_PTR SetClassLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong)
-{
-    if (!hWnd || (nIndex != GCLP_HCURSOR && nIndex != GCLP_HICONSM))
-        return 0;
-    auto found = classes.find(hWnd->className);
-    if (found == classes.end())
-        return 0;
-    WNDCLASSEXA& wc = found->second.wc;
-    HICON given = reinterpret_cast<HICON>(dwNewLong);
-    HICON& slot = nIndex == GCLP_HCURSOR ? wc.hCursor : wc.hIconSm;
-    HICON previous = slot;
-    slot = given;
-    for (HWND w : windows) {
-        if (!w->alive || w->className != hWnd->className)
-            continue;
-        if (nIndex == GCLP_HICONSM) {
-            w->frame->setWindowIcon(IconFromIcon(wc.hIconSm ? wc.hIconSm : wc.hIcon));
-            continue;
-        }
-        // The pointer takes the new class cursor unless the program shows one of its own.
-        const bool showingClassCursor = w->shownCursor == w->classCursor;
-        w->classCursor = given;
-        if (showingClassCursor) {
-            w->shownCursor = given;
-            if (given)
-                w->client->setCursor(CursorFromIcon(given));
-            else
-                w->client->unsetCursor();
-        }
-    }
-    return reinterpret_cast<ULONG_PTR>(previous);
-}
-
-bool Alive(HWND hWnd)
-{
-    if (!hWnd)
-        return false;
-    for (HWND w : windows)
-        if (w == hWnd)
-            return w->alive;
-    return false;
-}
-
-const std::vector<HWND>& AllWindows() { return windows; }
-
-BOOL IsWindow(HWND hWnd) { return Alive(hWnd) ? TRUE : FALSE; }
 
 //
 // The widgets of a window
 //
-
-static void SendSize(HWND hWnd, WPARAM kind, int width, int height)
-{
-    if (kind != SIZE_MINIMIZED && width == hWnd->lastWidth && height == hWnd->lastHeight)
-        return;
-    if (kind != SIZE_MINIMIZED) {
-        hWnd->lastWidth = width;
-        hWnd->lastHeight = height;
-    }
-    hWnd->invalid = true;   // CS_HREDRAW | CS_VREDRAW: redraw all after a size change
-    SendWindowMessage(hWnd, WM_SIZE, kind, MAKELPARAM(WORD(width), WORD(height)));
-}
 
 static WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
 {
@@ -188,7 +96,7 @@ protected:
         // Windows puts the class cursor back when the pointer moves, unless
         // the program keeps choosing its own (as it does every frame).
         if (hwnd->classCursor && hwnd->shownCursor != hwnd->classCursor
-            && NowMs() - hwnd->lastSetCursor > 100) {
+            && NowMs() - hwnd->shown->lastSetCursor > 100) {
             hwnd->shownCursor = hwnd->classCursor;
             setCursor(CursorFromIcon(hwnd->classCursor));
         }
@@ -232,12 +140,12 @@ protected:
     }
     void changeEvent(QEvent* e) override
     {
-        if (e->type() == QEvent::WindowStateChange && hwnd->alive && hwnd->client) {
+        if (e->type() == QEvent::WindowStateChange && hwnd->alive && hwnd->shown->client) {
             if (windowState() & Qt::WindowMinimized) {
                 SendWindowMessage(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
                 hwnd->lastWidth = hwnd->lastHeight = 0;
             } else {
-                SendSize(hwnd, SIZE_RESTORED, hwnd->client->width(), hwnd->client->height());
+                SendSize(hwnd, SIZE_RESTORED, hwnd->shown->client->width(), hwnd->shown->client->height());
             }
         }
         QMainWindow::changeEvent(e);
@@ -250,44 +158,7 @@ protected:
 
 QWidget* TopLevelOf(HWND hWnd)
 {
-    return Alive(hWnd) ? hWnd->frame : nullptr;
-}
-
-WORD RegisterClassExA(const WNDCLASSEXA* lpwcx)
-{
-    if (!lpwcx || !lpwcx->lpszClassName || !lpwcx->lpfnWndProc)
-        return 0;
-    std::string name = lpwcx->lpszClassName;
-    if (classes.count(name))
-        return 0;   // already registered
-    classes[name] = WindowClass{ *lpwcx, name };
-    return WORD(0xC000 + classes.size());
-}
-
-BOOL UnregisterClassA(LPCSTR lpClassName, HINSTANCE hInstance)
-{
-    (void)hInstance;
-    if (!lpClassName)
-        return FALSE;
-    for (HWND w : windows)
-        if (w->alive && w->className == lpClassName)
-            return FALSE;   // still in use
-    auto found = classes.find(lpClassName);
-    if (found == classes.end())
-        return FALSE;
-    ClassRegistry::ReleaseClassResources(found->second.wc);
-    classes.erase(found);
-    return TRUE;
-}
-
-// Every window here is a top-level one with the usual frame, whose size
-// AdjustWindowRectEx gives; a window's outer size includes it.
-static void ClientSizeOf(int width, int height, bool menu, int& clientW, int& clientH)
-{
-    RECT frame = { 0, 0, 0, 0 };
-    AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, menu, 0);
-    clientW = std::max(0, width - int(frame.right - frame.left));
-    clientH = std::max(0, height - int(frame.bottom - frame.top));
+    return Alive(hWnd) ? hWnd->shown->frame : nullptr;
 }
 
 HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle,
@@ -296,59 +167,35 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
 {
     (void)dwExStyle; (void)hWndParent; (void)hInstance; (void)lpParam;
     EnsureQtApp();
-    if (!lpClassName)
+    const WNDCLASSEXA* found = FindWindowClass(lpClassName);
+    if (!found)
         return nullptr;
-    auto found = classes.find(lpClassName);
-    if (found == classes.end())
-        return nullptr;
-    const WNDCLASSEXA& wc = found->second.wc;
+    const WNDCLASSEXA& wc = *found;
+    HWND hWnd = MakeWindow(wc, lpClassName, hMenu, new WindowShown, nWidth, nHeight);
+    const int clientW = hWnd->surface.width, clientH = hWnd->surface.height;
 
-    HWND hWnd = new HWND__;
-    hWnd->proc = wc.lpfnWndProc;
-    hWnd->menu = hMenu;
-    hWnd->classCursor = wc.hCursor;
-    hWnd->className = lpClassName;
-    hWnd->surface.kind = GdiKind::Bitmap;
-    hWnd->surface.stock = true;
-    windows.push_back(hWnd);
-
-    int clientW, clientH;
-    ClientSizeOf(nWidth, nHeight, hMenu != nullptr, clientW, clientH);
-
-    // Until the first frame is presented the client shows the class background.
-    ResizeSurface(hWnd, clientW, clientH);
-    RECT all = { 0, 0, clientW, clientH };
-    hWnd->dc = CreateWindowDC(hWnd, &hWnd->surface, SurfaceChanged);
-    if (wc.hbrBackground)
-        FillRect(hWnd->dc, &all, wc.hbrBackground);
-
-    hWnd->frame = new FrameWidget(hWnd);
-    hWnd->client = new ClientWidget(hWnd);
-    hWnd->frame->setWindowTitle(QString::fromUtf8(lpWindowName ? lpWindowName : ""));
+    hWnd->shown->frame = new FrameWidget(hWnd);
+    hWnd->shown->client = new ClientWidget(hWnd);
+    hWnd->shown->frame->setWindowTitle(QString::fromUtf8(lpWindowName ? lpWindowName : ""));
     if (wc.hIconSm || wc.hIcon)
-        hWnd->frame->setWindowIcon(IconFromIcon(wc.hIconSm ? wc.hIconSm : wc.hIcon));
+        hWnd->shown->frame->setWindowIcon(IconFromIcon(wc.hIconSm ? wc.hIconSm : wc.hIcon));
     if (wc.hCursor)
-        hWnd->client->setCursor(CursorFromIcon(wc.hCursor));
-    hWnd->shownCursor = wc.hCursor;
+        hWnd->shown->client->setCursor(CursorFromIcon(wc.hCursor));
     if (hMenu)
-        hWnd->frame->setMenuBar(BuildMenuBar(hMenu, hWnd));
-    hWnd->client->setFixedSize(clientW, clientH);
-    hWnd->frame->setCentralWidget(hWnd->client);
-    hWnd->frame->adjustSize();
+        hWnd->shown->frame->setMenuBar(BuildMenuBar(hMenu, hWnd));
+    hWnd->shown->client->setFixedSize(clientW, clientH);
+    hWnd->shown->frame->setCentralWidget(hWnd->shown->client);
+    hWnd->shown->frame->adjustSize();
     // The fixed size only sets the first layout; the user may resize after.
-    hWnd->client->setMinimumSize(0, 0);
-    hWnd->client->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    hWnd->shown->client->setMinimumSize(0, 0);
+    hWnd->shown->client->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     if (x != CW_USEDEFAULT && y != CW_USEDEFAULT)
-        hWnd->frame->move(x, y);
+        hWnd->shown->frame->move(x, y);
 
-    if (SendWindowMessage(hWnd, WM_CREATE, 0, 0) == -1) {
-        DestroyWindow(hWnd);
+    if (!SendCreate(hWnd, clientW, clientH))
         return nullptr;
-    }
-    hWnd->invalid = true;
-    SendSize(hWnd, SIZE_RESTORED, clientW, clientH);
     if (dwStyle & WS_VISIBLE)
-        hWnd->frame->show();
+        hWnd->shown->frame->show();
     return hWnd;
 }
 
@@ -356,11 +203,11 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
 {
     if (!Alive(hWnd))
         return FALSE;
-    BOOL wasVisible = hWnd->frame->isVisible() ? TRUE : FALSE;
+    BOOL wasVisible = hWnd->shown->frame->isVisible() ? TRUE : FALSE;
     switch (nCmdShow) {
-    case SW_HIDE: hWnd->frame->hide(); break;
-    case SW_SHOWMINIMIZED: hWnd->frame->showMinimized(); break;
-    default: hWnd->frame->showNormal(); break;
+    case SW_HIDE: hWnd->shown->frame->hide(); break;
+    case SW_SHOWMINIMIZED: hWnd->shown->frame->showMinimized(); break;
+    default: hWnd->shown->frame->showNormal(); break;
     }
     return wasVisible;
 }
@@ -369,13 +216,13 @@ BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint)
 {
     if (!Alive(hWnd))
         return FALSE;
-    hWnd->frame->move(X, Y);
-    int menuHeight = hWnd->frame->menuWidget() ? hWnd->frame->menuWidget()->sizeHint().height() : 0;
+    hWnd->shown->frame->move(X, Y);
+    int menuHeight = hWnd->shown->frame->menuWidget() ? hWnd->shown->frame->menuWidget()->sizeHint().height() : 0;
     int clientW, clientH;
     ClientSizeOf(nWidth, nHeight, hWnd->menu != nullptr, clientW, clientH);
-    hWnd->frame->resize(clientW, clientH + (hWnd->menu ? menuHeight : 0));
+    hWnd->shown->frame->resize(clientW, clientH + (hWnd->menu ? menuHeight : 0));
     // Qt defers the resize events of a hidden window: size the client now.
-    hWnd->client->resize(clientW, clientH);
+    hWnd->shown->client->resize(clientW, clientH);
     ResizeSurface(hWnd, clientW, clientH);
     SendSize(hWnd, SIZE_RESTORED, clientW, clientH);
     if (bRepaint)
@@ -383,48 +230,40 @@ BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint)
     return TRUE;
 }
 
-BOOL DestroyWindow(HWND hWnd)
+
+void ShowClassIcon(HWND hWnd, HICON icon)
 {
-    if (!Alive(hWnd))
-        return FALSE;
-    SendWindowMessage(hWnd, WM_DESTROY, 0, 0);
-    hWnd->alive = false;
-    // A window's menu goes with it.
-    DestroyMenu(hWnd->menu);
-    hWnd->menu = nullptr;
-    if (captureWindow == hWnd)
-        ReleaseCapture();
-    hWnd->frame->hide();
-    hWnd->frame->deleteLater();
-    hWnd->frame = nullptr;
-    hWnd->client = nullptr;
-    // Nothing shows the surface any more: its pixels go, and a bitmap it
-    // stood for is the program's alone again.
-    ReleaseSurface(&hWnd->surface);
-    return TRUE;
+    hWnd->shown->frame->setWindowIcon(IconFromIcon(icon));
+}
+
+void ShowClassCursor(HWND hWnd, HCURSOR cursor)
+{
+    if (cursor)
+        hWnd->shown->client->setCursor(CursorFromIcon(cursor));
+    else
+        hWnd->shown->client->unsetCursor();
+}
+
+void HideDestroyedWindow(HWND hWnd)
+{
+    hWnd->shown->frame->hide();
+    hWnd->shown->frame->deleteLater();
+    hWnd->shown->frame = nullptr;
+    hWnd->shown->client = nullptr;
 }
 
 //
 // Pointer capture
 //
 
-HWND SetCapture(HWND hWnd)
+void ShowCapture(HWND hWnd)
 {
-    HWND previous = captureWindow;
-    if (!Alive(hWnd))
-        return previous;
-    captureWindow = hWnd;
-    if (hWnd->client && hWnd->client->isVisible())
-        hWnd->client->grabMouse();
-    return previous;
+    if (hWnd->shown->client && hWnd->shown->client->isVisible())
+        hWnd->shown->client->grabMouse();
 }
 
-BOOL ReleaseCapture()
+void ShowCaptureReleased(HWND hWnd)
 {
-    if (Alive(captureWindow) && captureWindow->client)
-        captureWindow->client->releaseMouse();
-    captureWindow = nullptr;
-    return TRUE;
+    if (Alive(hWnd) && hWnd->shown->client)
+        hWnd->shown->client->releaseMouse();
 }
-
-HWND GetCapture() { return Alive(captureWindow) ? captureWindow : nullptr; }

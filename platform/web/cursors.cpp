@@ -1,34 +1,9 @@
-// cursors.cpp -- stock icons, the cursor the canvas shows and the page's
-// icon, made from the icons the image loader decodes.
+// cursors.cpp -- the cursor the canvas shows and the page's icon, made
+// from the icons the image loader decodes (platform/windowing/cursors.cpp
+// keeps the stock icons and the cursor chosen).
 #include "platform/web/webwindow.h"
-#include "platform/testing.h"
 
 #include <emscripten.h>
-
-#include <map>
-
-static HCURSOR currentCursor = nullptr;
-
-static HICON StockIcon(int id)
-{
-    // Stock icons live as long as the process, past every static that may
-    // still hold one at exit.
-    static auto* stock = new std::map<int, HICON__*>;
-    HICON__*& slot = (*stock)[id];
-    if (!slot) {
-        slot = new HICON__;
-        slot->stock = true;
-        slot->stockId = id;
-    }
-    return slot;
-}
-
-HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName)
-{
-    if (hInstance || !IS_INTRESOURCE(lpIconName))
-        return nullptr;
-    return StockIcon(int(reinterpret_cast<uintptr_t>(lpIconName)));
-}
 
 // The icon's 0xAARRGGBB words as the bytes R, G, B, A a canvas takes;
 // empty for a stock icon, which the browser's own stands for.
@@ -59,18 +34,14 @@ void ShowIconOnPage(HICON icon)
         le_page_icon(bytes.data(), icon->width, icon->height);
 }
 
-HCURSOR SetCursor(HCURSOR hCursor)
+// The page's window is the only one shown: it takes the cursor.
+void ShowCursorChosen(HCURSOR hCursor)
 {
-    HCURSOR previous = currentCursor;
-    currentCursor = hCursor;
     HWND shown = PageWindow();
     if (shown)
-        shown->lastSetCursor = emscripten_get_now();
+        shown->shown->lastSetCursor = emscripten_get_now();
     if (shown && shown->shownCursor != hCursor) {
         shown->shownCursor = hCursor;
         ShowCursorOnPage(hCursor);
     }
-    return previous;
 }
-
-HCURSOR CurrentCursor() { return currentCursor; }

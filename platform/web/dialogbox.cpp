@@ -10,22 +10,11 @@
 #include "platform/seam/seam.h"
 
 #include <cstdio>
-#include <map>
 
-struct DialogState {
-    INT_PTR result = 0;
-    bool ended = false;
-};
-static std::map<HWND, DialogState> openDialogs;
-
-// A handle for a dialog: any unique address serves, since no window
-// function but EndDialog is given one.
-static HWND NewDialogHandle()
+// The page's dialog is closed by the loop that waits for its answers.
+void ShowDialogBoxEnded(HWND hDlg, void* shown)
 {
-    struct DialogHandle { char unused; };
-    static DialogHandle handles[64];
-    static int next = 0;
-    return reinterpret_cast<HWND>(&handles[next++ % 64]);
+    (void)hDlg; (void)shown;
 }
 
 // The dialog-unit bases of the templates' font, 8-point MS Sans Serif, as
@@ -123,39 +112,26 @@ INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndPar
                         DLGPROC lpDialogFunc, LPARAM dwInitParam)
 {
     (void)hInstance;
-    const ResourceEntry* resource = FindProgramResource(lpTemplateName);
-    const DialogTemplate* tpl = resource ? resource->dialog : nullptr;
+    const DialogTemplate* tpl = FindDialogTemplate(lpTemplateName);
     if (!tpl || !lpDialogFunc)
         return -1;
     const std::string caption = tpl->caption ? tpl->caption : "";
 
     HWND hDlg = NewDialogHandle();
-    openDialogs[hDlg] = DialogState{};
+    OpenDialogBox(hDlg, nullptr);
     lpDialogFunc(hDlg, WM_INITDIALOG, 0, dwInitParam);
     RecordDialog(RecordOf(*tpl, caption, hWndParent));
 
     SeamAnswer answer;
     if (SeamDialogBoxAnswer(NobodyAnswers(), caption, answer)) {
         GiveSeamAnswer(hDlg, lpDialogFunc, answer);
-    } else if (!openDialogs[hDlg].ended) {
+    } else if (!DialogBoxEnded(hDlg)) {
         le_page_template_dialog(LayoutText(*tpl).c_str());
         // Each button the user clicks goes to the dialog procedure, until
         // it ends the dialog.
-        while (!openDialogs[hDlg].ended)
+        while (!DialogBoxEnded(hDlg))
             lpDialogFunc(hDlg, WM_COMMAND, MAKEWPARAM(WORD(AwaitAnswer()), 0), 0);
         le_page_close_dialog();
     }
-    INT_PTR result = openDialogs[hDlg].result;
-    openDialogs.erase(hDlg);
-    return result;
-}
-
-BOOL EndDialog(HWND hDlg, INT_PTR nResult)
-{
-    auto it = openDialogs.find(hDlg);
-    if (it == openDialogs.end())
-        return FALSE;
-    it->second.result = nResult;
-    it->second.ended = true;
-    return TRUE;
+    return CloseDialogBox(hDlg);
 }

@@ -88,16 +88,7 @@ static std::string WithDefaultExtension(const std::string& name, LPCSTR defExt)
 static BOOL AnswerFileDialog(OPENFILENAMEA* ofn, bool save, const std::string& given)
 {
     std::string chosen = WithDefaultExtension(given, ofn->lpstrDefExt);
-    char here[4096];
-    if ((chosen.empty() || chosen[0] != '/') && getcwd(here, sizeof here))
-        chosen = std::string(here) + "/" + chosen;
-    const std::string folder = chosen.substr(0, chosen.rfind('/') + 1);
-    struct stat file, dir;
-    ChosenFile found;
-    found.exists = stat(chosen.c_str(), &file) == 0;
-    found.isFile = found.exists && !S_ISDIR(file.st_mode);
-    found.folderExists = stat(folder.c_str(), &dir) == 0 && S_ISDIR(dir.st_mode);
-    return FinishFileDialog(ofn, save, chosen, found, "/");
+    return CheckChosenFile(ofn, save, chosen);
 }
 
 // The file a save wrote, to be offered as a download once the command

@@ -1,5 +1,5 @@
-// messages.cpp -- the message queue: posting, sending, peeking and
-// dispatching window messages, and the page's input posted into it.
+// messages.cpp -- the message queue's page side (platform/windowing/
+// messages.cpp keeps the queue): the page's input posted into it.
 //
 // The page calls the exported le_* functions below from its event
 // handlers, which run while the program sleeps: they only post.  When the
@@ -12,9 +12,6 @@
 
 #include <emscripten.h>
 
-#include <chrono>
-#include <deque>
-
 // Lets the page run until it draws its next frame.  A sleep of 0 would
 // come back after the browser's 4 ms timer clamp, some 250 passes a second
 // that redraw the same frame; a hidden page draws no frames, so a timer
@@ -26,110 +23,26 @@ EM_ASYNC_JS(void, WaitForDisplayFrame, (), {
     });
 });
 
-static std::deque<MSG> queue;
-static bool quitPosted = false;
-static int quitCode = 0;
-
-// The time stamp of a message: milliseconds of a clock that never goes back.
-static DWORD TickCount()
+// The page does not say where the pointer is on the screen.
+POINT PointerOnScreen()
 {
-    using namespace std::chrono;
-    return DWORD(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return { 0, 0 };
 }
 
-LRESULT SendWindowMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+// A command, a key or the close box may have written a file: a saved
+// level is offered to the user, and the browser's storage is brought up to
+// date with what the program keeps there.
+void MessageDispatched(const MSG& msg)
 {
-    if (!Alive(hWnd) || !hWnd->proc)
-        return 0;
-    return hWnd->proc(hWnd, msg, wParam, lParam);
-}
-
-void PostWindowMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    MSG m = {};
-    m.hwnd = hWnd;
-    m.message = msg;
-    m.wParam = wParam;
-    m.lParam = lParam;
-    m.time = TickCount();
-    queue.push_back(m);
-}
-
-LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
-{
-    (void)wParam; (void)lParam;
-    switch (Msg) {
-    case WM_CLOSE:
-        DestroyWindow(hWnd);
-        return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        BeginPaint(hWnd, &ps);
-        EndPaint(hWnd, &ps);
-        return 0;
+    if (msg.message == WM_COMMAND || msg.message == WM_KEYDOWN || msg.message == WM_CLOSE) {
+        OfferDownloads();
+        le_page_sync();
     }
-    }
-    return 0;
-}
-
-void PostQuitMessage(int nExitCode)
-{
-    quitPosted = true;
-    quitCode = nExitCode;
-}
-
-BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
-{
-    if (hWnd && !Alive(hWnd))
-        return FALSE;
-    PostWindowMessage(hWnd, Msg, wParam, lParam);
-    return TRUE;
-}
-
-static bool Matches(const MSG& m, HWND hWnd, UINT lo, UINT hi)
-{
-    if (hWnd && m.hwnd != hWnd)
-        return false;
-    if (lo == 0 && hi == 0)
-        return true;
-    return m.message >= lo && m.message <= hi;
-}
-
-// What waits in the queue, or the quit, or a paint that is due.
-static BOOL Peek(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg)
-{
-    for (auto it = queue.begin(); it != queue.end(); ++it) {
-        if (!Matches(*it, hWnd, wMsgFilterMin, wMsgFilterMax))
-            continue;
-        *lpMsg = *it;
-        if (wRemoveMsg & PM_REMOVE)
-            queue.erase(it);
-        return TRUE;
-    }
-    if (quitPosted && !hWnd) {
-        *lpMsg = MSG{};
-        lpMsg->message = WM_QUIT;
-        lpMsg->wParam = WPARAM(quitCode);
-        if (wRemoveMsg & PM_REMOVE)
-            quitPosted = false;
-        return TRUE;
-    }
-    for (HWND w : AllWindows()) {
-        if (w->alive && w->invalid && (!hWnd || w == hWnd)
-            && Matches(MSG{ w, WM_PAINT, 0, 0, 0, {} }, hWnd, wMsgFilterMin, wMsgFilterMax)) {
-            *lpMsg = MSG{};
-            lpMsg->hwnd = w;
-            lpMsg->message = WM_PAINT;
-            lpMsg->time = TickCount();
-            return TRUE;
-        }
-    }
-    return FALSE;
 }
 
 BOOL PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg)
 {
-    if (Peek(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, wRemoveMsg))
+    if (PeekQueued(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, wRemoveMsg))
         return TRUE;
     // Nothing waits: show what was drawn outside a paint, and let the page
     // run once, so that its input reaches the queue.  The first time, what
@@ -143,27 +56,7 @@ BOOL PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax
     if (HWND shown = PageWindow())
         ShowSurface(shown);
     WaitForDisplayFrame();
-    return Peek(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, wRemoveMsg);
-}
-
-BOOL TranslateMessage(const MSG* lpMsg)
-{
-    return lpMsg && lpMsg->message == WM_KEYDOWN ? TRUE : FALSE;
-}
-
-LRESULT DispatchMessageA(const MSG* lpMsg)
-{
-    if (!lpMsg)
-        return 0;
-    const LRESULT result = SendWindowMessage(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
-    // A command, a key or the close box may have written a file: a saved
-    // level is offered to the user, and the browser's storage is brought up
-    // to date with what the program keeps there.
-    if (lpMsg->message == WM_COMMAND || lpMsg->message == WM_KEYDOWN || lpMsg->message == WM_CLOSE) {
-        OfferDownloads();
-        le_page_sync();
-    }
-    return result;
+    return PeekQueued(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, wRemoveMsg);
 }
 
 //
@@ -182,7 +75,7 @@ EMSCRIPTEN_KEEPALIVE void le_mouse(int message, int keys, int x, int y)
     // Windows puts the class cursor back when the pointer moves, unless the
     // program keeps choosing its own (as it does every frame).
     if (UINT(message) == WM_MOUSEMOVE && w->classCursor && w->shownCursor != w->classCursor
-        && emscripten_get_now() - w->lastSetCursor > 100) {
+        && emscripten_get_now() - w->shown->lastSetCursor > 100) {
         w->shownCursor = w->classCursor;
         ShowCursorOnPage(w->classCursor);
     }

@@ -1,5 +1,5 @@
-// paint.cpp -- painting and presenting: a window's client surface, the
-// paint cycle, and showing the surface on the page's canvas.
+// paint.cpp -- showing a window's client surface on the page's canvas
+// (platform/windowing/paint.cpp keeps the surface and the paint cycle).
 //
 // Every window draws on a surface of its own (a bitmap of the raster core,
 // which may stand for the frame copied last: objects.h).  The canvas shows
@@ -7,33 +7,6 @@
 // frame, and before the program lets the page run, for what was drawn
 // outside a paint.
 #include "platform/web/webwindow.h"
-
-#include <algorithm>
-
-// Resizes the client surface; what the old surface held stays at the top
-// left, and new area is black.
-void ResizeSurface(HWND hWnd, int width, int height)
-{
-    HBITMAP__& s = hWnd->surface;
-    if (s.width == width && s.height == height)
-        return;
-    // One colour stays one colour when the new area is black as well, or
-    // there is none; otherwise the pixels are made and cut or grown.
-    const bool oneColour = !s.shows && s.pixels.empty();
-    if (oneColour && (s.fill == OPAQUE_BITS || (width <= s.width && height <= s.height))) {
-        s.width = width;
-        s.height = height;
-        return;
-    }
-    OwnPixels(&s);
-    PixelVector pixels(size_t(width) * size_t(height), OPAQUE_BITS);
-    int w = std::min(width, s.width), h = std::min(height, s.height);
-    for (int y = 0; y < h; y++)
-        std::copy_n(&s.pixels[size_t(y) * s.width], w, &pixels[size_t(y) * width]);
-    s.pixels.swap(pixels);
-    s.width = width;
-    s.height = height;
-}
 
 // The canvas takes bytes R, G, B, A; the surface holds 0xFFRRGGBB words,
 // whose bytes in memory are B, G, R, A.
@@ -48,9 +21,9 @@ static void ToCanvasBytes(const uint32_t* pixels, size_t count, std::vector<uint
 
 void ShowSurface(HWND hWnd)
 {
-    if (!Alive(hWnd) || hWnd != PageWindow() || !hWnd->changed)
+    if (!Alive(hWnd) || hWnd != PageWindow() || !hWnd->shown->changed)
         return;
-    hWnd->changed = false;
+    hWnd->shown->changed = false;
     const HBITMAP__& s = hWnd->surface;
     if (s.width <= 0 || s.height <= 0)
         return;
@@ -70,63 +43,11 @@ void ShowSurface(HWND hWnd)
 void SurfaceChanged(HWND hWnd)
 {
     if (Alive(hWnd))
-        hWnd->changed = true;
+        hWnd->shown->changed = true;
 }
 
-BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase)
+// The canvas shows the surface when a paint that drew on it ends.
+void PaintEnded(HWND hWnd)
 {
-    (void)lpRect; (void)bErase;
-    if (!Alive(hWnd))
-        return FALSE;
-    hWnd->invalid = true;
-    return TRUE;
-}
-
-BOOL UpdateWindow(HWND hWnd)
-{
-    if (!Alive(hWnd))
-        return FALSE;
-    if (hWnd->invalid)
-        SendWindowMessage(hWnd, WM_PAINT, 0, 0);
-    return TRUE;
-}
-
-HDC BeginPaint(HWND hWnd, PAINTSTRUCT* lpPaint)
-{
-    if (!Alive(hWnd))
-        return nullptr;
-    hWnd->invalid = false;
-    if (lpPaint) {
-        *lpPaint = PAINTSTRUCT{};
-        lpPaint->hdc = hWnd->dc;
-        lpPaint->rcPaint = { 0, 0, hWnd->surface.width, hWnd->surface.height };
-    }
-    return hWnd->dc;
-}
-
-BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint)
-{
-    (void)lpPaint;
-    if (!Alive(hWnd))
-        return FALSE;
     ShowSurface(hWnd);
-    return TRUE;
-}
-
-BOOL GetClientRect(HWND hWnd, LPRECT lpRect)
-{
-    if (!Alive(hWnd) || !lpRect)
-        return FALSE;
-    *lpRect = { 0, 0, hWnd->surface.width, hWnd->surface.height };
-    return TRUE;
-}
-
-HDC GetDC(HWND hWnd)
-{
-    return Alive(hWnd) ? hWnd->dc : nullptr;
-}
-
-int ReleaseDC(HWND hWnd, HDC hDC)
-{
-    return (Alive(hWnd) && hDC == hWnd->dc) ? 1 : 0;
 }

@@ -8,53 +8,25 @@
 #pragma once
 
 #include "platform/raster/objects.h"
+#include "platform/windowing/dialogs.h"
+#include "platform/windowing/windows.h"
 
 #include <string>
 #include <vector>
 
-// A window: its procedure and its client surface.  The page shows the
-// surface on its canvas.
-struct HWND__ {
-    WNDPROC proc = nullptr;
-    bool alive = true;
-    bool invalid = false;           // a WM_PAINT is due
+// What shows a window (platform/windowing/windows.h keeps the rest of
+// it): what the page has been given.  The page shows the surface on its
+// canvas.
+struct WindowShown {
     bool changed = false;           // the surface was drawn on since the page last showed it
-    HMENU menu = nullptr;
-    HCURSOR classCursor = nullptr;
-    HCURSOR shownCursor = nullptr;  // the cursor the canvas shows
-    HBITMAP__ surface;              // the client area's pixels
-    HDC dc = nullptr;               // the window's own DC, drawing on `surface`
-    int lastWidth = -1;             // client size of the last WM_SIZE sent
-    int lastHeight = -1;
     double lastSetCursor = -1000;   // when the program last chose a cursor, ms
-    std::string className;
     std::string title;
 };
 
-// A menu: the tree LoadMenuA builds from a template.  The page is given it
-// as text when it becomes a window's menu bar.
-struct HMENU__ {
-    struct Item {
-        UINT id = 0;
-        std::string text;          // label, "\t", shortcut text
-        UINT state = 0;            // MF_CHECKED, MF_GRAYED
-        bool separator = false;
-        HMENU__* sub = nullptr;    // a popup's items
-    };
-    std::vector<Item> items;
-};
-
 // window.cpp
-bool Alive(HWND hWnd);              // a window that exists and is not destroyed
-const std::vector<HWND>& AllWindows();
 HWND PageWindow();                  // the window the page shows, or null
 
-// messages.cpp
-void PostWindowMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
-LRESULT SendWindowMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
-
 // paint.cpp
-void ResizeSurface(HWND hWnd, int width, int height);
 void ShowSurface(HWND hWnd);        // puts the surface on the canvas if it changed
 
 // cursors.cpp
@@ -62,7 +34,6 @@ void ShowCursorOnPage(HCURSOR cursor);
 void ShowIconOnPage(HICON icon);
 
 // menu.cpp
-const ResourceEntry* FindProgramResource(LPCSTR name);   // a menu or dialog template
 std::string MenuBarText(HMENU menu);   // the menu bar as the page builds it
 
 // dialogs.cpp
