@@ -1,29 +1,22 @@
-// TiledJson.cpp -- Tiled's JSON formats: a map and a tileset into a TiledMap.
+// TiledJson.cpp -- Tiled's JSON formats: the values of a map, and a tileset
+// or a template file, into a TiledMap's parts.
 //
-// nlohmann's parser reads the text; this file picks the keys.  A problem is
-// thrown as a JsonError and caught at the entry points, which put the file's
-// name in front of it.
-#include "files/tiled/TiledMap.h"
+// nlohmann's parser reads the text; this file picks the keys.  A map's text
+// is streamed by files/tiled/TiledJsonMap.cpp, which hands its layers and
+// the rest here as they end (files/tiled/TiledJsonParts.h); a tileset's or a
+// template's file is small, and read here whole.  A problem is thrown as a
+// JsonError and caught at the entry points, which put the file's name in
+// front of it.
+#include "files/tiled/TiledJsonParts.h"
 
 #include "files/tiled/TiledAttributes.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 
-using nlohmann::json;
+using namespace tiled_json;
 
-namespace {
+namespace tiled_json {
 
-struct JsonError {
-    std::string why;
-};
-
-// Deeper documents are refused: no map needs more, and each level costs
-// the parser and the value's destruction a little stack.
-constexpr int MaxDepth = 64;
-
-// What a value is called in messages: "layer 3 \"walls\"".
 std::string Where(const json& value, const char* kind)
 {
     std::string where = kind;
@@ -35,6 +28,10 @@ std::string Where(const json& value, const char* kind)
         where += " \"" + name->get<std::string>() + "\"";
     return where;
 }
+
+} // namespace tiled_json
+
+namespace {
 
 const json* Member(const json& object, const char* key)
 {
@@ -180,8 +177,10 @@ void ReadTilesetBody(const json& t, TiledTileset& tileset)
     }
 }
 
-// The cells of a layer or a chunk: a list of numbers, or base64 text.
-void ReadCells(const json& owner, const std::string& encoding, const std::string& compression, TiledChunk& chunk)
+// The cells of a layer or a chunk: a list of numbers, streamed into
+// `cells`, or base64 text.
+void ReadCells(const json& owner, JsonCells& cells, const std::string& encoding, const std::string& compression,
+               TiledChunk& chunk)
 {
     const json* data = Member(owner, "data");
     std::string why;
@@ -192,17 +191,15 @@ void ReadCells(const json& owner, const std::string& encoding, const std::string
         return;
     }
     if (data->is_array()) {
-        if (!CellCount(chunk.width, chunk.height, data->size(), 1, count, why))
+        const std::size_t size = cells.gids.size();
+        if (!CellCount(chunk.width, chunk.height, size, 1, count, why))
             throw JsonError{ why };
-        if (data->size() != count)
-            throw JsonError{ "the tile data holds " + std::to_string(data->size()) + " cells where the layer has " +
+        if (size != count)
+            throw JsonError{ "the tile data holds " + std::to_string(size) + " cells where the layer has " +
                              std::to_string(count) };
-        chunk.gids.reserve(count);
-        for (const json& gid : *data) {
-            if (!gid.is_number_unsigned() || gid.get<uint64_t>() > UINT32_MAX)
-                throw JsonError{ "the tile data holds " + gid.dump() + ", not a gid" };
-            chunk.gids.push_back(static_cast<uint32_t>(gid.get<uint64_t>()));
-        }
+        if (!cells.firstNonGid.empty())
+            throw JsonError{ "the tile data holds " + cells.firstNonGid + ", not a gid" };
+        chunk.gids = std::move(cells.gids);
         return;
     }
     if (!data->is_string())
@@ -213,6 +210,33 @@ void ReadCells(const json& owner, const std::string& encoding, const std::string
         !DecodeTileData(text, encoding.empty() ? "base64" : encoding, compression, count, chunk.gids, why))
         throw JsonError{ why };
 }
+
+// A tile layer's cells: its chunks, or the whole layer as one.
+void ReadTileLayer(JsonLayer& parts)
+{
+    const json& l = parts.value;
+    TiledLayer& layer = parts.layer;
+    const JsonAttributes a(l);
+    const std::string encoding = a.Text("encoding"), compression = a.Text("compression");
+    if (Member(l, "chunks")) {
+        List(l, "chunks");   // a list streamed by is left here empty
+        for (JsonChunk& c : parts.chunks) {
+            TiledChunk chunk;
+            ReadChunkAttributes(JsonAttributes(c.value), false, chunk);
+            ReadCells(c.value, c.cells, encoding, compression, chunk);
+            layer.chunks.push_back(std::move(chunk));
+        }
+    } else {
+        TiledChunk chunk;
+        ReadChunkAttributes(a, true, chunk);
+        ReadCells(l, parts.cells, encoding, compression, chunk);
+        layer.chunks.push_back(std::move(chunk));
+    }
+}
+
+} // namespace
+
+namespace tiled_json {
 
 void ReadObject(const json& o, TiledObject& object)
 {
@@ -236,62 +260,48 @@ void ReadObject(const json& o, TiledObject& object)
     ReadProperties(o, object.properties);
 }
 
-void ReadLayers(const json& parent, std::vector<TiledLayer>& layers)
+void ReadLayer(JsonLayer& parts)
 {
-    for (const json& l : List(parent, "layers")) {
-        TiledLayer layer;
-        try {
-            const std::string type = JsonAttributes(l).Text("type");
-            // Tiled reads a layer without `visible` and `opacity` as hidden
-            // and fully transparent.
-            ReadLayerAttributes(JsonAttributes(l), false, layer);
-            ReadProperties(l, layer.properties);
-            if (type == "tilelayer") {
-                layer.kind = TiledLayer::Tiles;
-                const JsonAttributes a(l);
-                const std::string encoding = a.Text("encoding"), compression = a.Text("compression");
-                if (Member(l, "chunks")) {
-                    for (const json& c : List(l, "chunks")) {
-                        TiledChunk chunk;
-                        ReadChunkAttributes(JsonAttributes(c), false, chunk);
-                        ReadCells(c, encoding, compression, chunk);
-                        layer.chunks.push_back(std::move(chunk));
-                    }
-                } else {
-                    TiledChunk chunk;
-                    ReadChunkAttributes(JsonAttributes(l), true, chunk);
-                    ReadCells(l, encoding, compression, chunk);
-                    layer.chunks.push_back(std::move(chunk));
-                }
-            } else if (type == "objectgroup") {
-                layer.kind = TiledLayer::Objects;
-                layer.drawOrder = JsonAttributes(l).Text("draworder", "topdown");
-                layer.objects.reserve(List(l, "objects").size());
-                for (const json& o : List(l, "objects")) {
-                    layer.objects.emplace_back();
-                    try {
-                        ReadObject(o, layer.objects.back());
-                    } catch (const JsonError& error) {
-                        throw JsonError{ Where(o, "object") + ": " + error.why };
-                    }
-                }
-            } else if (type == "imagelayer") {
-                layer.kind = TiledLayer::Image;
-                layer.image = JsonAttributes(l).Text("image");
-            } else if (type == "group") {
-                layer.kind = TiledLayer::Group;
-                ReadLayers(l, layer.layers);
-            } else {
-                throw JsonError{ "the layer type \"" + type + "\" is not known" };
-            }
-        } catch (const JsonError& error) {
-            throw JsonError{ Where(l, "layer") + ": " + error.why };
+    const json& l = parts.value;
+    TiledLayer& layer = parts.layer;
+    try {
+        const std::string type = JsonAttributes(l).Text("type");
+        // Tiled reads a layer without `visible` and `opacity` as hidden
+        // and fully transparent.
+        ReadLayerAttributes(JsonAttributes(l), false, layer);
+        ReadProperties(l, layer.properties);
+        if (type == "tilelayer") {
+            layer.kind = TiledLayer::Tiles;
+            ReadTileLayer(parts);
+        } else if (type == "objectgroup") {
+            layer.kind = TiledLayer::Objects;
+            layer.drawOrder = JsonAttributes(l).Text("draworder", "topdown");
+            List(l, "objects");
+            if (!parts.objectError.empty())
+                throw JsonError{ parts.objectError };
+        } else if (type == "imagelayer") {
+            layer.kind = TiledLayer::Image;
+            layer.image = JsonAttributes(l).Text("image");
+        } else if (type == "group") {
+            layer.kind = TiledLayer::Group;
+            List(l, "layers");
+            if (!parts.layerError.empty())
+                throw JsonError{ parts.layerError };
+        } else {
+            throw JsonError{ "the layer type \"" + type + "\" is not known" };
         }
-        layers.push_back(std::move(layer));
+    } catch (const JsonError& error) {
+        throw JsonError{ Where(l, "layer") + ": " + error.why };
     }
+    // What the text held that this type of layer does not have.
+    if (layer.kind != TiledLayer::Objects)
+        layer.objects.clear();
+    if (layer.kind != TiledLayer::Group)
+        layer.layers.clear();
 }
 
-void ReadMap(const json& root, const std::string& path, const std::string& folder, TiledMap& map, TilesetShelf& shelf)
+void ReadMapRest(const json& root, const std::string& layerError, const std::string& path, const std::string& folder,
+                 TiledMap& map, TilesetShelf& shelf)
 {
     if (!root.is_object() || JsonAttributes(root).Text("type", "map") != "map")
         throw JsonError{ "the file is not a Tiled map" };
@@ -314,11 +324,17 @@ void ReadMap(const json& root, const std::string& path, const std::string& folde
         }
         map.tilesets.push_back(std::move(tileset));
     }
-    ReadLayers(root, map.layers);
+    List(root, "layers");
+    if (!layerError.empty())
+        throw JsonError{ layerError };
     std::string why;
     if (!ResolveTemplates(map, folder, why))
         throw JsonError{ "\x01" + why };
 }
+
+} // namespace tiled_json
+
+namespace {
 
 // The deepest nesting of [ and { in the text, strings skipped; it stops
 // counting once past `limit`.  Checked before parsing, because a parse
@@ -364,44 +380,7 @@ bool Parse(const char* data, std::size_t size, const std::string& path, json& ro
     return false;
 }
 
-std::string Named(const std::string& path, const std::string& why)
-{
-    return !why.empty() && why[0] == '\x01' ? why.substr(1) : path + ": " + why;
-}
-
 } // namespace
-
-bool ReadJsonText(const char* data, std::size_t size, const std::string& path, const std::string& folder, TiledMap& map,
-                 std::string& why, TilesetShelf* shelf)
-{
-    TilesetShelf own;
-    try {
-        map = TiledMap();
-        json root;
-        if (!Parse(data, size, path, root, why))
-            return false;
-        ReadMap(root, path, folder, map, shelf ? *shelf : own);
-    } catch (const JsonError& error) {
-        why = Named(path, error.why);
-        return false;
-    } catch (const json::exception& error) {
-        why = path + ": " + error.what();
-        return false;
-    } catch (const std::bad_alloc&) {
-        map = TiledMap();
-        why = path + ": out of memory";
-        return false;
-    }
-    return true;
-}
-
-bool ReadJsonMap(const std::string& path, TiledMap& map, std::string& why)
-{
-    std::string bytes;
-    if (!ReadMapFile(path, bytes, why))
-        return false;
-    return ReadJsonText(bytes.data(), bytes.size(), path, FolderOf(path), map, why);
-}
 
 bool ReadJsonTilesetFile(const std::string& path, TiledTileset& tileset, std::string& why)
 {
