@@ -12,24 +12,9 @@
 #include "files/tiled/TiledAttributes.h"
 
 #include <cmath>
+#include <cstring>
 
 using namespace tiled_json;
-
-namespace tiled_json {
-
-std::string Where(const json& value, const char* kind)
-{
-    std::string where = kind;
-    const auto id = value.find("id");
-    if (id != value.end() && id->is_number_integer())
-        where += " " + id->dump();
-    const auto name = value.find("name");
-    if (name != value.end() && name->is_string())
-        where += " \"" + name->get<std::string>() + "\"";
-    return where;
-}
-
-} // namespace tiled_json
 
 namespace {
 
@@ -41,16 +26,31 @@ const json* Member(const json& object, const char* key)
     return found == object.end() || found->is_null() ? nullptr : &*found;
 }
 
-// An object's members, for the readers both formats share.
+// The same in a list of members, where the last of two of a name counts.
+const json* Member(const JsonMembers& members, const char* key)
+{
+    const std::size_t length = std::strlen(key);
+    for (auto m = members.rbegin(); m != members.rend(); ++m)
+        if (m->first.size() == length && m->first.compare(key) == 0)
+            return m->second.is_null() ? nullptr : &m->second;
+    return nullptr;
+}
+
+// An object's members, for the readers both formats share: a value's, or
+// a list's.
 class JsonAttributes : public TiledAttributes {
 public:
-    explicit JsonAttributes(const json& value) : object(value) {}
+    explicit JsonAttributes(const json& value) : object(&value) {}
+    explicit JsonAttributes(const JsonMembers& list) : members(&list) {}
 
-    bool Has(const char* key) const override { return Member(object, key) != nullptr; }
+    // The member `key`, or null when it is missing or null.
+    const json* Find(const char* key) const { return object ? Member(*object, key) : Member(*members, key); }
+
+    bool Has(const char* key) const override { return Find(key) != nullptr; }
 
     std::string Text(const char* key, const char* otherwise = "") const override
     {
-        const json* value = Member(object, key);
+        const json* value = Find(key);
         if (!value)
             return otherwise;
         if (!value->is_string())
@@ -60,7 +60,7 @@ public:
 
     double Number(const char* key, double otherwise = 0) const override
     {
-        const json* value = Member(object, key);
+        const json* value = Find(key);
         if (!value)
             return otherwise;
         if (!value->is_number())
@@ -73,7 +73,7 @@ public:
 
     bool Flag(const char* key, bool otherwise) const override
     {
-        const json* value = Member(object, key);
+        const json* value = Find(key);
         if (!value)
             return otherwise;
         if (!value->is_boolean())
@@ -88,7 +88,7 @@ protected:
 
     bool Exact(const char* key, int64_t& exact) const override
     {
-        const json* value = Member(object, key);
+        const json* value = Find(key);
         if (!value || !value->is_number_integer())
             return false;
         if (value->is_number_unsigned() && value->get<uint64_t>() > uint64_t(INT64_MAX))
@@ -98,14 +98,27 @@ protected:
     }
 
 private:
-    const json& object;
+    const json* object = nullptr;
+    const JsonMembers* members = nullptr;
 };
 
-// The array under `key`, or an empty one.
-const json& List(const json& object, const char* key)
+// What an object is called in messages: "layer 3 \"walls\"".
+std::string WhereIn(const JsonAttributes& a, const char* kind)
+{
+    std::string where = kind;
+    const json* id = a.Find("id");
+    if (id && id->is_number_integer())
+        where += " " + id->dump();
+    const json* name = a.Find("name");
+    if (name && name->is_string())
+        where += " \"" + name->get<std::string>() + "\"";
+    return where;
+}
+
+// The array `value` (the member `key`, or null), or an empty one.
+const json& ListOf(const json* value, const char* key)
 {
     static const json empty = json::array();
-    const json* value = Member(object, key);
     if (!value)
         return empty;
     if (!value->is_array())
@@ -113,9 +126,11 @@ const json& List(const json& object, const char* key)
     return *value;
 }
 
-void ReadProperties(const json& object, TiledProperties& properties)
+const json& List(const json& object, const char* key) { return ListOf(Member(object, key), key); }
+
+void ReadProperties(const JsonAttributes& a, TiledProperties& properties)
 {
-    for (const json& p : List(object, "properties")) {
+    for (const json& p : ListOf(a.Find("properties"), "properties")) {
         TiledProperty property;
         property.name = JsonAttributes(p).Text("name");
         property.type = JsonAttributes(p).Text("type", "string");
@@ -138,7 +153,7 @@ void ReadTile(const json& e, TiledTile& tile)
     const json& animation = List(e, "animation");
     if (!animation.empty())
         tile.firstFrame = JsonAttributes(animation[0]).Integer("tileid");
-    ReadProperties(e, tile.properties);
+    ReadProperties(JsonAttributes(e), tile.properties);
 }
 
 void ReadTilesetBody(const json& t, TiledTileset& tileset)
@@ -154,7 +169,7 @@ void ReadTilesetBody(const json& t, TiledTileset& tileset)
         tileset.tileOffsetX = JsonAttributes(*offset).Integer("x");
         tileset.tileOffsetY = JsonAttributes(*offset).Integer("y");
     }
-    ReadProperties(t, tileset.properties);
+    ReadProperties(JsonAttributes(t), tileset.properties);
     const json* tiles = Member(t, "tiles");
     if (tiles && tiles->is_object()) {
         // Tiled before 1.2 kept the tiles in an object keyed by id.
@@ -234,31 +249,37 @@ void ReadTileLayer(JsonLayer& parts)
     }
 }
 
-} // namespace
-
-namespace tiled_json {
-
-void ReadObject(const json& o, TiledObject& object)
+void ReadObjectFrom(const JsonAttributes& a, TiledObject& object)
 {
-    ReadObjectAttributes(JsonAttributes(o), object);
-    if (Member(o, "gid")) {
-        const int64_t gid = JsonAttributes(o).Integer("gid");
+    ReadObjectAttributes(a, object);
+    if (a.Has("gid")) {
+        const int64_t gid = a.Integer("gid");
         if (gid < 0 || gid > UINT32_MAX)
             throw JsonError{ "gid " + std::to_string(gid) + " is not a 32-bit number" };
         object.hasGid = true;
         object.gid = static_cast<uint32_t>(gid);
     }
     for (const char* shape : { "ellipse", "point" })
-        if (JsonAttributes(o).Flag(shape, false))
+        if (a.Flag(shape, false))
             object.shape = shape;
     for (const char* shape : { "polygon", "polyline", "text" })
-        if (Member(o, shape))
+        if (a.Has(shape))
             object.shape = shape;
     for (const char* shape : { "ellipse", "point", "polygon", "polyline", "text" })
-        if (Member(o, shape))
+        if (a.Has(shape))
             object.given |= GivenShape;
-    ReadProperties(o, object.properties);
+    ReadProperties(a, object.properties);
 }
+
+} // namespace
+
+namespace tiled_json {
+
+std::string Where(const json& value, const char* kind) { return WhereIn(JsonAttributes(value), kind); }
+std::string Where(const JsonMembers& members, const char* kind) { return WhereIn(JsonAttributes(members), kind); }
+
+void ReadObject(const json& o, TiledObject& object) { ReadObjectFrom(JsonAttributes(o), object); }
+void ReadObject(const JsonMembers& o, TiledObject& object) { ReadObjectFrom(JsonAttributes(o), object); }
 
 void ReadLayer(JsonLayer& parts)
 {
@@ -269,7 +290,7 @@ void ReadLayer(JsonLayer& parts)
         // Tiled reads a layer without `visible` and `opacity` as hidden
         // and fully transparent.
         ReadLayerAttributes(JsonAttributes(l), false, layer);
-        ReadProperties(l, layer.properties);
+        ReadProperties(JsonAttributes(l), layer.properties);
         if (type == "tilelayer") {
             layer.kind = TiledLayer::Tiles;
             ReadTileLayer(parts);
@@ -307,7 +328,7 @@ void ReadMapRest(const json& root, const std::string& layerError, const std::str
         throw JsonError{ "the file is not a Tiled map" };
     map.file = path;
     ReadMapAttributes(JsonAttributes(root), map);
-    ReadProperties(root, map.properties);
+    ReadProperties(JsonAttributes(root), map.properties);
     for (const json& t : List(root, "tilesets")) {
         TiledTileset tileset;
         const std::string source = ReadTilesetReference(JsonAttributes(t), path, folder, tileset);

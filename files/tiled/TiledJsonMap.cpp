@@ -66,6 +66,7 @@ private:
         Layers,     // a "layers" list: each element a layer
         Layer,      // a layer's object: its members but the lists below go to its value
         Objects,    // a layer's "objects"
+        Object,     // an object of them: its members go to `members`
         Chunks,     // a layer's "chunks"
         Chunk,      // a chunk's object: its members but "data" go to its value
         Cells,      // a "data" list, into `cells`
@@ -74,7 +75,7 @@ private:
     struct Frame {
         Frame(In in, json* value = nullptr) : in(in), value(value) {}
         In in;
-        json* value;       // Map, Layer, Chunk, Value: where members go
+        json* value;       // Map, Layer, Chunk, Value: the value its members go to
         std::string key;   // the member being read, in an object
     };
 
@@ -82,16 +83,21 @@ private:
     std::vector<Frame> frames;
     std::deque<JsonLayer> layers;    // the layers being read, the innermost last (a deque,
                                      // so that a layer's frame keeps its value's address)
+    JsonMembers members;             // the object being read
     JsonChunk chunk;                 // the chunk being read
     JsonCells* cells = nullptr;      // where a "data" list goes
     json whole;                      // an element of a list, kept whole until it ends
     int depth = 0;
 
+    static bool TakesWhole(In in);
+    json* Slot(Frame& top);
     bool Scalar(json&& value);
     bool Open(bool list);
     bool Close();
     bool Streams(Frame& top, bool list);
     void Take(In in, json&& value);
+    template <typename Object> void AddObject(const Object& o);
+    void EndObject() { AddObject(members); }
     void EndLayer();
 };
 
@@ -100,6 +106,10 @@ private:
 bool MapStream::key(string_t& key)
 {
     Frame& top = frames.back();
+    if (top.in == In::Object) {
+        members.emplace_back(std::move(key), nullptr);
+        return true;
+    }
     top.key = std::move(key);
     if (top.in == In::Map || top.in == In::Layer || top.in == In::Chunk)
         top.value->erase(top.key);
@@ -121,13 +131,32 @@ bool MapStream::key(string_t& key)
     return true;
 }
 
+// Whether the values in `in` are the elements of a list read as it streams
+// by (or the document itself): each is kept whole until it ends, and then
+// taken (Take).
+bool MapStream::TakesWhole(In in)
+{
+    return in == In::Document || in == In::Layers || in == In::Objects || in == In::Chunks || in == In::Cells;
+}
+
+// Where a value that starts in `top` goes: into the value or the object
+// being read, or, when `top` takes its values whole, nowhere yet (null).
+json* MapStream::Slot(Frame& top)
+{
+    if (TakesWhole(top.in))
+        return nullptr;
+    if (top.in == In::Object)
+        return &members.back().second;
+    if (top.value->is_array())
+        return &top.value->emplace_back();
+    return &(*top.value)[top.key];
+}
+
 bool MapStream::Scalar(json&& value)
 {
     Frame& top = frames.back();
-    if (top.in == In::Value && top.value->is_array())
-        top.value->push_back(std::move(value));
-    else if (top.value)
-        (*top.value)[top.key] = std::move(value);
+    if (json* slot = Slot(top))
+        *slot = std::move(value);
     else
         Take(top.in, std::move(value));
     return true;
@@ -140,18 +169,13 @@ bool MapStream::Open(bool list)
         return false;
     }
     Frame& top = frames.back();
-    json empty = list ? json::array() : json::object();
     if (top.in != In::Value && Streams(top, list))
         return true;
-    // A value kept whole: in the value it is part of, or else apart
-    // until it ends.
-    json* value = &whole;
-    if (top.in == In::Value && top.value->is_array())
-        value = &(top.value->emplace_back(std::move(empty)));
-    else if (top.value)
-        value = &((*top.value)[top.key] = std::move(empty));
-    else
-        whole = std::move(empty);
+    // A value kept whole: in its place, or else apart until it ends.
+    json* value = Slot(top);
+    if (!value)
+        value = &whole;
+    *value = list ? json::array() : json::object();
     frames.push_back({ In::Value, value });
     return true;
 }
@@ -170,6 +194,11 @@ bool MapStream::Streams(Frame& top, bool list)
     if (top.in == In::Layers && !list) {
         layers.emplace_back();
         frames.push_back({ In::Layer, &layers.back().value });
+        return true;
+    }
+    if (top.in == In::Objects && !list) {
+        members.clear();
+        frames.push_back({ In::Object });
         return true;
     }
     if (top.in == In::Chunks && !list) {
@@ -205,9 +234,11 @@ bool MapStream::Close()
     frames.pop_back();
     if (in == In::Layer)
         EndLayer();
+    else if (in == In::Object)
+        EndObject();
     else if (in == In::Chunk)
         layers.back().chunks.push_back(std::move(chunk));
-    else if (in == In::Value && !frames.back().value)
+    else if (in == In::Value && TakesWhole(frames.back().in))
         Take(frames.back().in, std::move(whole));
     return true;
 }
@@ -222,15 +253,7 @@ void MapStream::Take(In in, json&& value)
         layers.back().value = std::move(value);
         EndLayer();
     } else if (in == In::Objects) {
-        JsonLayer& layer = layers.back();
-        if (!layer.objectError.empty())
-            return;
-        layer.layer.objects.emplace_back();
-        try {
-            ReadObject(value, layer.layer.objects.back());
-        } catch (const JsonError& error) {
-            layer.objectError = Where(value, "object") + ": " + error.why;
-        }
+        AddObject(value);
     } else if (in == In::Chunks) {
         layers.back().chunks.emplace_back();
         layers.back().chunks.back().value = std::move(value);
@@ -238,6 +261,20 @@ void MapStream::Take(In in, json&& value)
         if (cells->firstNonGid.empty())
             cells->firstNonGid = value.dump();
         cells->gids.push_back(0);
+    }
+}
+
+// An object of a layer's list, unless one before it could not be read.
+template <typename Object> void MapStream::AddObject(const Object& o)
+{
+    JsonLayer& layer = layers.back();
+    if (!layer.objectError.empty())
+        return;
+    layer.layer.objects.emplace_back();
+    try {
+        ReadObject(o, layer.layer.objects.back());
+    } catch (const JsonError& error) {
+        layer.objectError = Where(o, "object") + ": " + error.why;
     }
 }
 
@@ -264,14 +301,11 @@ std::string Named(const std::string& path, const std::string& why)
     return !why.empty() && why[0] == '\x01' ? why.substr(1) : path + ": " + why;
 }
 
-} // namespace
-
-bool ReadJsonText(const char* data, std::size_t size, const std::string& path, const std::string& folder, TiledMap& map,
-                 std::string& why, TilesetShelf* shelf)
+// ReadJsonText, but for leaving a map half read when it fails.
+bool ReadMap(const char* data, std::size_t size, const std::string& path, const std::string& folder, TiledMap& map,
+             std::string& why, TilesetShelf& shelf)
 {
-    TilesetShelf own;
     try {
-        map = TiledMap();
         MapStream stream(map);
         json::sax_parse(data, data + size, &stream);
         if (stream.tooDeep) {
@@ -282,7 +316,7 @@ bool ReadJsonText(const char* data, std::size_t size, const std::string& path, c
             why = path + ": not JSON: " + stream.syntax;
             return false;
         }
-        ReadMapRest(stream.root, stream.layerError, path, folder, map, shelf ? *shelf : own);
+        ReadMapRest(stream.root, stream.layerError, path, folder, map, shelf);
     } catch (const JsonError& error) {
         why = Named(path, error.why);
         return false;
@@ -290,11 +324,23 @@ bool ReadJsonText(const char* data, std::size_t size, const std::string& path, c
         why = path + ": " + error.what();
         return false;
     } catch (const std::bad_alloc&) {
-        map = TiledMap();
         why = path + ": out of memory";
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool ReadJsonText(const char* data, std::size_t size, const std::string& path, const std::string& folder, TiledMap& map,
+                  std::string& why, TilesetShelf* shelf)
+{
+    TilesetShelf own;
+    map = TiledMap();
+    if (ReadMap(data, size, path, folder, map, why, shelf ? *shelf : own))
+        return true;
+    map = TiledMap();
+    return false;
 }
 
 bool ReadJsonMap(const std::string& path, TiledMap& map, std::string& why)

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tiled_json {
@@ -31,8 +32,14 @@ struct JsonError {
 // the value's destruction a little stack.
 constexpr int MaxDepth = 64;
 
+// An object's members in the order the text gives them: what each of a
+// long list of objects is read into, cheaper to fill and to search than a
+// value's map of a dozen members.
+using JsonMembers = std::vector<std::pair<std::string, json>>;
+
 // What a value is called in messages: "layer 3 \"walls\"".
 std::string Where(const json& value, const char* kind);
+std::string Where(const JsonMembers& members, const char* kind);
 
 // A "data" list of gids, read as it streamed by.  Its elements that are
 // not gids are 0 here, and the first of them is kept as its text, for
@@ -60,6 +67,7 @@ struct JsonLayer {
 
 // The object `o` into `object`.
 void ReadObject(const json& o, TiledObject& object);
+void ReadObject(const JsonMembers& o, TiledObject& object);
 // A layer whose text has ended: reads its members into parts.layer and
 // checks what was streamed, as the layer's type asks.  Throws the first
 // problem, naming the layer.
