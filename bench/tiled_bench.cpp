@@ -5,8 +5,16 @@
 // same run `tiled --export-map` reads and writes the same map.  The counter
 // "times_faster" is Tiled's time over ours; the goal is at least 2 both ways.
 //
+// The import of the JSON map is measured as its goal is stated: both
+// programs started directly (no shell), in turn, five rounds, and the ratio
+// of the medians; beside it levelconvert's peak memory (GNU time, in a run
+// of its own) against the size of the map file.  The goal: at least 5 times
+// faster, and a peak of at most 3 times the file.
+//
 //   editor_bench --benchmark_filter=Tiled
 #include "platform/codecs/imagecodec.h"
+
+#include "child_process.h"
 
 #include <benchmark/benchmark.h>
 
@@ -107,16 +115,77 @@ void Convert(benchmark::State& state, bool exporting, const char* extension)
     state.counters["times_faster"] = tiledTotal / oursTotal;
 }
 
+// Tiled is a Qt program: the offscreen platform, and a runtime folder of
+// its own.
+class TiledEnvironment {
+public:
+    TiledEnvironment()
+    {
+        text = { "QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + Folder(),
+                 std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "") };
+        for (std::string& e : text)
+            env.push_back(e.data());
+        env.push_back(nullptr);
+    }
+    char** Get() const { return const_cast<char**>(env.data()); }
+
+private:
+    std::vector<std::string> text;
+    std::vector<char*> env;
+};
+
+// The import of the JSON map, each iteration a round of levelconvert,
+// tiled --export-map and levelconvert again under GNU time for its peak.
+void ImportJsonAgainstTiled(benchmark::State& state)
+{
+    if (!HaveTiled()) {
+        state.SkipWithError("Tiled is not installed");
+        return;
+    }
+    const std::string dir = Folder();
+    const std::string map = dir + "map.json";
+    MakeLevel(100000);
+    if (RunChild({ LE_LEVELCONVERT, dir + "level.lvl", "--output", map }).ms < 0) {
+        state.SkipWithError("levelconvert could not export the level");
+        return;
+    }
+    const std::vector<std::string> ours = { LE_LEVELCONVERT, map, "--output", dir + "back.lvl" };
+    const std::vector<std::string> tiled = { "/usr/bin/tiled", "--export-map", "json", map, dir + "tiled.json" };
+    const TiledEnvironment tiledEnv;
+    std::vector<double> oursMs, tiledMs, peakMb;
+    for (auto _ : state) {
+        const ChildRun a = RunChild(ours);
+        const ChildRun b = RunChild(tiled, tiledEnv.Get());
+        const ChildRun peak = RunChild(ours, environ, true, Measure::Peak);
+        if (a.ms < 0 || b.ms < 0 || peak.ms < 0) {
+            state.SkipWithError("a conversion failed");
+            return;
+        }
+        state.SetIterationTime(a.ms / 1e3);
+        oursMs.push_back(a.ms);
+        tiledMs.push_back(b.ms);
+        peakMb.push_back(peak.peakMb);
+    }
+    std::ifstream file(map, std::ios::binary | std::ios::ate);
+    const double fileMb = double(file.tellg()) / (1024.0 * 1024.0);
+    state.counters["ours_ms"] = Median(oursMs);
+    state.counters["tiled_ms"] = Median(tiledMs);
+    state.counters["times_faster"] = Median(tiledMs) / Median(oursMs);
+    state.counters["peak_mb"] = Median(peakMb);
+    state.counters["file_mb"] = fileMb;
+    state.counters["peak_per_file"] = Median(peakMb) / fileMb;
+}
+
 void BM_TiledExportTmx(benchmark::State& state) { Convert(state, true, "tmx"); }
 void BM_TiledImportTmx(benchmark::State& state) { Convert(state, false, "tmx"); }
 void BM_TiledExportJson(benchmark::State& state) { Convert(state, true, "json"); }
-void BM_TiledImportJson(benchmark::State& state) { Convert(state, false, "json"); }
+void BM_TiledImportJson(benchmark::State& state) { ImportJsonAgainstTiled(state); }
 
 } // namespace
 
 BENCHMARK(BM_TiledExportTmx)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TiledImportTmx)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TiledExportJson)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TiledImportJson)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TiledImportJson)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 #endif
