@@ -111,23 +111,26 @@ bool MapStream::key(string_t& key)
         return true;
     }
     top.key = std::move(key);
-    if (top.in == In::Map || top.in == In::Layer || top.in == In::Chunk)
-        top.value->erase(top.key);
-    if (top.in == In::Map && top.key == "layers")
-        map.layers.clear(), layerError.clear();
-    if (top.in == In::Layer) {
-        JsonLayer& layer = layers.back();
-        if (top.key == "objects")
-            layer.layer.objects.clear(), layer.objectError.clear();
-        else if (top.key == "layers")
-            layer.layer.layers.clear(), layer.layerError.clear();
-        else if (top.key == "chunks")
-            layer.chunks.clear();
-        else if (top.key == "data")
-            layer.cells = JsonCells();
-    }
-    if (top.in == In::Chunk && top.key == "data")
+    if (top.in != In::Map && top.in != In::Layer && top.in != In::Chunk)
+        return true;
+    top.value->erase(top.key);
+    const std::string& k = top.key;
+    if (top.in == In::Map && k == "layers") {
+        map.layers.clear();
+        layerError.clear();
+    } else if (top.in == In::Layer && k == "objects") {
+        layers.back().layer.objects.clear();
+        layers.back().objectError.clear();
+    } else if (top.in == In::Layer && k == "layers") {
+        layers.back().layer.layers.clear();
+        layers.back().layerError.clear();
+    } else if (top.in == In::Layer && k == "chunks") {
+        layers.back().chunks.clear();
+    } else if (top.in == In::Layer && k == "data") {
+        layers.back().cells = JsonCells();
+    } else if (top.in == In::Chunk && k == "data") {
         chunk.cells = JsonCells();
+    }
     return true;
 }
 
