@@ -1,15 +1,14 @@
-// tiled_bench.cpp -- levelconvert against Tiled on a level of 100,000 blocks.
+// tiled_bench.cpp -- levelconvert against Tiled on a level of 100,000 blocks,
+// and on a map of a million cells written as XML <tile> elements.
 //
-// Both sides are whole programs started from the shell, so each pays its own
-// start-up: levelconvert exports the level (or imports the map), and in the
-// same run `tiled --export-map` reads and writes the same map.  The counter
-// "times_faster" is Tiled's time over ours; the goal is at least 2 both ways.
-//
-// The import of the JSON map is measured as its goal is stated: both
-// programs started directly (no shell), in turn, five rounds, and the ratio
-// of the medians; beside it levelconvert's peak memory (GNU time, in a run
-// of its own) against the size of the map file.  The goal: at least 5 times
-// faster, and a peak of at most 3 times the file.
+// Both sides are whole programs, spawned directly (bench/child_process.h), so
+// each pays its own start-up: levelconvert exports the level (or imports the
+// map), and in the same round `tiled --export-map` reads and writes the same
+// map; the two take turns, round after round.  "times_faster" is the median
+// of Tiled's times over the median of ours; the goal is at least 5 for an
+// import.  An import's peak memory (its maximum resident set, from GNU time
+// in a run of its own each round) is set against the size of the map it
+// reads: "peak_ratio_to_file", whose goal is at most 3.
 //
 //   editor_bench --benchmark_filter=Tiled
 #include "platform/codecs/imagecodec.h"
@@ -18,9 +17,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -28,6 +27,8 @@
 #ifndef _WIN32
 
 namespace {
+
+namespace fs = std::filesystem;
 
 const std::string& Folder()
 {
@@ -44,9 +45,8 @@ bool HaveTiled()
     return std::system("command -v tiled > /dev/null 2>&1") == 0;
 }
 
-// A level of `count` blocks over a 12-frame strip of 32 x 32, spread over
-// a 4000 x 4000 area in file order, with power-ups here and there.
-void MakeLevel(int count)
+// A 12-frame strip of 32 x 32 and its mask.
+void MakeStrip()
 {
     const std::string& dir = Folder();
     std::vector<uint32_t> strip(size_t(384) * 32), mask(strip.size());
@@ -57,6 +57,13 @@ void MakeLevel(int count)
     }
     std::ofstream(dir + "strip.bmp", std::ios::binary) << EncodeBmp24(strip.data(), 384, 32);
     std::ofstream(dir + "mask.bmp", std::ios::binary) << EncodeBmp24(mask.data(), 384, 32);
+}
+
+// A level of `count` blocks over the strip, spread over a 4000 x 4000 area
+// in file order, with power-ups here and there.
+void MakeLevel(int count)
+{
+    MakeStrip();
     std::string level = "strip.bmp mask.bmp\r\n";
     uint32_t seed = 1;
     for (int i = 0; i < count; i++) {
@@ -65,54 +72,33 @@ void MakeLevel(int count)
         level += std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(frame) + " " +
                  std::to_string(i % 7 == 0 ? 3 : 0) + " 32 32\r\n";
     }
-    std::ofstream(dir + "level.lvl", std::ios::binary) << level;
+    std::ofstream(Folder() + "level.lvl", std::ios::binary) << level;
 }
 
-double Seconds(const std::string& command)
+// A map made in Tiled's manner but not by our export, of `side` x `side`
+// cells each holding one of the strip's 12 tiles, its tile layer written as
+// XML <tile> elements (the layer format "XML (deprecated)").  Its import
+// bakes a strip of its own.
+void MakeTileMap(int side)
 {
-    const auto start = std::chrono::steady_clock::now();
-    if (std::system((command + " > /dev/null 2>&1").c_str()) != 0)
-        return -1;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// One direction in one format: ours (manual time) against Tiled's
-// --export-map of the same map in the same iteration.
-void Convert(benchmark::State& state, bool exporting, const char* extension)
-{
-    if (!HaveTiled()) {
-        state.SkipWithError("Tiled is not installed");
-        return;
+    const std::string s = std::to_string(side);
+    std::string map = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<map version=\"1.8\" tiledversion=\"1.8.2\" orientation=\"orthogonal\" "
+                      "renderorder=\"right-down\" width=\"" + s + "\" height=\"" + s +
+                      "\" tilewidth=\"32\" tileheight=\"32\" infinite=\"0\" nextlayerid=\"2\" nextobjectid=\"1\">\n"
+                      " <tileset firstgid=\"1\" name=\"strip\" tilewidth=\"32\" tileheight=\"32\" tilecount=\"12\" "
+                      "columns=\"12\">\n"
+                      "  <image source=\"strip.bmp\" width=\"384\" height=\"32\"/>\n"
+                      " </tileset>\n"
+                      " <layer id=\"1\" name=\"cells\" width=\"" + s + "\" height=\"" + s + "\">\n"
+                      "  <data>\n";
+    uint32_t seed = 1;
+    for (long i = 0; i < long(side) * side; i++) {
+        seed = seed * 1103515245u + 12345u;
+        map += "   <tile gid=\"" + std::to_string(1 + (seed >> 20) % 12) + "\"/>\n";
     }
-    const std::string dir = Folder();
-    static bool made = false;
-    if (!made) {
-        MakeLevel(100000);
-        made = true;
-    }
-    const std::string convert = std::string(LE_LEVELCONVERT);
-    const std::string map = dir + "map." + extension;
-    if (Seconds(convert + " " + dir + "level.lvl --output " + map) < 0) {
-        state.SkipWithError("levelconvert could not export the level");
-        return;
-    }
-    const std::string ours = exporting ? convert + " " + dir + "level.lvl --output " + map
-                                       : convert + " " + map + " --output " + dir + "back.lvl";
-    const std::string tiled = std::string("QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=") + dir +
-                              " tiled --export-map " + extension + " " + map + " " + dir + "tiled." + extension;
-    double oursTotal = 0, tiledTotal = 0;
-    for (auto _ : state) {
-        const double a = Seconds(ours), b = Seconds(tiled);
-        if (a < 0 || b < 0) {
-            state.SkipWithError("a conversion failed");
-            return;
-        }
-        state.SetIterationTime(a);
-        oursTotal += a;
-        tiledTotal += b;
-    }
-    state.counters["tiled_s"] = tiledTotal / double(state.iterations());
-    state.counters["times_faster"] = tiledTotal / oursTotal;
+    map += "  </data>\n </layer>\n</map>\n";
+    std::ofstream(Folder() + "tiles.tmx", std::ios::binary) << map;
 }
 
 // Tiled is a Qt program: the offscreen platform, and a runtime folder of
@@ -134,58 +120,93 @@ private:
     std::vector<char*> env;
 };
 
-// The import of the JSON map, each iteration a round of levelconvert,
-// tiled --export-map and levelconvert again under GNU time for its peak.
-void ImportJsonAgainstTiled(benchmark::State& state)
+// Ours and Tiled's in turn, each round; `read` is the map an import reads
+// ("" for an export), whose size the peak is set against.
+void Compare(benchmark::State& state, const std::vector<std::string>& ours, const std::vector<std::string>& tiled,
+             const std::string& read)
+{
+    const TiledEnvironment env;
+    std::vector<double> oursMs, tiledMs, peakMb;
+    for (auto _ : state) {
+        const ChildRun a = RunChild(ours);
+        const ChildRun b = RunChild(tiled, env.Get());
+        const ChildRun m = RunChild(ours, environ, true, Measure::Peak);
+        if (a.ms < 0 || b.ms < 0 || m.ms < 0) {
+            state.SkipWithError(b.ms < 0 ? "tiled --export-map failed" : "levelconvert failed");
+            return;
+        }
+        state.SetIterationTime(a.ms / 1000);
+        oursMs.push_back(a.ms);
+        tiledMs.push_back(b.ms);
+        peakMb.push_back(m.peakMb);
+    }
+    state.counters["levelconvert_ms"] = Median(oursMs);
+    state.counters["tiled_ms"] = Median(tiledMs);
+    state.counters["times_faster"] = Median(tiledMs) / Median(oursMs);
+    state.counters["peak_MB"] = Median(peakMb);
+    if (!read.empty()) {
+        const double fileMb = double(fs::file_size(read)) / (1024.0 * 1024.0);
+        state.counters["file_MB"] = fileMb;
+        state.counters["peak_ratio_to_file"] = Median(peakMb) / fileMb;
+    }
+}
+
+std::vector<std::string> TiledExport(const char* extension, const std::string& map)
+{
+    return { "/usr/bin/tiled", "--export-map", extension, map, Folder() + "tiled." + extension };
+}
+
+// One direction in one format on the 100,000-block level.
+void Convert(benchmark::State& state, bool exporting, const char* extension)
 {
     if (!HaveTiled()) {
         state.SkipWithError("Tiled is not installed");
         return;
     }
     const std::string dir = Folder();
-    const std::string map = dir + "map.json";
-    MakeLevel(100000);
-    if (RunChild({ LE_LEVELCONVERT, dir + "level.lvl", "--output", map }).ms < 0) {
+    static bool made = false;
+    if (!made) {
+        MakeLevel(100000);
+        made = true;
+    }
+    const std::string convert = std::string(LE_LEVELCONVERT);
+    const std::string map = dir + "map." + extension;
+    const std::vector<std::string> exportLevel = { convert, dir + "level.lvl", "--output", map };
+    if (RunChild(exportLevel).ms < 0) {
         state.SkipWithError("levelconvert could not export the level");
         return;
     }
-    const std::vector<std::string> ours = { LE_LEVELCONVERT, map, "--output", dir + "back.lvl" };
-    const std::vector<std::string> tiled = { "/usr/bin/tiled", "--export-map", "json", map, dir + "tiled.json" };
-    const TiledEnvironment tiledEnv;
-    std::vector<double> oursMs, tiledMs, peakMb;
-    for (auto _ : state) {
-        const ChildRun a = RunChild(ours);
-        const ChildRun b = RunChild(tiled, tiledEnv.Get());
-        const ChildRun peak = RunChild(ours, environ, true, Measure::Peak);
-        if (a.ms < 0 || b.ms < 0 || peak.ms < 0) {
-            state.SkipWithError("a conversion failed");
-            return;
-        }
-        state.SetIterationTime(a.ms / 1e3);
-        oursMs.push_back(a.ms);
-        tiledMs.push_back(b.ms);
-        peakMb.push_back(peak.peakMb);
-    }
-    std::ifstream file(map, std::ios::binary | std::ios::ate);
-    const double fileMb = double(file.tellg()) / (1024.0 * 1024.0);
-    state.counters["ours_ms"] = Median(oursMs);
-    state.counters["tiled_ms"] = Median(tiledMs);
-    state.counters["times_faster"] = Median(tiledMs) / Median(oursMs);
-    state.counters["peak_mb"] = Median(peakMb);
-    state.counters["file_mb"] = fileMb;
-    state.counters["peak_per_file"] = Median(peakMb) / fileMb;
+    if (exporting)
+        Compare(state, exportLevel, TiledExport(extension, map), "");
+    else
+        Compare(state, { convert, map, "--output", dir + "back.lvl" }, TiledExport(extension, map), map);
 }
 
 void BM_TiledExportTmx(benchmark::State& state) { Convert(state, true, "tmx"); }
 void BM_TiledImportTmx(benchmark::State& state) { Convert(state, false, "tmx"); }
 void BM_TiledExportJson(benchmark::State& state) { Convert(state, true, "json"); }
-void BM_TiledImportJson(benchmark::State& state) { ImportJsonAgainstTiled(state); }
+void BM_TiledImportJson(benchmark::State& state) { Convert(state, false, "json"); }
+
+// The import of a map of 1000 x 1000 cells written as XML <tile> elements.
+void BM_TiledImportTmxXmlTiles(benchmark::State& state)
+{
+    if (!HaveTiled()) {
+        state.SkipWithError("Tiled is not installed");
+        return;
+    }
+    const std::string dir = Folder();
+    MakeStrip();   // the map's tileset image
+    MakeTileMap(1000);
+    const std::string map = dir + "tiles.tmx";
+    Compare(state, { LE_LEVELCONVERT, map, "--output", dir + "tiles.lvl" }, TiledExport("tmx", map), map);
+}
 
 } // namespace
 
-BENCHMARK(BM_TiledExportTmx)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TiledImportTmx)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TiledExportJson)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TiledExportTmx)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TiledImportTmx)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TiledExportJson)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TiledImportJson)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TiledImportTmxXmlTiles)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 #endif

@@ -3,6 +3,7 @@
 #include "files/tiled/TiledAttributes.h"
 
 #include <cmath>
+#include <utility>
 
 int64_t TiledAttributes::Integer(const char* key, int64_t otherwise) const
 {
@@ -54,14 +55,19 @@ void ReadLayerAttributes(const TiledAttributes& a, bool shownUnsaid, TiledLayer&
 void ReadObjectAttributes(const TiledAttributes& a, TiledObject& object)
 {
     object.id = a.Integer("id");
-    object.name = a.Text("name");
+    // Most objects of a big map have neither a name nor a template.
+    std::string name = a.Text("name");
+    if (!name.empty())
+        object.Extras().name = std::move(name);
     object.x = a.Number("x");
     object.y = a.Number("y");
     object.width = a.Number("width");
     object.height = a.Number("height");
     object.rotation = a.Number("rotation");
     object.visible = a.Flag("visible", true);
-    object.templateFile = a.Text("template");
+    std::string templateFile = a.Text("template");
+    if (!templateFile.empty())
+        object.Extras().templateFile = std::move(templateFile);
     object.given = (a.Has("name") ? GivenName : 0) | (a.Has("width") || a.Has("height") ? GivenSize : 0) |
                    (a.Has("rotation") ? GivenRotation : 0) | (a.Has("visible") ? GivenVisible : 0) |
                    (a.Has("gid") ? GivenGid : 0);

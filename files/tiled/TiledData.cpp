@@ -22,6 +22,70 @@ const TiledProperty* FindProperty(const TiledProperties& properties, const std::
     return nullptr;
 }
 
+// --- objects ----------------------------------------------------------------------
+
+const char* ShapeName(TiledShape shape)
+{
+    switch (shape) {
+    case TiledShape::Ellipse: return "ellipse";
+    case TiledShape::Point: return "point";
+    case TiledShape::Polygon: return "polygon";
+    case TiledShape::Polyline: return "polyline";
+    case TiledShape::Text: return "text";
+    case TiledShape::None: break;
+    }
+    return "rectangle";
+}
+
+TiledShape ShapeNamed(const std::string& name)
+{
+    for (TiledShape shape : { TiledShape::Ellipse, TiledShape::Point, TiledShape::Polygon, TiledShape::Polyline,
+                              TiledShape::Text })
+        if (name == ShapeName(shape))
+            return shape;
+    return TiledShape::None;
+}
+
+static const TiledObjectExtras NoExtras;
+
+const std::string& TiledObject::Name() const { return (extras ? *extras : NoExtras).name; }
+const std::string& TiledObject::TemplateFile() const { return (extras ? *extras : NoExtras).templateFile; }
+const TiledProperties& TiledObject::Properties() const { return (extras ? *extras : NoExtras).properties; }
+
+TiledObjectExtras& TiledObject::Extras()
+{
+    if (!extras)
+        extras.reset(new TiledObjectExtras);
+    return *extras;
+}
+
+bool ParseInteger(const std::string& text, int64_t& value)
+{
+    if (text.empty() || text.size() > 18)
+        return false;
+    std::size_t i = text[0] == '-' ? 1 : 0;
+    if (i == text.size())
+        return false;
+    int64_t parsed = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        parsed = parsed * 10 + (text[i] - '0');
+    }
+    value = text[0] == '-' ? -parsed : parsed;
+    return true;
+}
+
+void AddObjectProperty(TiledObject& object, TiledProperty property)
+{
+    if (property.name == "PowerUpType" && !object.hasPowerUp && property.type != "bool" &&
+        !FindProperty(object.Properties(), "PowerUpType") && ParseInteger(property.value, object.powerUp)) {
+        object.hasPowerUp = true;
+        return;
+    }
+    object.Extras().properties.push_back(std::move(property));
+}
+
 bool CellCount(int64_t width, int64_t height, std::size_t present, double bytesPerCell, std::size_t& count,
                std::string& why)
 {
@@ -253,6 +317,12 @@ static bool OpenRegular(const std::string& path, std::ifstream& in, std::uintmax
     return true;
 }
 
+bool OpenRegularFile(const std::string& path, std::ifstream& in, std::string& why)
+{
+    std::uintmax_t size = 0;
+    return OpenRegular(path, in, size, why);
+}
+
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& why, std::size_t most)
 {
     std::ifstream in;
@@ -313,6 +383,9 @@ bool EndsWith(const std::string& s, const char* tail)
 
 bool ReadTiledMap(const std::string& path, TiledMap& map, std::string& why, TilesetShelf* shelf)
 {
+    // A TMX map is parsed as it is read, never held whole.
+    if (EndsWith(path, ".tmx"))
+        return ReadTmxMap(path, map, why, shelf);
     std::string bytes;
     return ReadMapFile(path, bytes, why) && ReadTiledText(bytes, path, FolderOf(path), map, why, shelf);
 }

@@ -37,7 +37,7 @@ std::string ObjectName(const TiledLayer& layer, const TiledObject& object)
     if (object.id == 0)
         return "layer " + Quoted(layer.name) + ", object " + std::to_string(&object - layer.objects.data() + 1) +
                " (no id)";
-    return "object " + std::to_string(object.id) + " " + Quoted(object.name);
+    return "object " + std::to_string(object.id) + " " + Quoted(object.Name());
 }
 
 // What a placement came from, for messages.

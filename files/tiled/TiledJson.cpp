@@ -261,14 +261,17 @@ void ReadObjectFrom(const JsonAttributes& a, TiledObject& object)
     }
     for (const char* shape : { "ellipse", "point" })
         if (a.Flag(shape, false))
-            object.shape = shape;
+            object.shape = ShapeNamed(shape);
     for (const char* shape : { "polygon", "polyline", "text" })
         if (a.Has(shape))
-            object.shape = shape;
+            object.shape = ShapeNamed(shape);
     for (const char* shape : { "ellipse", "point", "polygon", "polyline", "text" })
         if (a.Has(shape))
             object.given |= GivenShape;
-    ReadProperties(a, object.properties);
+    TiledProperties properties;
+    ReadProperties(a, properties);
+    for (TiledProperty& property : properties)
+        AddObjectProperty(object, std::move(property));
 }
 
 } // namespace

@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,20 +65,45 @@ struct TiledChunk {
     std::vector<uint32_t> gids;
 };
 
+// What an object is other than a tile or a rectangle.
+enum class TiledShape : uint8_t { None, Ellipse, Point, Polygon, Polyline, Text };
+// "ellipse", "point", "polygon", "polyline", "text"; "rectangle" for None.
+const char* ShapeName(TiledShape shape);
+// The shape named so (as a TMX element or a JSON member names it), None for any other name.
+TiledShape ShapeNamed(const std::string& name);
+
+// What few objects have, kept apart: a map of a hundred thousand tile
+// objects then holds little more than their numbers.
+struct TiledObjectExtras {
+    std::string name;
+    std::string templateFile;     // a template instance: the template's file
+    TiledProperties properties;   // all but a PowerUpType held in TiledObject::powerUp
+};
+
 struct TiledObject {
     int64_t id = 0;
-    std::string name;
     double x = 0, y = 0, width = 0, height = 0, rotation = 0;
-    bool hasGid = false;
     uint32_t gid = 0;
-    bool visible = true;
-    std::string shape;       // "" for a rectangle or tile; "ellipse", "point", "polygon", "polyline", "text"
-    std::string templateFile;   // a template instance: the template's file
-    int64_t tileset = -1;       // a template's tile: its tileset's index in the map's tilesets, whose gid it is
-    TiledProperties properties;
-    // Which of the above the object states itself (Given*), for a template
-    // instance, whose template gives the rest.
+    // Which of the object's fields it states itself (Given*), for a
+    // template instance, whose template gives the rest.
     unsigned given = 0;
+    bool hasGid = false;
+    bool visible = true;
+    TiledShape shape = TiledShape::None;   // None: a rectangle, or a tile when it has a gid
+    // PowerUpType, the one property a level keeps on every block, when the
+    // object's first is a whole number (and not a bool); any other stays
+    // among the extras' properties.
+    bool hasPowerUp = false;
+    int64_t powerUp = 0;
+    int64_t tileset = -1;   // a template's tile: its tileset's index in the map's tilesets, whose gid it is
+    std::unique_ptr<TiledObjectExtras> extras;   // null: no name, template or other property
+
+    // The extras' fields, "" or empty when there are none.
+    const std::string& Name() const;
+    const std::string& TemplateFile() const;
+    const TiledProperties& Properties() const;
+    // The extras, made when first wanted.
+    TiledObjectExtras& Extras();
 };
 constexpr unsigned GivenName = 1, GivenSize = 2, GivenRotation = 4, GivenVisible = 8, GivenGid = 16, GivenShape = 32;
 
@@ -119,7 +146,7 @@ struct TilesetShelf {
 // cannot be read or is not a map ("out of memory" too).  ReadTiledMap
 // chooses by the extension: ".json" (or ".tmj") for JSON, else TMX.  The
 // tilesets come from `shelf` when given, else from one of the read's own.
-bool ReadTmxMap(const std::string& path, TiledMap& map, std::string& why);
+bool ReadTmxMap(const std::string& path, TiledMap& map, std::string& why, TilesetShelf* shelf = nullptr);
 bool ReadJsonMap(const std::string& path, TiledMap& map, std::string& why);
 bool ReadTiledMap(const std::string& path, TiledMap& map, std::string& why, TilesetShelf* shelf = nullptr);
 
@@ -164,6 +191,13 @@ bool ResolveTemplates(TiledMap& map, const std::string& folder, std::string& why
 
 // --- what both readers share (files/tiled/TiledData.cpp) -----------------------------
 
+// Gives `object` a property the file states, in the file's order: the first
+// PowerUpType that is a whole number goes into object.powerUp, anything
+// else among its extras' properties.
+void AddObjectProperty(TiledObject& object, TiledProperty property);
+// Parses a whole decimal number ("-12", at most 18 digits); false for anything else.
+bool ParseInteger(const std::string& text, int64_t& value);
+
 // Decodes the text of a tile layer's data into exactly `count` gids.
 // `encoding` is "csv" or "base64"; `compression` "", "zlib", "gzip" or
 // "zstd" (refused).  Compressed data inflates to at most the bytes the
@@ -185,6 +219,9 @@ std::string JoinPath(const std::string& folder, const std::string& name);
 // larger than `most` bytes is refused before a byte is read.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& why,
                    std::size_t most = SIZE_MAX);
+// Opens a file to be read in pieces (a map streamed into its reader): only
+// a regular file; false with `why` in words, as ReadWholeFile has them.
+bool OpenRegularFile(const std::string& path, std::ifstream& in, std::string& why);
 // Reads at most the first `count` bytes of a file (fewer for a shorter one).
 bool ReadFileStart(const std::string& path, std::size_t count, std::string& bytes, std::string& why);
 // The same, with `why` starting with the path ("maps/a.tmx: no such file").

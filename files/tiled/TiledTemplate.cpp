@@ -22,8 +22,8 @@ void Apply(const Template& t, TiledObject& instance)
 {
     const TiledObject& from = t.object;
     const unsigned given = instance.given;
-    if (!(given & GivenName))
-        instance.name = from.name;
+    if (!(given & GivenName) && (instance.extras || !from.Name().empty()))
+        instance.Extras().name = from.Name();
     if (!(given & GivenSize)) {
         instance.width = from.width;
         instance.height = from.height;
@@ -39,9 +39,18 @@ void Apply(const Template& t, TiledObject& instance)
         instance.gid = from.gid;
         instance.tileset = t.tileset;
     }
-    // Properties: the instance's own override the template's of that name.
-    TiledProperties merged = from.properties;
-    for (const TiledProperty& own : instance.properties) {
+    // Properties: the instance's own override the template's of that name,
+    // its PowerUpType in whichever form either holds it.
+    const bool ownPowerUp = instance.hasPowerUp || FindProperty(instance.Properties(), "PowerUpType");
+    if (!ownPowerUp) {
+        instance.hasPowerUp = from.hasPowerUp;
+        instance.powerUp = from.powerUp;
+    }
+    TiledProperties merged;
+    for (const TiledProperty& p : from.Properties())
+        if (!(instance.hasPowerUp && p.name == "PowerUpType"))
+            merged.push_back(p);
+    for (const TiledProperty& own : instance.Properties()) {
         bool replaced = false;
         for (TiledProperty& p : merged)
             if (p.name == own.name) {
@@ -51,7 +60,8 @@ void Apply(const Template& t, TiledObject& instance)
         if (!replaced)
             merged.push_back(own);
     }
-    instance.properties.swap(merged);
+    if (instance.extras || !merged.empty())
+        instance.Extras().properties.swap(merged);
 }
 
 struct Resolver {
@@ -65,7 +75,7 @@ struct Resolver {
             if (!Layers(layer.layers, why))
                 return false;
             for (TiledObject& object : layer.objects)
-                if (!object.templateFile.empty() && !Instance(object, why))
+                if (!object.TemplateFile().empty() && !Instance(object, why))
                     return false;
         }
         return true;
@@ -73,7 +83,7 @@ struct Resolver {
 
     bool Instance(TiledObject& object, std::string& why)
     {
-        const std::string path = JoinPath(folder, object.templateFile);
+        const std::string path = JoinPath(folder, object.TemplateFile());
         auto found = read.find(path);
         if (found == read.end()) {
             Template t;

@@ -62,24 +62,6 @@ bool IsOurBlank(const TiledTileset& tileset)
     return blank && blank->value == "true";
 }
 
-// Parses a whole decimal number ("-12"); false for anything else.
-bool ParseInteger(const std::string& text, int64_t& value)
-{
-    if (text.empty() || text.size() > 18)
-        return false;
-    size_t i = text[0] == '-' ? 1 : 0;
-    if (i == text.size())
-        return false;
-    value = 0;
-    for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        value = value * 10 + (text[i] - '0');
-    }
-    if (text[0] == '-')
-        value = -value;
-    return true;
-}
 // --- walking the layers -------------------------------------------------------------
 
 // What import left out or changed, counted by kind and layer for one line
@@ -110,11 +92,13 @@ bool KeptProperty(const std::string& name, bool blank)
 // `blank` object its frame.
 void ReadBlockNumbers(const TiledObject& object, const Namer& who, Placement& p)
 {
-    if (const TiledProperty* power = FindProperty(object.properties, "PowerUpType"))
+    if (object.hasPowerUp)
+        p.powerUp = object.powerUp;
+    else if (const TiledProperty* power = FindProperty(object.Properties(), "PowerUpType"))
         if (!ParseInteger(power->value, p.powerUp) || power->type == "bool")
             throw Refusal{ who() + ": PowerUpType " + Quoted(power->value) + " is not an integer" };
     if (p.blank) {
-        const TiledProperty* type = FindProperty(object.properties, "type");
+        const TiledProperty* type = FindProperty(object.Properties(), "type");
         if (!type || !ParseInteger(type->value, p.blankFrame))
             throw Refusal{ who() + ": a blank block without a whole-number `type` property" };
     }
@@ -360,17 +344,17 @@ struct Walker {
     {
         const Namer who = [&] { return ObjectName(layer, object); };
         const TiledTileset* of = object.hasGid ? TilesetOf(map, object.gid & ~GidFlags) : nullptr;
-        CountProperties(object.properties, of && IsOurBlank(*of));
-        if (strict && !object.templateFile.empty())
-            throw Refusal{ who() + " is an instance of the template " + Quoted(object.templateFile) +
+        CountProperties(object.Properties(), of && IsOurBlank(*of));
+        if (strict && !object.TemplateFile().empty())
+            throw Refusal{ who() + " is an instance of the template " + Quoted(object.TemplateFile()) +
                            "; detach templates first: tiled --export-map --detach-templates MAP.tmx OUT.tmx" };
         if (!object.visible) {
             LeaveOut(layer, "hidden object", "hidden objects", "left out (Tiled does not draw them)",
                      [&] { return who() + " is hidden; a level shows every block: show it or delete it"; });
             return;
         }
-        if (!object.shape.empty() || !object.hasGid) {
-            const std::string shape = object.shape.empty() ? "rectangle" : object.shape;
+        if (object.shape != TiledShape::None || !object.hasGid) {
+            const std::string shape = ShapeName(object.shape);
             const Namer refusal = [&] {
                 return who() + " is " + (shape == "ellipse" ? "an " : "a ") + shape +
                        "; a level holds only tiles (tile objects and tile layers)";

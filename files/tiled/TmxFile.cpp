@@ -1,92 +1,90 @@
-// TmxFile.cpp -- Tiled's XML formats: a map (.tmx) and a tileset (.tsx)
-// into a TiledMap.
+// TmxFile.cpp -- Tiled's XML formats, the half read as trees: attributes,
+// properties, tilesets, and a tileset file (.tsx) into a TiledTileset.
 //
-// The XML itself is read by platform/xmlread; this file walks the tree.  A
-// problem is thrown as a TmxError and caught at the entry points, which put
-// the file's name in front of it.
-#include "files/tiled/TiledMap.h"
-
-#include "files/tiled/TiledAttributes.h"
-
-#include "platform/xml/xmlread.h"
+// The XML itself is read by platform/xml/xmlread.h.  Maps and templates
+// come as a stream (files/tiled/TmxStream.cpp), which gathers the small parts
+// of them into trees for this half to walk; a tileset file is read whole.
+#include "files/tiled/TmxParts.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
-namespace {
+namespace tmx {
 
-struct TmxError {
-    std::string why;
-};
-
-[[noreturn]] void Fail(const XmlElement& at, const std::string& why)
+void FailAt(long line, const std::string& why)
 {
-    throw TmxError{ "line " + std::to_string(at.line) + ": " + why };
+    throw TmxError{ "line " + std::to_string(line) + ": " + why };
 }
 
-// An element's attributes, for the readers both formats share.
-class XmlAttributes : public TiledAttributes {
-public:
-    explicit XmlAttributes(const XmlElement& element) : e(element) {}
+void Fail(const XmlElement& at, const std::string& why) { FailAt(at.line, why); }
 
-    bool Has(const char* key) const override { return e.Attribute(key) != nullptr; }
+std::string XmlAttributes::Text(const char* key, const char* otherwise) const
+{
+    const char* value = Value(key);
+    return value ? value : otherwise;
+}
 
-    std::string Text(const char* key, const char* otherwise = "") const override
-    {
-        const std::string* value = e.Attribute(key);
-        return value ? *value : otherwise;
+// Tiled writes whole numbers for most things, but positions and sizes of
+// objects may have fractions, which the importer refuses with a hint.  An
+// empty attribute is a missing one.
+double XmlAttributes::Number(const char* key, double otherwise) const
+{
+    const char* value = Value(key);
+    if (!value || !*value)
+        return otherwise;
+    errno = 0;
+    char* end = nullptr;
+    const double number = std::strtod(value, &end);
+    if (*end != '\0' || errno == ERANGE || !std::isfinite(number))
+        Fail(Shown(key) + " is not a number that can be read");
+    return number;
+}
+
+bool XmlAttributes::Flag(const char* key, bool otherwise) const
+{
+    const char* value = Value(key);
+    return value ? std::strcmp(value, "0") != 0 && std::strcmp(value, "false") != 0 : otherwise;
+}
+
+std::string XmlAttributes::Shown(const char* key) const
+{
+    return "<" + std::string(name) + "> " + key + "=\"" + Text(key) + "\"";
+}
+
+const char* XmlAttributes::Value(const char* key) const
+{
+    if (t)
+        return t->Attribute(key);
+    const std::string* value = e->Attribute(key);
+    return value ? value->c_str() : nullptr;
+}
+
+// The <property> children of a <properties>.
+void ReadPropertyList(const XmlElement& list, TiledProperties& properties)
+{
+    for (const XmlElement& p : list.children) {
+        if (p.name != "property")
+            continue;
+        TiledProperty property;
+        property.name = XmlAttributes(p).Text("name");
+        property.type = XmlAttributes(p).Text("type", "string");
+        // A text of several lines is written as the element's content.
+        const std::string* value = p.Attribute("value");
+        property.value = value ? *value : p.text;
+        properties.push_back(std::move(property));
     }
-
-    // Tiled writes whole numbers for most things, but positions and sizes
-    // of objects may have fractions, which the importer refuses with a
-    // hint.  An empty attribute is a missing one.
-    double Number(const char* key, double otherwise = 0) const override
-    {
-        const std::string* value = e.Attribute(key);
-        if (!value || value->empty())
-            return otherwise;
-        errno = 0;
-        char* end = nullptr;
-        const double number = std::strtod(value->c_str(), &end);
-        if (*end != '\0' || errno == ERANGE || !std::isfinite(number))
-            Fail(Shown(key) + " is not a number that can be read");
-        return number;
-    }
-
-    bool Flag(const char* key, bool otherwise) const override
-    {
-        const std::string* value = e.Attribute(key);
-        return value ? *value != "0" && *value != "false" : otherwise;
-    }
-
-    [[noreturn]] void Fail(const std::string& why) const override { ::Fail(e, why); }
-
-protected:
-    std::string Shown(const char* key) const override { return "<" + e.name + "> " + key + "=\"" + Text(key) + "\""; }
-
-private:
-    const XmlElement& e;
-};
+}
 
 void ReadProperties(const XmlElement& e, TiledProperties& properties)
 {
-    for (const XmlElement& child : e.children) {
-        if (child.name != "properties")
-            continue;
-        for (const XmlElement& p : child.children) {
-            if (p.name != "property")
-                continue;
-            TiledProperty property;
-            property.name = XmlAttributes(p).Text("name");
-            property.type = XmlAttributes(p).Text("type", "string");
-            // A text of several lines is written as the element's content.
-            const std::string* value = p.Attribute("value");
-            property.value = value ? *value : p.text;
-            properties.push_back(std::move(property));
-        }
-    }
+    for (const XmlElement& child : e.children)
+        if (child.name == "properties")
+            ReadPropertyList(child, properties);
 }
+
+namespace {
 
 // The attributes and children of a <tileset>, embedded or the root of a .tsx.
 void ReadTilesetBody(const XmlElement& e, TiledTileset& tileset)
@@ -123,204 +121,31 @@ void ReadTilesetBody(const XmlElement& e, TiledTileset& tileset)
     }
 }
 
-// The cells of a <data> or <chunk>: XML <tile> children, or its text.
-void ReadCells(const XmlElement& data, const std::string& encoding, const std::string& compression,
-               TiledChunk& chunk, const XmlElement& owner)
-{
-    std::string why;
-    std::size_t count = 0;
-    if (encoding.empty()) {
-        // XML <tile> elements: each is there, so counting them costs nothing.
-        if (!CellCount(chunk.width, chunk.height, data.children.size(), 1, count, why))
-            Fail(owner, why);
-        chunk.gids.reserve(count);
-        for (const XmlElement& tile : data.children) {
-            if (tile.name != "tile")
-                continue;
-            const int64_t gid = XmlAttributes(tile).Integer("gid");
-            if (gid < 0 || gid > UINT32_MAX)
-                Fail(tile, "gid " + std::to_string(gid) + " is not a 32-bit number");
-            chunk.gids.push_back(static_cast<uint32_t>(gid));
-        }
-        if (chunk.gids.size() != count)
-            Fail(owner, "the tile data holds " + std::to_string(chunk.gids.size()) + " cells where the layer has " +
-                            std::to_string(count));
-        return;
-    }
-    // A cell takes at least a digit and a comma in CSV; compressed base64
-    // holds at most about a thousand cells in a byte.
-    const double bytesPerCell = compression.empty() ? (encoding == "csv" ? 1.0 : 5.0) : 0.004;
-    if (!CellCount(chunk.width, chunk.height, data.text.size(), bytesPerCell, count, why) ||
-        !DecodeTileData(data.text, encoding, compression, count, chunk.gids, why))
-        Fail(owner, why);
-}
-
-void ReadLayers(const XmlElement& parent, std::vector<TiledLayer>& layers);
-
-void ReadLayerCommon(const XmlElement& e, TiledLayer& layer)
-{
-    ReadLayerAttributes(XmlAttributes(e), true, layer);
-    ReadProperties(e, layer.properties);
-}
-
-void ReadTileLayer(const XmlElement& e, TiledLayer& layer)
-{
-    for (const XmlElement& data : e.children) {
-        if (data.name != "data")
-            continue;
-        const XmlAttributes a(data);
-        const std::string encoding = a.Text("encoding"), compression = a.Text("compression");
-        bool chunks = false;
-        for (const XmlElement& c : data.children) {
-            if (c.name != "chunk")
-                continue;
-            chunks = true;
-            TiledChunk chunk;
-            ReadChunkAttributes(XmlAttributes(c), false, chunk);
-            ReadCells(c, encoding, compression, chunk, c);
-            layer.chunks.push_back(std::move(chunk));
-        }
-        if (!chunks) {
-            TiledChunk chunk;
-            ReadChunkAttributes(XmlAttributes(e), true, chunk);
-            ReadCells(data, encoding, compression, chunk, e);
-            layer.chunks.push_back(std::move(chunk));
-        }
-    }
-}
-
-void ReadObject(const XmlElement& e, TiledObject& object)
-{
-    ReadObjectAttributes(XmlAttributes(e), object);
-    if (e.Attribute("gid")) {
-        const int64_t gid = XmlAttributes(e).Integer("gid");
-        if (gid < 0 || gid > UINT32_MAX)
-            Fail(e, "object " + std::to_string(object.id) + " has gid " + std::to_string(gid) +
-                        ", not a 32-bit number");
-        object.hasGid = true;
-        object.gid = static_cast<uint32_t>(gid);
-    }
-    for (const XmlElement& child : e.children)
-        if (child.name == "ellipse" || child.name == "point" || child.name == "polygon" ||
-            child.name == "polyline" || child.name == "text") {
-            object.shape = child.name;
-            object.given |= GivenShape;
-        }
-    ReadProperties(e, object.properties);
-}
-
-void ReadLayers(const XmlElement& parent, std::vector<TiledLayer>& layers)
-{
-    for (const XmlElement& e : parent.children) {
-        TiledLayer layer;
-        if (e.name == "layer") {
-            layer.kind = TiledLayer::Tiles;
-            ReadLayerCommon(e, layer);
-            try {
-                ReadTileLayer(e, layer);
-            } catch (const TmxError& error) {
-                // "line 9: why" becomes "line 9: layer 2 "packed": why".
-                const size_t colon = error.why.find(": ");
-                const std::string named = "layer " + std::to_string(layer.id) + " \"" + layer.name + "\": ";
-                throw TmxError{ colon == std::string::npos ? named + error.why
-                                                           : error.why.substr(0, colon + 2) + named +
-                                                                 error.why.substr(colon + 2) };
-            }
-        } else if (e.name == "objectgroup") {
-            layer.kind = TiledLayer::Objects;
-            ReadLayerCommon(e, layer);
-            layer.drawOrder = XmlAttributes(e).Text("draworder", "topdown");
-            layer.objects.reserve(e.children.size());
-            for (const XmlElement& o : e.children)
-                if (o.name == "object") {
-                    layer.objects.emplace_back();
-                    ReadObject(o, layer.objects.back());
-                }
-        } else if (e.name == "imagelayer") {
-            layer.kind = TiledLayer::Image;
-            ReadLayerCommon(e, layer);
-            for (const XmlElement& image : e.children)
-                if (image.name == "image")
-                    layer.image = XmlAttributes(image).Text("source");
-        } else if (e.name == "group") {
-            layer.kind = TiledLayer::Group;
-            ReadLayerCommon(e, layer);
-            ReadLayers(e, layer.layers);
-        } else {
-            continue;
-        }
-        layers.push_back(std::move(layer));
-    }
-}
-
-void ReadMap(const XmlElement& root, const std::string& path, const std::string& folder, TiledMap& map,
-             TilesetShelf& shelf)
-{
-    if (root.name != "map")
-        Fail(root, "the file holds a <" + root.name + ">, not a Tiled <map>");
-    map.file = path;
-    ReadMapAttributes(XmlAttributes(root), map);
-    ReadProperties(root, map.properties);
-    for (const XmlElement& e : root.children) {
-        if (e.name != "tileset")
-            continue;
-        TiledTileset tileset;
-        const std::string source = ReadTilesetReference(XmlAttributes(e), path, folder, tileset);
-        if (!source.empty()) {
-            std::string why;
-            if (!ReadExternalTileset(source, tileset, why, &shelf))
-                throw TmxError{ why };
-        } else {
-            ReadTilesetBody(e, tileset);
-        }
-        map.tilesets.push_back(std::move(tileset));
-    }
-    ReadLayers(root, map.layers);
-    std::string why;
-    if (!ResolveTemplates(map, folder, why))
-        throw TmxError{ why };
-}
-
-// Parses `size` bytes as XML; false with `why` naming `path`.
-bool ParseXml(const char* data, std::size_t size, const std::string& path, XmlElement& root, std::string& why)
-{
-    if (ReadXml(data, size, root, why))
-        return true;
-    why = path + ": " + why;
-    return false;
-}
-
 } // namespace
 
-bool ReadTmxText(const char* data, std::size_t size, const std::string& path, const std::string& folder, TiledMap& map,
-                 std::string& why, TilesetShelf* shelf)
+void ReadTilesetElement(const XmlElement& e, const std::string& path, const std::string& folder,
+                        TilesetShelf* shelf, TiledTileset& tileset)
 {
-    TilesetShelf own;
-    try {
-        map = TiledMap();
-        XmlElement root;
-        if (!ParseXml(data, size, path, root, why))
-            return false;
-        ReadMap(root, path, folder, map, shelf ? *shelf : own);
-    } catch (const TmxError& error) {
-        // An external tileset's error already names its own file.
-        why = error.why.compare(0, 5, "line ") == 0 ? path + ": " + error.why : error.why;
-        return false;
-    } catch (const std::bad_alloc&) {
-        map = TiledMap();
-        why = path + ": out of memory";
-        return false;
+    const std::string source = ReadTilesetReference(XmlAttributes(e), path, folder, tileset);
+    if (source.empty()) {
+        ReadTilesetBody(e, tileset);
+        return;
     }
-    return true;
+    std::string why;
+    if (!ReadExternalTileset(source, tileset, why, shelf))
+        throw TmxError{ why };   // it names its own file
 }
 
-bool ReadTmxMap(const std::string& path, TiledMap& map, std::string& why)
+// A problem as the entry points tell it: `path` in front, unless it comes
+// from another file (an external tileset) and names that one already.
+std::string Named(const std::string& path, const std::string& why)
 {
-    std::string bytes;
-    if (!ReadMapFile(path, bytes, why))
-        return false;
-    return ReadTmxText(bytes.data(), bytes.size(), path, FolderOf(path), map, why);
+    return why.compare(0, 5, "line ") == 0 ? path + ": " + why : why;
 }
+
+} // namespace tmx
+
+using namespace tmx;
 
 bool ReadTsxFile(const std::string& path, TiledTileset& tileset, std::string& why)
 {
@@ -329,8 +154,10 @@ bool ReadTsxFile(const std::string& path, TiledTileset& tileset, std::string& wh
         XmlElement root;
         if (!ReadMapFile(path, bytes, why, MaxTilesetBytes))
             return false;
-        if (!ParseXml(bytes.data(), bytes.size(), path, root, why))
+        if (!ReadXml(bytes.data(), bytes.size(), root, why)) {
+            why = path + ": " + why;
             return false;
+        }
         if (root.name != "tileset")
             Fail(root, "the file holds a <" + root.name + ">, not a Tiled <tileset>");
         tileset.file = path;
@@ -346,38 +173,3 @@ bool ReadTsxFile(const std::string& path, TiledTileset& tileset, std::string& wh
     return true;
 }
 
-bool ReadTxFile(const std::string& path, TiledObject& object, TiledTileset& tileset, bool& hasTileset,
-                std::string& why)
-{
-    std::string bytes;
-    XmlElement root;
-    hasTileset = false;
-    if (!ReadMapFile(path, bytes, why) || !ParseXml(bytes.data(), bytes.size(), path, root, why))
-        return false;
-    try {
-        if (root.name != "template")
-            Fail(root, "the file holds a <" + root.name + ">, not a Tiled <template>");
-        bool hasObject = false;
-        for (const XmlElement& e : root.children) {
-            if (e.name == "tileset") {
-                const std::string source = ReadTilesetReference(XmlAttributes(e), path, FolderOf(path), tileset);
-                if (!source.empty()) {
-                    if (!ReadExternalTileset(source, tileset, why))
-                        return false;
-                } else {
-                    ReadTilesetBody(e, tileset);
-                }
-                hasTileset = true;
-            } else if (e.name == "object") {
-                ReadObject(e, object);
-                hasObject = true;
-            }
-        }
-        if (!hasObject)
-            Fail(root, "the template holds no <object>");
-    } catch (const TmxError& error) {
-        why = path + ": " + error.why;
-        return false;
-    }
-    return true;
-}

@@ -1,4 +1,4 @@
-// xmlread_xmllite.cpp -- ReadXml over XmlLite, the XML reader Windows ships.
+// xmlread_xmllite.cpp -- ReadXmlStream over XmlLite, the XML reader Windows ships.
 //
 // mingw-w64 has xmllite.h but no import library for it, so xmllite.dll is
 // loaded when the first document is read.  A DTD is refused outright
@@ -14,11 +14,15 @@
 
 namespace {
 
-// The bytes of the document as the IStream XmlLite reads from.  Only Read
-// is ever called; the rest say so.
-class MemoryStream : public IStream {
+// The document's start, looked at before XmlLite sees it.
+constexpr std::size_t StartBytes = 4096 + 16;
+
+// The bytes of the document as the IStream XmlLite reads from: its start,
+// already read, then the rest from the source.  Only Read is ever called;
+// the rest say so.
+class SourceStream : public IStream {
 public:
-    MemoryStream(const char* data, std::size_t size) : data_(data), left_(size) {}
+    SourceStream(XmlSource& source, const std::string& start) : source_(source), start_(start) {}
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
     {
@@ -36,12 +40,16 @@ public:
 
     HRESULT STDMETHODCALLTYPE Read(void* buffer, ULONG wanted, ULONG* got) override
     {
-        const ULONG n = left_ < wanted ? static_cast<ULONG>(left_) : wanted;
-        std::memcpy(buffer, data_, n);
-        data_ += n;
-        left_ -= n;
+        std::size_t n = 0;
+        if (at_ < start_.size()) {
+            n = start_.size() - at_ < wanted ? start_.size() - at_ : wanted;
+            std::memcpy(buffer, start_.data() + at_, n);
+            at_ += n;
+        } else if (!source_.Read(static_cast<char*>(buffer), wanted, n, why)) {
+            return E_FAIL;
+        }
         if (got)
-            *got = n;
+            *got = static_cast<ULONG>(n);
         return n < wanted ? S_FALSE : S_OK;
     }
     HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
@@ -58,9 +66,12 @@ public:
     HRESULT STDMETHODCALLTYPE Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
 
+    std::string why;   // the source's words when it could not be read
+
 private:
-    const char* data_;
-    std::size_t left_;
+    XmlSource& source_;
+    const std::string& start_;
+    std::size_t at_ = 0;
 };
 
 using CreateXmlReaderCall = HRESULT(WINAPI*)(REFIID, void**, IMalloc*);
@@ -76,30 +87,31 @@ CreateXmlReaderCall CreateReaderCall()
     return call;
 }
 
-std::string Utf8(const WCHAR* text, UINT length)
+// `text` as UTF-8 into `out`, whose room is kept from one element to the next.
+void Utf8(const WCHAR* text, UINT length, std::string& out)
 {
+    out.clear();
     if (length == 0)
-        return std::string();
+        return;
     const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(bytes), '\0');
+    out.resize(static_cast<std::size_t>(bytes));
     WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), &out[0], bytes, nullptr, nullptr);
-    return out;
 }
 
-std::string Name(IXmlReader* reader)
+void Name(IXmlReader* reader, std::string& out)
 {
     const WCHAR* name = nullptr;
     UINT length = 0;
     reader->GetQualifiedName(&name, &length);
-    return Utf8(name, length);
+    Utf8(name, length, out);
 }
 
-std::string Value(IXmlReader* reader)
+void Value(IXmlReader* reader, std::string& out)
 {
     const WCHAR* value = nullptr;
     UINT length = 0;
     reader->GetValue(&value, &length);
-    return Utf8(value, length);
+    Utf8(value, length, out);
 }
 
 std::string LinePrefix(IXmlReader* reader)
@@ -127,12 +139,64 @@ bool HasDoctype(const char* data, std::size_t size)
     return false;
 }
 
+
+// The reader, released however the read ends.
+struct ReaderOwner {
+    IXmlReader* reader = nullptr;
+    ~ReaderOwner()
+    {
+        if (reader)
+            reader->Release();
+    }
+};
+
+// The element the reader stands on, as a tag: its name and attributes as
+// UTF-8 in `strings` (name first), pointed at from `pointers`.
+XmlTag TagOf(IXmlReader* reader, std::vector<std::string>& strings, std::vector<const char*>& pointers)
+{
+    std::size_t used = 1;
+    if (strings.empty())
+        strings.emplace_back();
+    Name(reader, strings[0]);
+    UINT line = 0;
+    reader->GetLineNumber(&line);
+    for (HRESULT a = reader->MoveToFirstAttribute(); a == S_OK; a = reader->MoveToNextAttribute()) {
+        if (reader->IsDefault())
+            continue;
+        if (strings.size() < used + 2)
+            strings.resize(used + 2);
+        Name(reader, strings[used]);
+        Value(reader, strings[used + 1]);
+        used += 2;
+    }
+    reader->MoveToElement();
+    pointers.clear();
+    for (std::size_t i = 1; i < used; ++i)
+        pointers.push_back(strings[i].c_str());
+    pointers.push_back(nullptr);
+    XmlTag tag;
+    tag.name = strings[0].c_str();
+    tag.attributes = pointers.data();
+    tag.line = static_cast<long>(line);
+    return tag;
+}
+
 } // namespace
 
-bool ReadXml(const char* data, std::size_t size, XmlElement& root, std::string& why)
+bool ReadXmlStream(XmlSource& source, XmlHandler& handler, std::string& why)
 {
-    root = XmlElement();
-    if (HasDoctype(data, size)) {
+    // The start, to look for a DTD in; a source may hand over less than asked.
+    std::string start(StartBytes, '\0');
+    std::size_t filled = 0, got = 0;
+    while (filled < start.size()) {
+        if (!source.Read(&start[filled], start.size() - filled, got, why))
+            return false;
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    start.resize(filled);
+    if (HasDoctype(start.data(), start.size())) {
         why = "a DTD is not allowed here (its entities can make a small file huge)";
         return false;
     }
@@ -141,67 +205,61 @@ bool ReadXml(const char* data, std::size_t size, XmlElement& root, std::string& 
         why = "xmllite.dll cannot be loaded";
         return false;
     }
-    IXmlReader* reader = nullptr;
-    if (FAILED(create(__uuidof(IXmlReader), reinterpret_cast<void**>(&reader), nullptr)) || !reader) {
+    ReaderOwner owner;
+    if (FAILED(create(__uuidof(IXmlReader), reinterpret_cast<void**>(&owner.reader), nullptr)) || !owner.reader) {
         why = "XmlLite cannot start";
         return false;
     }
-    MemoryStream stream(data, size);
+    IXmlReader* reader = owner.reader;
+    SourceStream stream(source, start);
     reader->SetProperty(XmlReaderProperty_DtdProcessing, DtdProcessing_Prohibit);
     reader->SetProperty(XmlReaderProperty_MaxElementDepth, XmlMaxDepth);
     HRESULT status = reader->SetInput(&stream);
 
-    std::vector<XmlElement*> open;   // the elements not yet closed, outermost first
+    std::vector<std::string> strings;   // kept from one element to the next
+    std::vector<const char*> pointers;
+    std::string text;
+    int depth = 0;                      // elements open
     bool rootSeen = false;
     XmlNodeType type = XmlNodeType_None;
-    try {
-        while (SUCCEEDED(status) && (status = reader->Read(&type)) == S_OK) {
-            if (type == XmlNodeType_Element) {
-                if (open.size() >= static_cast<std::size_t>(XmlMaxDepth)) {
-                    why = LinePrefix(reader) + "elements nested more than " + std::to_string(XmlMaxDepth) + " deep";
-                    break;
-                }
-                XmlElement* element = &root;
-                if (!open.empty()) {
-                    open.back()->children.emplace_back();
-                    element = &open.back()->children.back();
-                } else if (rootSeen) {
-                    why = LinePrefix(reader) + "a second root element";
-                    break;
-                }
-                rootSeen = true;
-                element->name = Name(reader);
-                UINT line = 0;
-                reader->GetLineNumber(&line);
-                element->line = static_cast<long>(line);
-                const bool empty = reader->IsEmptyElement();
-                for (HRESULT a = reader->MoveToFirstAttribute(); a == S_OK; a = reader->MoveToNextAttribute())
-                    if (!reader->IsDefault())
-                        element->attributes.emplace_back(Name(reader), Value(reader));
-                reader->MoveToElement();
-                if (!empty)
-                    open.push_back(element);
-            } else if (type == XmlNodeType_EndElement) {
-                if (!open.empty())
-                    open.pop_back();
-            } else if (type == XmlNodeType_Text || type == XmlNodeType_CDATA || type == XmlNodeType_Whitespace) {
-                if (!open.empty())
-                    open.back()->text += Value(reader);
-            } else if (type == XmlNodeType_DocumentType) {
-                why = LinePrefix(reader) + "a DTD is not allowed";
-                break;
+    while (SUCCEEDED(status) && (status = reader->Read(&type)) == S_OK) {
+        if (type == XmlNodeType_Element) {
+            if (depth >= XmlMaxDepth) {
+                why = LinePrefix(reader) + "elements nested more than " + std::to_string(XmlMaxDepth) + " deep";
+                return false;
             }
+            if (depth == 0 && rootSeen) {
+                why = LinePrefix(reader) + "a second root element";
+                return false;
+            }
+            rootSeen = true;
+            const bool empty = reader->IsEmptyElement();
+            handler.Start(TagOf(reader, strings, pointers));
+            if (empty)
+                handler.End();
+            else
+                ++depth;
+        } else if (type == XmlNodeType_EndElement) {
+            if (depth > 0) {
+                --depth;
+                handler.End();
+            }
+        } else if (type == XmlNodeType_Text || type == XmlNodeType_CDATA || type == XmlNodeType_Whitespace) {
+            if (depth > 0) {
+                Value(reader, text);
+                handler.Text(text.data(), text.size());
+            }
+        } else if (type == XmlNodeType_DocumentType) {
+            why = LinePrefix(reader) + "a DTD is not allowed";
+            return false;
         }
-        if (why.empty() && FAILED(status))
-            why = LinePrefix(reader) + ErrorWords(status);
-        if (why.empty() && !rootSeen)
-            why = "line 1: no element found";
-    } catch (const std::bad_alloc&) {
-        why = "out of memory";
     }
-    reader->Release();
-    if (!why.empty()) {
-        root = XmlElement();
+    if (FAILED(status)) {
+        why = !stream.why.empty() ? stream.why : LinePrefix(reader) + ErrorWords(status);
+        return false;
+    }
+    if (!rootSeen) {
+        why = "line 1: no element found";
         return false;
     }
     return true;

@@ -1,72 +1,84 @@
-// xmlread_expat.cpp -- ReadXml over expat.
+// xmlread_expat.cpp -- ReadXmlStream over expat.
 #include "platform/xml/xmlread.h"
 
 #include <expat.h>
 
-#include <algorithm>
-#include <climits>
+#include <exception>
 #include <memory>
-#include <new>
 
 namespace {
 
-// What the handlers share while expat runs.
-struct TreeBuilder {
+// What the callbacks share while expat runs.
+struct Stream {
     XML_Parser parser = nullptr;
-    XmlElement* root = nullptr;
-    std::vector<XmlElement*> open;   // the elements not yet closed, outermost first
-    std::string why;                 // set when a handler stopped the parse
+    XmlHandler* handler = nullptr;
+    int depth = 0;                 // elements open
+    std::string why;               // set when a callback stopped the parse
+    std::exception_ptr thrown;     // what the handler threw, to be thrown again past expat's C
+    // Once stopped, expat may still make a call or two (the end of an empty
+    // element); the handler is not given them.
+    bool stopped = false;
 
     void Stop(const std::string& reason)
     {
         if (why.empty())
             why = "line " + std::to_string(XML_GetCurrentLineNumber(parser)) + ": " + reason;
+        stopped = true;
+        XML_StopParser(parser, XML_FALSE);
+    }
+
+    // An exception must not unwind through expat: it is kept, and the parse stopped.
+    void Caught()
+    {
+        thrown = std::current_exception();
+        stopped = true;
         XML_StopParser(parser, XML_FALSE);
     }
 };
 
 void XMLCALL StartElement(void* data, const XML_Char* name, const XML_Char** attributes)
 {
-    TreeBuilder& tree = *static_cast<TreeBuilder*>(data);
-    if (tree.open.size() >= static_cast<size_t>(XmlMaxDepth)) {
-        tree.Stop("elements nested more than " + std::to_string(XmlMaxDepth) + " deep");
+    Stream& stream = *static_cast<Stream*>(data);
+    if (stream.stopped)
+        return;
+    if (stream.depth >= XmlMaxDepth) {
+        stream.Stop("elements nested more than " + std::to_string(XmlMaxDepth) + " deep");
         return;
     }
+    ++stream.depth;
+    XmlTag tag;
+    tag.name = name;
+    tag.attributes = attributes;
+    tag.line = static_cast<long>(XML_GetCurrentLineNumber(stream.parser));
     try {
-        XmlElement* element = tree.root;
-        if (!tree.open.empty()) {
-            tree.open.back()->children.emplace_back();
-            element = &tree.open.back()->children.back();
-        }
-        element->name = name;
-        element->line = static_cast<long>(XML_GetCurrentLineNumber(tree.parser));
-        // Sized once: a map has hundreds of thousands of small elements.
-        int count = 0;
-        while (attributes[count])
-            count += 2;
-        element->attributes.reserve(static_cast<size_t>(count / 2));
-        for (int i = 0; i < count; i += 2)
-            element->attributes.emplace_back(attributes[i], attributes[i + 1]);
-        tree.open.push_back(element);
-    } catch (const std::bad_alloc&) {
-        tree.Stop("out of memory");
+        stream.handler->Start(tag);
+    } catch (...) {
+        stream.Caught();
     }
 }
 
 void XMLCALL EndElement(void* data, const XML_Char*)
 {
-    static_cast<TreeBuilder*>(data)->open.pop_back();
+    Stream& stream = *static_cast<Stream*>(data);
+    if (stream.stopped)
+        return;
+    --stream.depth;
+    try {
+        stream.handler->End();
+    } catch (...) {
+        stream.Caught();
+    }
 }
 
 void XMLCALL Characters(void* data, const XML_Char* text, int length)
 {
-    TreeBuilder& tree = *static_cast<TreeBuilder*>(data);
-    if (tree.open.empty())
+    Stream& stream = *static_cast<Stream*>(data);
+    if (stream.stopped || stream.depth == 0)
         return;
     try {
-        tree.open.back()->text.append(text, static_cast<size_t>(length));
-    } catch (const std::bad_alloc&) {
-        tree.Stop("out of memory");
+        stream.handler->Text(text, static_cast<std::size_t>(length));
+    } catch (...) {
+        stream.Caught();
     }
 }
 
@@ -75,41 +87,52 @@ void XMLCALL Characters(void* data, const XML_Char* text, int length)
 void XMLCALL EntityDeclared(void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
                             const XML_Char*, const XML_Char*, const XML_Char*)
 {
-    static_cast<TreeBuilder*>(data)->Stop("entity declarations are not allowed");
+    static_cast<Stream*>(data)->Stop("entity declarations are not allowed");
+}
+
+// The parser's words for what went wrong, with its line.
+std::string ParserError(XML_Parser parser)
+{
+    return "line " + std::to_string(XML_GetCurrentLineNumber(parser)) + ": " +
+           XML_ErrorString(XML_GetErrorCode(parser));
 }
 
 } // namespace
 
-bool ReadXml(const char* data, std::size_t size, XmlElement& root, std::string& why)
+bool ReadXmlStream(XmlSource& source, XmlHandler& handler, std::string& why)
 {
-    root = XmlElement();
     std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreate("UTF-8"), XML_ParserFree);
     if (!parser) {
         why = "out of memory";
         return false;
     }
-    TreeBuilder tree;
-    tree.parser = parser.get();
-    tree.root = &root;
-    XML_SetUserData(parser.get(), &tree);
+    Stream stream;
+    stream.parser = parser.get();
+    stream.handler = &handler;
+    XML_SetUserData(parser.get(), &stream);
     XML_SetElementHandler(parser.get(), StartElement, EndElement);
     XML_SetCharacterDataHandler(parser.get(), Characters);
     XML_SetEntityDeclHandler(parser.get(), EntityDeclared);
     XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
 
-    // expat takes an int length, so a very large document goes in pieces.
-    do {
-        const size_t piece = std::min<size_t>(size, INT_MAX / 2);
-        const bool last = piece == size;
-        if (XML_Parse(parser.get(), data, static_cast<int>(piece), last) != XML_STATUS_OK) {
-            why = !tree.why.empty() ? tree.why
-                                    : "line " + std::to_string(XML_GetCurrentLineNumber(parser.get())) + ": " +
-                                          XML_ErrorString(XML_GetErrorCode(parser.get()));
-            root = XmlElement();
+    // Pieces of 256 KB, read straight into expat's own buffer.
+    const int piece = 256 * 1024;
+    for (;;) {
+        void* buffer = XML_GetBuffer(parser.get(), piece);
+        if (!buffer) {
+            why = "out of memory";
             return false;
         }
-        data += piece;
-        size -= piece;
-    } while (size > 0);
-    return true;
+        std::size_t got = 0;
+        if (!source.Read(static_cast<char*>(buffer), piece, got, why))
+            return false;
+        if (XML_ParseBuffer(parser.get(), static_cast<int>(got), got == 0) != XML_STATUS_OK) {
+            if (stream.thrown)
+                std::rethrow_exception(stream.thrown);
+            why = !stream.why.empty() ? stream.why : ParserError(parser.get());
+            return false;
+        }
+        if (got == 0)
+            return true;
+    }
 }
