@@ -333,14 +333,15 @@ ReadResult parse(TextSource& inFile, const char* name)
 // False on a failed write.
 using LevelSink = std::function<bool(const char* bytes, std::size_t size)>;
 
-// Formats a level into a fixed buffer and hands it to `put` whenever the
-// next record might not fit.  False on any failure.  Each name is at most
-// NameMaxLength bytes.
+constexpr std::size_t LongestRecord = 6 * 6 + 5 + 2;   // six "-32768", five blanks, CR LF
+
+// Formats a level of `count` blocks, block i's record from `recordOf`, into
+// a fixed buffer and hands it to `put` whenever the next record might not
+// fit.  False on any failure.  Each name is at most NameMaxLength bytes.
 static bool WriteLevel(const LevelSink& put, const std::string& image, const std::string& maskName,
-                       const std::vector<Sprite>& blocks)
+                       std::size_t count, const LevelRecordOf& recordOf)
 {
     constexpr std::size_t BufferSize = 64 * 1024;
-    constexpr std::size_t LongestRecord = 6 * 6 + 5 + 2;   // six "-32768", five blanks, CR LF
     static_assert(2 * NameMaxLength + 3 < BufferSize, "the header fits the buffer");
 
     std::unique_ptr<char[]> buffer(new char[BufferSize]);
@@ -356,20 +357,37 @@ static bool WriteLevel(const LevelSink& put, const std::string& image, const std
     *out++ = '\r';
     *out++ = '\n';
 
-    for (const Sprite& block : blocks) {
+    short record[6];
+    for (std::size_t i = 0; i < count; ++i) {
         if (static_cast<std::size_t>(limit - out) < LongestRecord) {
             if (!put(start, static_cast<std::size_t>(out - start)))
                 return false;
             out = start;
         }
+        recordOf(i, record);
         for (int field = 0; field < 6; ++field) {
-            out = std::to_chars(out, limit, static_cast<int>(block.*RecordFields[field])).ptr;
+            out = std::to_chars(out, limit, static_cast<int>(record[field])).ptr;
             *out++ = ' ';
         }
         out[-1] = '\r';
         *out++ = '\n';
     }
     return put(start, static_cast<std::size_t>(out - start));
+}
+
+// The records of the editor's blocks.
+static LevelRecordOf RecordsOf(const std::vector<Sprite>& blocks)
+{
+    return [&blocks](std::size_t i, short* record) {
+        for (int field = 0; field < 6; ++field)
+            record[field] = blocks[i].*RecordFields[field];
+    };
+}
+
+static bool WriteLevel(const LevelSink& put, const std::string& image, const std::string& maskName,
+                       const std::vector<Sprite>& blocks)
+{
+    return WriteLevel(put, image, maskName, blocks.size(), RecordsOf(blocks));
 }
 
 // A level's lines into an open file; false, with the last error set, on a
@@ -400,14 +418,23 @@ std::string WriteLevelBlocks(const char* filename, const std::string& image, con
 std::string LevelBlocksBytes(const std::string& image, const std::string& maskName, const std::vector<Sprite>& blocks,
                              std::string& bytes)
 {
+    return LevelRecordsBytes(image, maskName, blocks.size(), RecordsOf(blocks), bytes);
+}
+
+std::string LevelRecordsBytes(const std::string& image, const std::string& maskName, std::size_t count,
+                              const LevelRecordOf& recordOf, std::string& bytes)
+{
     bytes.clear();
     if (image.size() > NameMaxLength || maskName.size() > NameMaxLength)
         return "an image name is longer than " + std::to_string(NameMaxLength) + " characters";
+    // Room for the longest records: only the pages written are ever used,
+    // and the bytes are not copied as they grow.
+    bytes.reserve(image.size() + maskName.size() + 3 + count * LongestRecord);
     const LevelSink put = [&bytes](const char* part, std::size_t size) {
         bytes.append(part, size);
         return true;
     };
-    WriteLevel(put, image, maskName, blocks);
+    WriteLevel(put, image, maskName, count, recordOf);
     return "";
 }
 

@@ -5,6 +5,8 @@
 
 #include "files/TextFields.h"
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,13 @@ std::string WriteLevelBlocks(const char* filename, const std::string& image, con
 // bytes, else the reason in words.
 std::string LevelBlocksBytes(const std::string& image, const std::string& maskName, const std::vector<Sprite>& blocks,
                              std::string& bytes);
+// The same for `count` blocks held some other way (a map's import holds a
+// million as less than a tenth of a Sprite each): recordOf(i, record) puts
+// block i's six numbers into record, in file order (x, y, type,
+// PowerUpType, width, height).
+using LevelRecordOf = std::function<void(std::size_t i, short* record)>;
+std::string LevelRecordsBytes(const std::string& image, const std::string& maskName, std::size_t count,
+                              const LevelRecordOf& recordOf, std::string& bytes);
 // Writes the level as SaveLvlFile does (Tile2, the image names by the save
 // rule of files/ImageNames.h), reporting nothing: "" on success, else the
 // reason.  Changes no variable.

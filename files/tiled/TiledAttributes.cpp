@@ -66,11 +66,12 @@ void ReadObjectAttributes(const TiledAttributes& a, TiledObject& object)
     object.rotation = a.Number("rotation");
     object.visible = a.Flag("visible", true);
     std::string templateFile = a.Text("template");
-    if (!templateFile.empty())
-        object.Extras().templateFile = std::move(templateFile);
-    object.given = (a.Has("name") ? GivenName : 0) | (a.Has("width") || a.Has("height") ? GivenSize : 0) |
-                   (a.Has("rotation") ? GivenRotation : 0) | (a.Has("visible") ? GivenVisible : 0) |
-                   (a.Has("gid") ? GivenGid : 0);
+    if (templateFile.empty())
+        return;   // what it states matters only against a template
+    object.Extras().templateFile = std::move(templateFile);
+    object.given |= (a.Has("name") ? GivenName : 0) | (a.Has("width") || a.Has("height") ? GivenSize : 0) |
+                    (a.Has("rotation") ? GivenRotation : 0) | (a.Has("visible") ? GivenVisible : 0) |
+                    (a.Has("gid") ? GivenGid : 0);
 }
 
 namespace {

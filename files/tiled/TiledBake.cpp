@@ -17,7 +17,6 @@
 #include <filesystem>
 #include <map>
 #include <set>
-#include <tuple>
 
 using namespace tiled_import;
 
@@ -72,12 +71,6 @@ bool LoadTileImage(const std::string& path, RgbaImage& image, std::string& why)
     return ReadWholeFile(path, bytes, why, 2 * MaxImageBytes) &&
            DecodePng(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), image, why, MaxImageBytes);
 }
-
-// What makes a frame: the tile, how it is flipped and turned, and the size
-// it is drawn at (a scaled object's own).
-using FrameKey = std::tuple<const TiledTileset*, int64_t, uint32_t, int, int64_t, int64_t>;
-
-FrameKey KeyOf(const Placement& p) { return FrameKey{ p.tileset, p.tileId, p.flips, p.turns, p.width, p.height }; }
 
 // The file a path names, so that "b.png", "./b.png" and "x/../b.png" are
 // one: its resolved path, or the path as given when it cannot be resolved.
@@ -291,57 +284,55 @@ std::string OneWord(std::string name)
     return name;
 }
 
-// The frames of one block size, in order of first use.
+// The frames of one block size, in order of first use (indices into
+// Walk::frames).
 struct Size {
     int64_t width, height, blocks = 0;
-    std::vector<FrameKey> keys;
+    std::vector<uint32_t> frames;
 };
 
-// The distinct frames by size, sizes in order of first use, then sorted
-// most used first.
-std::vector<Size> SizesOf(const std::vector<Placement>& placements)
+// The walk's frames by size, sizes in order of first use, then sorted most
+// used first.
+std::vector<Size> SizesOf(const Walk& walk)
 {
+    if (!walk.undrawable.empty())
+        throw Refusal{ walk.undrawable };
     std::vector<Size> sizes;
-    std::map<FrameKey, size_t> sizeOf;   // which entry of `sizes`
-    for (const Placement& p : placements) {
-        if (p.width < 1 || p.height < 1)
-            throw Refusal{ Who(p) + ": a tile of " + std::to_string(p.width) + " x " + std::to_string(p.height) +
-                           " pixels cannot be drawn" };
-        const FrameKey key = KeyOf(p);
-        auto found = sizeOf.find(key);
-        if (found == sizeOf.end()) {
-            size_t s = 0;
-            while (s < sizes.size() && !(sizes[s].width == p.width && sizes[s].height == p.height))
-                ++s;
-            if (s == sizes.size())
-                sizes.push_back({ p.width, p.height, 0, {} });
-            sizes[s].keys.push_back(key);
-            found = sizeOf.emplace(key, s).first;
-        }
-        sizes[found->second].blocks++;
+    std::vector<size_t> sizeOf(walk.frames.size());   // which entry of `sizes`
+    for (uint32_t f = 0; f < walk.frames.size(); ++f) {
+        const Placement& p = walk.frames[f];
+        size_t s = 0;
+        while (s < sizes.size() && !(sizes[s].width == p.width && sizes[s].height == p.height))
+            ++s;
+        if (s == sizes.size())
+            sizes.push_back({ p.width, p.height, 0, {} });
+        sizes[s].frames.push_back(f);
+        sizeOf[f] = s;
     }
+    for (const PlacedBlock& block : walk.blocks)
+        sizes[sizeOf[block.frame]].blocks++;
     // The tile set offers the most-used size, which therefore goes first:
     // a tile set's frames count from 1.
     std::stable_sort(sizes.begin(), sizes.end(), [](const Size& a, const Size& b) { return a.blocks > b.blocks; });
     return sizes;
 }
 
-// Frame numbers: each size's run starts past the end of those placed.
-// `end` and `height` become the strip's size.
-std::map<FrameKey, int64_t> NumberFrames(const std::vector<Size>& sizes, int64_t& end, int64_t& height)
+// Frame numbers of the walk's frames: each size's run starts past the end
+// of those placed.  `end` and `height` become the strip's size.
+std::vector<int16_t> NumberFrames(const std::vector<Size>& sizes, size_t frames, int64_t& end, int64_t& height)
 {
-    std::map<FrameKey, int64_t> frameOf;
+    std::vector<int16_t> frameOf(frames);
     end = 0;
     height = 0;
     for (const Size& size : sizes) {
         const int64_t first = (end + size.width - 1) / size.width + 1;
-        for (size_t i = 0; i < size.keys.size(); ++i)
-            frameOf[size.keys[i]] = first + static_cast<int64_t>(i);
-        end = (first - 1 + static_cast<int64_t>(size.keys.size())) * size.width;
+        end = (first - 1 + static_cast<int64_t>(size.frames.size())) * size.width;
         height = std::max(height, size.height);
         if (end > 32767)
             throw Refusal{ "the tiles the map uses make a strip " + std::to_string(end) +
                            " pixels wide, wider than the 32,767 a level can address; use fewer distinct tiles" };
+        for (size_t i = 0; i < size.frames.size(); ++i)
+            frameOf[size.frames[i]] = static_cast<int16_t>(first + static_cast<int64_t>(i));
     }
 
     // The level's images are read as bitmaps, which hold at most 64 M pixels.
@@ -353,20 +344,16 @@ std::map<FrameKey, int64_t> NumberFrames(const std::vector<Size>& sizes, int64_t
 
 // Draws every frame once into the strip (black where nothing is drawn)
 // and its mask (black where something is), `width` pixels wide.
-void DrawStrip(const std::vector<Placement>& placements, std::map<FrameKey, int64_t>& frameOf, Baker& baker,
-               int width, std::vector<uint32_t>& strip, std::vector<uint32_t>& mask)
+void DrawStrip(const Walk& walk, const std::vector<int16_t>& frameOf, Baker& baker, int width,
+               std::vector<uint32_t>& strip, std::vector<uint32_t>& mask)
 {
-    std::map<FrameKey, bool> drawn;
-    for (const Placement& p : placements) {
-        const FrameKey key = KeyOf(p);
-        if (drawn[key])
-            continue;
-        drawn[key] = true;
+    for (uint32_t f = 0; f < walk.frames.size(); ++f) {
+        const Placement& p = walk.frames[f];
         const std::vector<uint32_t> pixels = baker.Frame(p);
         if (pixels.size() != static_cast<size_t>(p.width * p.height))
             throw Refusal{ Who(p) + ": the image of tile " + std::to_string(p.tileId) + " of tileset " +
                            Quoted(p.tileset->name) + " is not the size its tileset gives" };
-        const int64_t left = (frameOf[key] - 1) * p.width;
+        const int64_t left = (frameOf[f] - 1) * p.width;
         for (int64_t y = 0; y < p.height; ++y)
             for (int64_t x = 0; x < p.width; ++x) {
                 const uint32_t c = pixels[static_cast<size_t>(y * p.width + x)];
@@ -379,19 +366,19 @@ void DrawStrip(const std::vector<Placement>& placements, std::map<FrameKey, int6
     }
 }
 
-void BakeWith(const std::vector<Placement>& placements, const std::string& levelPath, Baker& baker, Output& out)
+void BakeWith(const Walk& walk, const std::string& levelPath, Baker& baker, Output& out)
 {
-    const std::vector<Size> sizes = SizesOf(placements);
+    const std::vector<Size> sizes = SizesOf(walk);
     int64_t end = 0, height = 0;
-    std::map<FrameKey, int64_t> frameOf = NumberFrames(sizes, end, height);
+    std::vector<int16_t> frameOf = NumberFrames(sizes, walk.frames.size(), end, height);
     const int width = static_cast<int>(end), rows = static_cast<int>(height);
     std::vector<uint32_t> strip(static_cast<size_t>(width) * rows, 0xFF000000u);
     std::vector<uint32_t> mask(strip.size(), 0xFFFFFFFFu);
-    DrawStrip(placements, frameOf, baker, width, strip, mask);
+    DrawStrip(walk, frameOf, baker, width, strip, mask);
 
     std::string folder, stem;
     SplitLevelPath(levelPath, folder, stem);
-    if (placements.empty())
+    if (walk.blocks.empty())
         return;   // an empty level: the header of two empty names
     out.imageName = OneWord(stem) + "_tiles.bmp";
     out.maskName = OneWord(stem) + "_tiles_mask.bmp";
@@ -405,24 +392,19 @@ void BakeWith(const std::vector<Placement>& placements, const std::string& level
         const Size& first = sizes.front();
         out.files.push_back({ folder + stem + ".til",
                               out.imageName + " " + out.maskName + " blocks " +
-                                  std::to_string(first.keys.size() - 1) + " 624 " +
+                                  std::to_string(first.frames.size() - 1) + " 624 " +
                                   std::to_string(first.height + 4) + " " + std::to_string(first.width) + " " +
                                   std::to_string(first.height) + " 1\r\n" });
     }
-    for (const Placement& p : placements) {
-        LevelBlock block{};
-        block.type = static_cast<short>(frameOf[KeyOf(p)]);
-        out.blocks.push_back(block);
-    }
+    out.frameNumbers = std::move(frameOf);
 }
 
 } // namespace
 
-void tiled_import::Bake(const std::vector<Placement>& placements, const std::string& levelPath,
-                        TileImageCache& images, Output& out)
+void tiled_import::Bake(const Walk& walk, const std::string& levelPath, TileImageCache& images, Output& out)
 {
     Baker baker{ images, {}, {} };
-    BakeWith(placements, levelPath, baker, out);
+    BakeWith(walk, levelPath, baker, out);
     for (const auto& tileset : baker.partial)
         if (tileset.second > 0)
             out.warnings.push_back("tileset " + Quoted(tileset.first->name) + ": " + std::to_string(tileset.second) +

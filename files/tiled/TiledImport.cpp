@@ -17,7 +17,9 @@
 #include "files/tiled/TiledMap.h"
 #include "model/Main.h"
 
+#include <algorithm>
 #include <new>
+#include <utility>
 
 using namespace tiled_import;
 
@@ -48,12 +50,17 @@ std::string Who(const Placement& p)
     return LayerName(*p.layer) + ", cell " + std::to_string(p.column) + ", " + std::to_string(p.row);
 }
 
-// A value that must fit a 16-bit field of the level.
+std::string Outside16(int64_t v, const Placement& p, const char* what)
+{
+    if (v >= -32768 && v <= 32767)
+        return "";
+    return Who(p) + ": " + what + " " + std::to_string(v) + " is outside the 16 bits of a level (-32768 to 32767)";
+}
+
 void Check16(int64_t v, const Placement& p, const char* what)
 {
     if (v < -32768 || v > 32767)
-        throw Refusal{ Who(p) + ": " + what + " " + std::to_string(v) +
-                       " is outside the 16 bits of a level (-32768 to 32767)" };
+        throw Refusal{ Outside16(v, p, what) };
 }
 
 const TiledTile* CollectionTile(const TiledTileset& tileset, int64_t id)
@@ -82,7 +89,7 @@ namespace {
 
 // Our own export: frames straight from the tile ids, header from the
 // tilesets' properties.  False when the map is not one of ours.
-bool FromOurExport(const std::vector<Placement>& placements, const TiledMap& map, Output& out)
+bool FromOurExport(const Walk& walk, const TiledMap& map, Output& out)
 {
     const TiledProperty* image = nullptr;
     const TiledProperty* mask = nullptr;
@@ -96,66 +103,46 @@ bool FromOurExport(const std::vector<Placement>& placements, const TiledMap& map
     }
     if (!image)
         return false;
-    for (const Placement& p : placements)
+    for (const Placement& p : walk.frames)
         if (p.flips || p.turns)
             return false;
     if (image->value.size() > static_cast<size_t>(NameMaxLength) ||
         mask->value.size() > static_cast<size_t>(NameMaxLength))
         throw Refusal{ "the LevelImage or LevelMask property is longer than 254 characters" };
+    if (!walk.ownFrameOutside.empty())
+        throw Refusal{ walk.ownFrameOutside };
     out.imageName = image->value;
     out.maskName = mask->value;
-    for (const Placement& p : placements) {
-        LevelBlock block{};
-        const int64_t frame = p.blank ? p.blankFrame : p.tileId + 1;
-        Check16(frame, p, "frame");
-        block.type = static_cast<short>(frame);
-        out.blocks.push_back(block);
-    }
+    out.ownFrames = true;
     return true;
 }
 
 // The blocks of the level and the files it needs, with the warnings (each
 // starting with the map's name).  Throws a Refusal.
-void MakeLevel(const TiledMap& map, const std::string& bakedPath, const ImportOptions& options, Output& out,
-               std::vector<std::string>& warnings)
+void MakeLevel(const TiledMap& map, const std::string& bakedPath, const ImportOptions& options, Walk& walk,
+               Output& out, std::vector<std::string>& warnings)
 {
     if (map.orientation != "orthogonal")
         throw Refusal{ "the map is " + map.orientation + "; a level is drawn orthogonally" };
     if (map.tileWidth < 1 || map.tileHeight < 1 || map.tileWidth > 32767 || map.tileHeight > 32767)
         throw Refusal{ "the map's grid of " + std::to_string(map.tileWidth) + " x " +
                        std::to_string(map.tileHeight) + " pixels is not one a level can hold (1 to 32767)" };
-    std::vector<Placement> placements;
-    std::vector<std::string> walked;
-    WalkLayers(map, options.strict, placements, walked);
-    for (const Placement& p : placements) {
-        Check16(p.x, p, "x");
-        Check16(p.y, p, "y");
-        Check16(p.width, p, "width");
-        Check16(p.height, p, "height");
-        Check16(p.powerUp, p, "PowerUpType");
-    }
-    if (!FromOurExport(placements, map, out)) {
-        if (bakedPath.empty() && !placements.empty())
+    WalkLayers(map, options.strict, walk);
+    if (!walk.outside.empty())
+        throw Refusal{ walk.outside };
+    if (!FromOurExport(walk, map, out)) {
+        if (bakedPath.empty() && !walk.blocks.empty())
             throw Refusal{ "the map needs a strip of its own tiles, named after the level, and a level written "
                            "to standard output from a map without a name of its own has none; give --output "
                            "a file name" };
         TileImageCacheOwner own;
         if (!options.images)
             own = NewTileImageCache();
-        Bake(placements, bakedPath, options.images ? *options.images : *own, out);
+        Bake(walk, bakedPath, options.images ? *options.images : *own, out);
     }
-    walked.insert(walked.end(), out.warnings.begin(), out.warnings.end());
-    for (const std::string& line : walked)
-        warnings.push_back(map.file + ": " + line);
-    for (size_t i = 0; i < out.blocks.size(); ++i) {
-        const Placement& p = placements[i];
-        LevelBlock& block = out.blocks[i];
-        block.x = static_cast<short>(p.x);
-        block.y = static_cast<short>(p.y);
-        block.width = static_cast<short>(p.width);
-        block.height = static_cast<short>(p.height);
-        block.PowerUpType = static_cast<short>(p.powerUp);
-    }
+    for (const std::vector<std::string>* lines : { &walk.warnings, &out.warnings })
+        for (const std::string& line : *lines)
+            warnings.push_back(map.file + ": " + line);
 }
 
 } // namespace
@@ -186,9 +173,10 @@ ImportResult ImportReadMap(const TiledMap& map, const std::string& levelPath, co
 {
     const std::string& mapPath = map.file;
     ImportResult result;
+    Walk walk;
     Output out;
     try {
-        MakeLevel(map, bakedPath, options, out, result.warnings);
+        MakeLevel(map, bakedPath, options, walk, out, result.warnings);
     } catch (const Refusal& refusal) {
         result.warnings.clear();
         result.error = mapPath + ": " + refusal.why;
@@ -205,11 +193,14 @@ ImportResult ImportReadMap(const TiledMap& map, const std::string& levelPath, co
     try {
         files = std::move(out.files);
         files.push_back({ levelPath, std::string() });
-        std::vector<Sprite> blocks;
-        blocks.reserve(out.blocks.size());
-        for (const LevelBlock& block : out.blocks)
-            blocks.push_back(SpriteOf(block));
-        const std::string why = LevelBlocksBytes(out.imageName, out.maskName, blocks, files.back().bytes);
+        const auto record = [&](std::size_t i, short* r) {
+            const PlacedBlock& b = walk.blocks[i];
+            const short fields[6] = { b.x, b.y, out.ownFrames ? b.ownFrame : out.frameNumbers[b.frame], b.powerUp,
+                                      b.width, b.height };
+            std::copy(fields, fields + 6, r);
+        };
+        const std::string why = LevelRecordsBytes(out.imageName, out.maskName, walk.blocks.size(), record,
+                                                  files.back().bytes);
         if (!why.empty()) {
             result.error = "Cannot write " + (levelPath == StandardStream ? "standard output" : levelPath) + ": " + why;
             return result;

@@ -14,7 +14,9 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <set>
+#include <tuple>
 
 namespace tiled_import {
 namespace {
@@ -104,13 +106,36 @@ void ReadBlockNumbers(const TiledObject& object, const Namer& who, Placement& p)
     }
 }
 
+// What makes a frame: the tile, how it is flipped and turned, and the size
+// it is drawn at (a scaled object's own).
+using FrameKey = std::tuple<const TiledTileset*, int64_t, uint32_t, int, int64_t, int64_t>;
+
+// How many blocks a map's layers may make: their objects and the cells that hold a tile.
+std::size_t MostBlocks(const std::vector<TiledLayer>& layers)
+{
+    std::size_t most = 0;
+    for (const TiledLayer& layer : layers) {
+        most += layer.objects.size() + MostBlocks(layer.layers);
+        for (const TiledChunk& chunk : layer.chunks)
+            for (uint32_t gid : chunk.gids)
+                most += (gid & ~GidFlags) != 0;
+    }
+    return most;
+}
+
+// A cell of a tile layer: its chunk, and its place in the chunk's gids.
+struct CellRef {
+    uint32_t chunk, index;
+};
+
 struct Walker {
     const TiledMap& map;
-    bool strict = false;
-    std::vector<Placement> placements;
+    bool strict;
+    Walk& walk;
     std::vector<Tally> tallies;
     int64_t properties = 0;
     std::set<std::pair<const TiledTileset*, int64_t>> animated;
+    std::map<FrameKey, uint32_t> frameOf;   // which of walk.frames
 
     void Count(const TiledLayer* layer, const std::string& one, const std::string& many, const std::string& what)
     {
@@ -225,46 +250,100 @@ struct Walker {
         }
     }
 
+    // A placement made: its frame, its block, and the checks that wait
+    // for the end of the walk.
+    void Add(const Placement& p)
+    {
+        const auto fits = [](int64_t v) { return v >= -32768 && v <= 32767; };
+        if (walk.outside.empty() && !(fits(p.x) && fits(p.y) && fits(p.width) && fits(p.height) && fits(p.powerUp)))
+            for (const auto& field : { std::make_pair(p.x, "x"), std::make_pair(p.y, "y"),
+                                       std::make_pair(p.width, "width"), std::make_pair(p.height, "height"),
+                                       std::make_pair(p.powerUp, "PowerUpType") })
+                if (walk.outside.empty())
+                    walk.outside = Outside16(field.first, p, field.second);
+        const int64_t ownFrame = p.blank ? p.blankFrame : p.tileId + 1;
+        if (walk.ownFrameOutside.empty() && !fits(ownFrame))
+            walk.ownFrameOutside = Outside16(ownFrame, p, "frame");
+        if (walk.undrawable.empty() && (p.width < 1 || p.height < 1))
+            walk.undrawable = Who(p) + ": a tile of " + std::to_string(p.width) + " x " + std::to_string(p.height) +
+                              " pixels cannot be drawn";
+        const FrameKey key{ p.tileset, p.tileId, p.flips, p.turns, p.width, p.height };
+        auto found = frameOf.find(key);
+        if (found == frameOf.end()) {
+            found = frameOf.emplace(key, static_cast<uint32_t>(walk.frames.size())).first;
+            walk.frames.push_back(p);
+        }
+        PlacedBlock block;
+        block.x = static_cast<int16_t>(p.x);
+        block.y = static_cast<int16_t>(p.y);
+        block.width = static_cast<int16_t>(p.width);
+        block.height = static_cast<int16_t>(p.height);
+        block.powerUp = static_cast<int16_t>(p.powerUp);
+        block.ownFrame = static_cast<int16_t>(ownFrame);
+        block.frame = found->second;
+        walk.blocks.push_back(block);
+    }
+
+    // The cells of a tile layer that hold a tile, in the map's render
+    // order: a finite map's one chunk is stored so for right-down.
+    std::vector<CellRef> CellsInOrder(const TiledLayer& layer)
+    {
+        std::vector<CellRef> cells;
+        for (uint32_t c = 0; c < layer.chunks.size(); ++c) {
+            const std::vector<uint32_t>& gids = layer.chunks[c].gids;
+            for (uint32_t i = 0; i < gids.size(); ++i)
+                if (gids[i] & ~GidFlags)
+                    cells.push_back({ c, i });
+        }
+        const bool up = map.renderOrder == "right-up" || map.renderOrder == "left-up";
+        const bool left = map.renderOrder == "left-down" || map.renderOrder == "left-up";
+        if (layer.chunks.size() == 1 && !up && !left)
+            return cells;
+        const auto column = [&](const CellRef& c) {
+            const TiledChunk& chunk = layer.chunks[c.chunk];
+            return chunk.x + c.index % chunk.width;
+        };
+        const auto row = [&](const CellRef& c) {
+            const TiledChunk& chunk = layer.chunks[c.chunk];
+            return chunk.y + c.index / chunk.width;
+        };
+        std::stable_sort(cells.begin(), cells.end(), [&](const CellRef& a, const CellRef& b) {
+            if (row(a) != row(b))
+                return up ? row(a) > row(b) : row(a) < row(b);
+            return left ? column(a) > column(b) : column(a) < column(b);
+        });
+        return cells;
+    }
+
     // A tile layer: every cell that holds a tile, in the map's render order.
     // Each cell's place is checked as it is met: a layer reaching past the
     // 16 bits of a level is refused at its first such tile, before a
     // block is made of every other cell.
     void Cells(const TiledLayer& layer, int64_t dx, int64_t dy)
     {
-        const size_t first = placements.size();
-        for (const TiledChunk& chunk : layer.chunks)
-            for (int64_t i = 0; i < static_cast<int64_t>(chunk.gids.size()); ++i) {
-                if (!(chunk.gids[i] & ~GidFlags))
-                    continue;
-                Placement p;
-                p.layer = &layer;
-                p.column = chunk.x + i % chunk.width;
-                p.row = chunk.y + i / chunk.width;
-                Resolve(chunk.gids[i], p);
-                TileSize(*p.tileset, p.tileId, p.width, p.height);
-                if ((p.flips & GidFlipD) && p.width != p.height) {
-                    LeaveOut(layer, "turned tile that is not square", "turned tiles that are not square",
-                             "left out (a level turns only square tiles)", [&] {
-                                 return Who(p) + ": turns a tile of " + std::to_string(p.width) + " x " +
-                                        std::to_string(p.height) + ", which is not square";
-                             });
-                    continue;
-                }
-                // Tiled draws a cell's tile from the cell's bottom-left corner.
-                p.x = dx + p.column * map.tileWidth + p.tileset->tileOffsetX;
-                p.y = dy + (p.row + 1) * map.tileHeight - p.height + p.tileset->tileOffsetY;
-                Check16(p.x, p, "x");
-                Check16(p.y, p, "y");
-                placements.push_back(p);
-            }
-        const bool up = map.renderOrder == "right-up" || map.renderOrder == "left-up";
-        const bool left = map.renderOrder == "left-down" || map.renderOrder == "left-up";
-        std::stable_sort(placements.begin() + static_cast<std::ptrdiff_t>(first), placements.end(),
-                         [&](const Placement& a, const Placement& b) {
-                             if (a.row != b.row)
-                                 return up ? a.row > b.row : a.row < b.row;
-                             return left ? a.column > b.column : a.column < b.column;
+        for (const CellRef& cell : CellsInOrder(layer)) {
+            const TiledChunk& chunk = layer.chunks[cell.chunk];
+            Placement p;
+            p.layer = &layer;
+            p.column = chunk.x + cell.index % chunk.width;
+            p.row = chunk.y + cell.index / chunk.width;
+            Resolve(chunk.gids[cell.index], p);
+            TileSize(*p.tileset, p.tileId, p.width, p.height);
+            if ((p.flips & GidFlipD) && p.width != p.height) {
+                LeaveOut(layer, "turned tile that is not square", "turned tiles that are not square",
+                         "left out (a level turns only square tiles)", [&] {
+                             return Who(p) + ": turns a tile of " + std::to_string(p.width) + " x " +
+                                    std::to_string(p.height) + ", which is not square";
                          });
+                continue;
+            }
+            // Tiled draws a cell's tile from the cell's bottom-left corner.
+            p.x = dx + p.column * map.tileWidth + p.tileset->tileOffsetX;
+            p.y = dy + (p.row + 1) * map.tileHeight - p.height + p.tileset->tileOffsetY;
+            Check16(p.x, p, "x");
+            Check16(p.y, p, "y");
+            Add(p);
+        }
     }
 
     void Objects(const TiledLayer& layer, int64_t dx, int64_t dy)
@@ -411,7 +490,7 @@ struct Walker {
                   "moved to the nearest pixel");
 
         ReadBlockNumbers(object, who, p);
-        placements.push_back(p);
+        Add(p);
     }
 
     // The warnings, one line each, the map's own last.
@@ -443,13 +522,13 @@ struct Walker {
 
 } // namespace
 
-void WalkLayers(const TiledMap& map, bool strict, std::vector<Placement>& placements,
-                std::vector<std::string>& warnings)
+void WalkLayers(const TiledMap& map, bool strict, Walk& walk)
 {
-    Walker walker{ map, strict, {}, {}, 0, {} };
+    walk = Walk();
+    walk.blocks.reserve(MostBlocks(map.layers));
+    Walker walker{ map, strict, walk, {}, 0, {}, {} };
     walker.Layers(map.layers, 0, 0);
-    placements = std::move(walker.placements);
-    warnings = walker.Warnings();
+    walk.warnings = walker.Warnings();
 }
 
 } // namespace tiled_import

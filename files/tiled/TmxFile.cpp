@@ -26,6 +26,29 @@ std::string XmlAttributes::Text(const char* key, const char* otherwise) const
     return value ? value : otherwise;
 }
 
+namespace {
+
+// A whole number of at most 15 digits ("-12"), which a double holds
+// exactly: most numbers of a map, read without the cost of strtod.
+bool WholeNumber(const char* text, double& number)
+{
+    const bool negative = *text == '-';
+    const char* digit = negative ? text + 1 : text;
+    int64_t value = 0;
+    int count = 0;
+    for (; *digit; ++digit, ++count) {
+        if (*digit < '0' || *digit > '9' || count == 15)
+            return false;
+        value = value * 10 + (*digit - '0');
+    }
+    if (count == 0)
+        return false;
+    number = negative ? -static_cast<double>(value) : static_cast<double>(value);
+    return true;
+}
+
+} // namespace
+
 // Tiled writes whole numbers for most things, but positions and sizes of
 // objects may have fractions, which the importer refuses with a hint.  An
 // empty attribute is a missing one.
@@ -34,6 +57,9 @@ double XmlAttributes::Number(const char* key, double otherwise) const
     const char* value = Value(key);
     if (!value || !*value)
         return otherwise;
+    double whole = 0;
+    if (WholeNumber(value, whole))
+        return whole;
     errno = 0;
     char* end = nullptr;
     const double number = std::strtod(value, &end);

@@ -25,14 +25,14 @@ struct TmxError {
 // for the readers both formats share.
 class XmlAttributes : public TiledAttributes {
 public:
-    explicit XmlAttributes(const XmlElement& element) : name(element.name.c_str()), line(element.line), e(&element) {}
-    explicit XmlAttributes(const XmlTag& tag) : name(tag.name), line(tag.line), t(&tag) {}
+    explicit XmlAttributes(const XmlElement& element) : name(element.name.c_str()), e(&element) {}
+    explicit XmlAttributes(const XmlTag& tag) : name(tag.name), t(&tag) {}
 
     bool Has(const char* key) const override { return Value(key) != nullptr; }
     std::string Text(const char* key, const char* otherwise = "") const override;
     double Number(const char* key, double otherwise = 0) const override;
     bool Flag(const char* key, bool otherwise) const override;
-    [[noreturn]] void Fail(const std::string& why) const override { FailAt(line, why); }
+    [[noreturn]] void Fail(const std::string& why) const override { FailAt(t ? t->Line() : e->line, why); }
 
 protected:
     std::string Shown(const char* key) const override;
@@ -42,7 +42,6 @@ private:
     const char* Value(const char* key) const;
 
     const char* name;
-    long line;
     const XmlElement* e = nullptr;
     const XmlTag* t = nullptr;
 };

@@ -68,7 +68,7 @@ void ReadCellTile(const XmlTag& tag, Cells& cells)
     try {
         const int64_t gid = XmlAttributes(tag).Integer("gid");
         if (gid < 0 || gid > UINT32_MAX)
-            FailAt(tag.line, "gid " + std::to_string(gid) + " is not a 32-bit number");
+            FailAt(tag.Line(), "gid " + std::to_string(gid) + " is not a 32-bit number");
         if (cells.badTile.empty())
             cells.chunk.gids.push_back(static_cast<uint32_t>(gid));
     } catch (const TmxError& error) {
@@ -78,13 +78,14 @@ void ReadCellTile(const XmlTag& tag, Cells& cells)
 }
 
 // An <object>'s attributes.
-void ReadObjectStart(const XmlAttributes& a, long line, TiledObject& object)
+void ReadObjectStart(const XmlTag& tag, TiledObject& object)
 {
+    const XmlAttributes a(tag);
     ReadObjectAttributes(a, object);
     if (a.Has("gid")) {
         const int64_t gid = a.Integer("gid");
         if (gid < 0 || gid > UINT32_MAX)
-            FailAt(line, "object " + std::to_string(object.id) + " has gid " + std::to_string(gid) +
+            FailAt(tag.Line(), "object " + std::to_string(object.id) + " has gid " + std::to_string(gid) +
                              ", not a 32-bit number");
         object.hasGid = true;
         object.gid = static_cast<uint32_t>(gid);
@@ -96,19 +97,21 @@ void ReadObjectStart(const XmlAttributes& a, long line, TiledObject& object)
 // skipped with all it holds.
 enum class In { Map, Template, Layers, TileLayer, Data, Chunk, ObjectGroup, Object, ObjectProperties, Property, Skip };
 
-// What the stream has in it is gathered into a tree, and read when it ends.
-bool Gathered(In parent, const std::string& name)
+bool Is(const char* name, const char* wanted) { return std::strcmp(name, wanted) == 0; }
+
+// Whether an element of `parent` is gathered into a tree, and read when it ends.
+bool Gathered(In parent, const char* name)
 {
     switch (parent) {
     case In::Map:
-        return name == "properties" || name == "tileset" || name == "imagelayer";
+        return Is(name, "properties") || Is(name, "tileset") || Is(name, "imagelayer");
     case In::Layers:
-        return name == "properties" || name == "imagelayer";
+        return Is(name, "properties") || Is(name, "imagelayer");
     case In::TileLayer:
     case In::ObjectGroup:
-        return name == "properties";
+        return Is(name, "properties");
     case In::Template:
-        return name == "tileset";
+        return Is(name, "tileset");
     default:
         return false;
     }
@@ -170,10 +173,10 @@ private:
 
 void TmxReader::Root(const XmlTag& tag)
 {
-    rootLine = tag.line;
+    rootLine = tag.Line();
     const char* wanted = map ? "map" : "template";
     if (std::strcmp(tag.name, wanted) != 0)
-        FailAt(tag.line, "the file holds a <" + std::string(tag.name) + ">, not a Tiled <" + wanted + ">");
+        FailAt(tag.Line(), "the file holds a <" + std::string(tag.name) + ">, not a Tiled <" + wanted + ">");
     if (map) {
         map->file = path;
         ReadMapAttributes(XmlAttributes(tag), *map);
@@ -192,7 +195,7 @@ void TmxReader::Start(const XmlTag& tag)
         return;
     }
     const Open at = open.back();
-    const std::string name = tag.name;
+    const char* name = tag.name;
     if (Gathered(at.in, name)) {
         treeParent = at.in;
         treeLayer = at.layer;
@@ -205,25 +208,25 @@ void TmxReader::Start(const XmlTag& tag)
         StartLayer(tag, at.in);
         return;
     case In::Template:
-        if (name == "object") {
+        if (Is(name, "object")) {
             object = txObject;
             hasObject = true;
-            ReadObjectStart(XmlAttributes(tag), tag.line, *object);
+            ReadObjectStart(tag, *object);
             Push(In::Object, nullptr);
             return;
         }
         break;
     case In::ObjectGroup:
-        if (name == "object") {
+        if (Is(name, "object")) {
             at.layer->objects.emplace_back();
             object = &at.layer->objects.back();
-            ReadObjectStart(XmlAttributes(tag), tag.line, *object);
+            ReadObjectStart(tag, *object);
             Push(In::Object, at.layer);
             return;
         }
         break;
     case In::Object:
-        if (name == "properties") {
+        if (Is(name, "properties")) {
             Push(In::ObjectProperties, at.layer);
             return;
         }
@@ -233,7 +236,7 @@ void TmxReader::Start(const XmlTag& tag)
         }
         break;
     case In::ObjectProperties:
-        if (name == "property") {
+        if (Is(name, "property")) {
             const XmlAttributes a(tag);
             property.name = a.Text("name");
             property.type = a.Text("type", "string");
@@ -264,15 +267,15 @@ void TmxReader::Start(const XmlTag& tag)
 void TmxReader::StartLayer(const XmlTag& tag, In parent)
 {
     std::vector<TiledLayer>& layers = parent == In::Map ? map->layers : open.back().layer->layers;
-    const std::string name = tag.name;
+    const char* name = tag.name;
     In in = In::Skip;
     TiledLayer::Kind kind = TiledLayer::Tiles;
-    if (name == "layer") {
+    if (Is(name, "layer")) {
         in = In::TileLayer;
-    } else if (name == "objectgroup") {
+    } else if (Is(name, "objectgroup")) {
         in = In::ObjectGroup;
         kind = TiledLayer::Objects;
-    } else if (name == "group") {
+    } else if (Is(name, "group")) {
         in = In::Layers;
         kind = TiledLayer::Group;
     }
@@ -290,7 +293,7 @@ void TmxReader::StartLayer(const XmlTag& tag, In parent)
         // Its size is read when its data turns out to be the layer's own.
         layerTag = XmlElement();
         layerTag.name = tag.name;
-        layerTag.line = tag.line;
+        layerTag.line = tag.Line();
         for (const char* const* a = tag.attributes; a && a[0]; a += 2)
             layerTag.attributes.emplace_back(a[0], a[1]);
     }
@@ -300,8 +303,8 @@ void TmxReader::StartLayer(const XmlTag& tag, In parent)
 // A child of a tile layer, of its <data> or of a <chunk>.
 void TmxReader::StartInLayer(const XmlTag& tag, const Open& at)
 {
-    const std::string name = tag.name;
-    if (at.in == In::TileLayer && name == "data") {
+    const char* name = tag.name;
+    if (at.in == In::TileLayer && Is(name, "data")) {
         const XmlAttributes a(tag);
         encoding = a.Text("encoding");
         compression = a.Text("compression");
@@ -311,10 +314,10 @@ void TmxReader::StartInLayer(const XmlTag& tag, const Open& at)
         Push(In::Data, at.layer);
         return;
     }
-    if (at.in == In::Data && name == "chunk") {
+    if (at.in == In::Data && Is(name, "chunk")) {
         dataHasChunks = true;
         chunkCells = Cells();
-        chunkCells.ownerLine = tag.line;
+        chunkCells.ownerLine = tag.Line();
         ReadChunkAttributes(XmlAttributes(tag), false, chunkCells.chunk);
         Push(In::Chunk, at.layer);
         return;
@@ -322,7 +325,7 @@ void TmxReader::StartInLayer(const XmlTag& tag, const Open& at)
     if (at.in == In::Data || at.in == In::Chunk) {
         Cells& cells = at.in == In::Chunk ? chunkCells : dataCells;
         cells.children++;
-        if (encoding.empty() && name == "tile")
+        if (encoding.empty() && Is(name, "tile"))
             ReadCellTile(tag, cells);
     }
     Push(In::Skip, at.layer);

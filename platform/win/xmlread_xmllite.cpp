@@ -150,16 +150,30 @@ struct ReaderOwner {
     }
 };
 
+// Where the reader stands.
+class ReaderPlace : public XmlPlace {
+public:
+    explicit ReaderPlace(IXmlReader* reader) : reader_(reader) {}
+    long Line() const override
+    {
+        UINT line = 0;
+        reader_->GetLineNumber(&line);
+        return static_cast<long>(line);
+    }
+
+private:
+    IXmlReader* reader_;
+};
+
 // The element the reader stands on, as a tag: its name and attributes as
 // UTF-8 in `strings` (name first), pointed at from `pointers`.
-XmlTag TagOf(IXmlReader* reader, std::vector<std::string>& strings, std::vector<const char*>& pointers)
+XmlTag TagOf(IXmlReader* reader, const XmlPlace& place, std::vector<std::string>& strings,
+             std::vector<const char*>& pointers)
 {
     std::size_t used = 1;
     if (strings.empty())
         strings.emplace_back();
     Name(reader, strings[0]);
-    UINT line = 0;
-    reader->GetLineNumber(&line);
     for (HRESULT a = reader->MoveToFirstAttribute(); a == S_OK; a = reader->MoveToNextAttribute()) {
         if (reader->IsDefault())
             continue;
@@ -177,7 +191,7 @@ XmlTag TagOf(IXmlReader* reader, std::vector<std::string>& strings, std::vector<
     XmlTag tag;
     tag.name = strings[0].c_str();
     tag.attributes = pointers.data();
-    tag.line = static_cast<long>(line);
+    tag.place = &place;
     return tag;
 }
 
@@ -215,6 +229,7 @@ bool ReadXmlStream(XmlSource& source, XmlHandler& handler, std::string& why)
     reader->SetProperty(XmlReaderProperty_DtdProcessing, DtdProcessing_Prohibit);
     reader->SetProperty(XmlReaderProperty_MaxElementDepth, XmlMaxDepth);
     HRESULT status = reader->SetInput(&stream);
+    const ReaderPlace place(reader);
 
     std::vector<std::string> strings;   // kept from one element to the next
     std::vector<const char*> pointers;
@@ -234,7 +249,7 @@ bool ReadXmlStream(XmlSource& source, XmlHandler& handler, std::string& why)
             }
             rootSeen = true;
             const bool empty = reader->IsEmptyElement();
-            handler.Start(TagOf(reader, strings, pointers));
+            handler.Start(TagOf(reader, place, strings, pointers));
             if (empty)
                 handler.End();
             else

@@ -24,15 +24,25 @@ constexpr int XmlMaxDepth = 128;
 
 // --- the stream -------------------------------------------------------------------
 
+// Where the parser stands in the document.
+class XmlPlace {
+public:
+    virtual ~XmlPlace() = default;
+    virtual long Line() const = 0;
+};
+
 // An element as the stream meets it.  It and its strings last only while
 // the handler is given it.
 struct XmlTag {
     const char* name = "";
     const char* const* attributes = nullptr;   // name, value, name, value, ..., then null; in document order
-    long line = 0;                             // where the element starts, for messages
+    const XmlPlace* place = nullptr;
 
     // The value of attribute `key`, or null when the element has none.
     const char* Attribute(const char* key) const;
+    // Where the element starts, for messages.  Worked out only when asked:
+    // counting the lines of a big map is a good part of parsing it.
+    long Line() const { return place ? place->Line() : 0; }
 };
 
 // What a stream is handed, in document order.

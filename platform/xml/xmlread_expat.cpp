@@ -9,7 +9,7 @@
 namespace {
 
 // What the callbacks share while expat runs.
-struct Stream {
+struct Stream : XmlPlace {
     XML_Parser parser = nullptr;
     XmlHandler* handler = nullptr;
     int depth = 0;                 // elements open
@@ -18,6 +18,8 @@ struct Stream {
     // Once stopped, expat may still make a call or two (the end of an empty
     // element); the handler is not given them.
     bool stopped = false;
+
+    long Line() const override { return static_cast<long>(XML_GetCurrentLineNumber(parser)); }
 
     void Stop(const std::string& reason)
     {
@@ -49,7 +51,7 @@ void XMLCALL StartElement(void* data, const XML_Char* name, const XML_Char** att
     XmlTag tag;
     tag.name = name;
     tag.attributes = attributes;
-    tag.line = static_cast<long>(XML_GetCurrentLineNumber(stream.parser));
+    tag.place = &stream;
     try {
         stream.handler->Start(tag);
     } catch (...) {

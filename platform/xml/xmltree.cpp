@@ -7,8 +7,9 @@
 
 const char* XmlTag::Attribute(const char* key) const
 {
+    // The first letters differ for most names a reader asks after.
     for (const char* const* a = attributes; a && a[0]; a += 2)
-        if (std::strcmp(a[0], key) == 0)
+        if (a[0][0] == key[0] && std::strcmp(a[0], key) == 0)
             return a[1];
     return nullptr;
 }
@@ -32,7 +33,7 @@ void XmlTreeBuilder::Start(const XmlTag& tag)
         element = &open_.back()->children.back();
     }
     element->name = tag.name;
-    element->line = tag.line;
+    element->line = tag.Line();
     // Sized once: a tileset may have thousands of small elements.
     std::size_t count = 0;
     while (tag.attributes && tag.attributes[2 * count])

@@ -684,6 +684,17 @@ TEST(TiledImport, HostileMapsAreRefused)
     }
     const std::string header = "<map orientation=\"orthogonal\" width=\"2\" height=\"2\" tilewidth=\"32\" "
                                "tileheight=\"32\">\n";
+    // Faults far into a map, which is read in pieces: the line is still
+    // its own.  30,000 XML cells from line 3, one of them (line 25003) not
+    // a gid; 20,000 objects from line 3, then a mismatched end tag.
+    std::string deepCell = header + "<layer id=\"1\" name=\"big\" width=\"100\" height=\"300\"><data>\n";
+    for (int i = 0; i < 30000; ++i)
+        deepCell += i == 25000 ? "<tile gid=\"99999999999\"/>\n" : "<tile gid=\"1\"/>\n";
+    deepCell += "</data></layer></map>\n";
+    std::string deepTag = header + "<objectgroup id=\"1\">\n";
+    for (int i = 0; i < 20000; ++i)
+        deepTag += " <object id=\"" + std::to_string(i + 1) + "\" gid=\"1\" x=\"0\" y=\"32\"/>\n";
+    deepTag += "</objectgrup></map>\n";
     struct Row {
         const char* name;
         std::string text;
@@ -721,6 +732,9 @@ TEST(TiledImport, HostileMapsAreRefused)
               Base64Of(Compress(std::string(16, '\1'), false).substr(0, 6)) + "</data></layer></map>",
           ".tmx", "tile data is cut short" },
         { "not a map", "<tileset/>", ".tmx", "not a Tiled <map>" },
+        { "bad gid far into XML cells", deepCell, ".tmx",
+          ": line 25003: layer 1 \"big\": gid 99999999999 is not a 32-bit number" },
+        { "mismatched tag far into a map", deepTag, ".tmx", ": line 20003: mismatched tag" },
         { "JSON not a map", "[1,2,3]", ".json", "not a Tiled map" },
     };
     const fs::path folder = ScratchFolder("hostile");
@@ -983,4 +997,45 @@ TEST(TiledImport, ObjectsWithoutIdsAreNamedByTheirPlace)
     const ImportResult result = ImportMap((folder / "map.tmx").string(), (folder / "level.lvl").string(), strict);
     EXPECT_EQ(result.error, (folder / "map.tmx").string() + ": layer \"Walls\", object 2 (no id) is a rectangle; a "
                                                             "level holds only tiles (tile objects and tile layers)");
+}
+
+// A template instance's PowerUpType is its own when it states one, in
+// whatever form either file holds it, and the template's otherwise.
+TEST(TiledImport, AnInstancesOwnPowerUpOverridesItsTemplates)
+{
+    const fs::path folder = ScratchFolder("template-power-ups");
+    WriteTilesetImages(folder);
+    Spit(folder / "ground.tsx", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tileset version=\"1.8\" name=\"g\" "
+                                "tilewidth=\"32\" tileheight=\"32\" tilecount=\"4\" columns=\"2\">\n"
+                                " <image source=\"ground.png\" width=\"71\" height=\"71\"/>\n</tileset>\n");
+    const auto writeTemplate = [&](const char* name, const std::string& powerUp) {
+        Spit(folder / name, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<template>\n"
+                            " <tileset firstgid=\"1\" source=\"ground.tsx\"/>\n"
+                            " <object name=\"rock\" gid=\"1\" width=\"32\" height=\"32\">\n" +
+                                powerUp + " </object>\n</template>\n");
+    };
+    writeTemplate("three.tx", PowerUp("int", "3"));
+    writeTemplate("bad.tx", PowerUp("string", "many"));
+    Spit(folder / "map.tmx",
+         SmallMap("  <object id=\"1\" template=\"three.tx\" x=\"0\" y=\"32\"/>\n"
+                  "  <object id=\"2\" template=\"three.tx\" x=\"32\" y=\"64\">\n" + PowerUp("int", "7") +
+                  "  </object>\n"
+                  "  <object id=\"3\" template=\"bad.tx\" x=\"64\" y=\"96\">\n" + PowerUp("int", "5") +
+                  "  </object>\n"
+                  "  <object id=\"4\" template=\"three.tx\" x=\"96\" y=\"128\">\n" + PowerUp("string", "2") +
+                  "  </object>\n"));
+    const ImportResult result = ImportMap((folder / "map.tmx").string(), (folder / "level.lvl").string());
+    ASSERT_TRUE(result.ok) << result.error;
+    std::istringstream level(Slurp(folder / "level.lvl"));
+    std::string line;
+    std::getline(level, line);   // the header
+    std::vector<int> powerUps;
+    for (int x, y, type, powerUp; level >> x >> y >> type >> powerUp && std::getline(level, line);)
+        powerUps.push_back(powerUp);
+    EXPECT_EQ(powerUps, (std::vector<int>{ 3, 7, 5, 2 }));
+
+    // The template's own, not a whole number, is refused where it is used.
+    Spit(folder / "map.tmx", SmallMap("  <object id=\"1\" template=\"bad.tx\" x=\"0\" y=\"32\"/>\n"));
+    EXPECT_EQ(ImportMap((folder / "map.tmx").string(), (folder / "level.lvl").string()).error,
+              (folder / "map.tmx").string() + ": object 1 \"rock\": PowerUpType \"many\" is not an integer");
 }
