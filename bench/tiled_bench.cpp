@@ -8,7 +8,9 @@
 // of Tiled's times over the median of ours; the goal is at least 5 for an
 // import.  An import's peak memory (its maximum resident set, from GNU time
 // in a run of its own each round) is set against the size of the map it
-// reads: "peak_ratio_to_file", whose goal is at most 3.
+// reads: "peak_ratio_to_file", whose goal is at most 3.  When other work
+// shares the machine, "cpu_times_faster" (the same ratio of user and system
+// time) moves less.
 //
 //   editor_bench --benchmark_filter=Tiled
 #include "platform/codecs/imagecodec.h"
@@ -126,7 +128,7 @@ void Compare(benchmark::State& state, const std::vector<std::string>& ours, cons
              const std::string& read)
 {
     const TiledEnvironment env;
-    std::vector<double> oursMs, tiledMs, peakMb;
+    std::vector<double> oursMs, tiledMs, oursCpu, tiledCpu, peakMb;
     for (auto _ : state) {
         const ChildRun a = RunChild(ours);
         const ChildRun b = RunChild(tiled, env.Get());
@@ -138,11 +140,14 @@ void Compare(benchmark::State& state, const std::vector<std::string>& ours, cons
         state.SetIterationTime(a.ms / 1000);
         oursMs.push_back(a.ms);
         tiledMs.push_back(b.ms);
+        oursCpu.push_back(a.cpuMs);
+        tiledCpu.push_back(b.cpuMs);
         peakMb.push_back(m.peakMb);
     }
     state.counters["levelconvert_ms"] = Median(oursMs);
     state.counters["tiled_ms"] = Median(tiledMs);
     state.counters["times_faster"] = Median(tiledMs) / Median(oursMs);
+    state.counters["cpu_times_faster"] = Median(tiledCpu) / Median(oursCpu);
     state.counters["peak_MB"] = Median(peakMb);
     if (!read.empty()) {
         const double fileMb = double(fs::file_size(read)) / (1024.0 * 1024.0);

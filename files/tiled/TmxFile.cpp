@@ -79,14 +79,6 @@ std::string XmlAttributes::Shown(const char* key) const
     return "<" + std::string(name) + "> " + key + "=\"" + Text(key) + "\"";
 }
 
-const char* XmlAttributes::Value(const char* key) const
-{
-    if (t)
-        return t->Attribute(key);
-    const std::string* value = e->Attribute(key);
-    return value ? value->c_str() : nullptr;
-}
-
 // The <property> children of a <properties>.
 void ReadPropertyList(const XmlElement& list, TiledProperties& properties)
 {

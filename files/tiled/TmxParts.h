@@ -39,7 +39,13 @@ protected:
 
 private:
     // The attribute's value, or null.
-    const char* Value(const char* key) const;
+    const char* Value(const char* key) const
+    {
+        if (t)
+            return t->Attribute(key);
+        const std::string* value = e->Attribute(key);
+        return value ? value->c_str() : nullptr;
+    }
 
     const char* name;
     const XmlElement* e = nullptr;

@@ -8,6 +8,7 @@
 // by the other half (files/tiled/TmxFile.cpp).
 #include "files/tiled/TmxParts.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <new>
@@ -137,6 +138,7 @@ public:
 
     bool hasObject = false, hasTileset = false;   // what a template held
     long rootLine = 0;
+    std::size_t documentBytes = 0;                // the size of the whole document
 
 private:
     struct Open {
@@ -169,6 +171,7 @@ private:
     TiledObject* object = nullptr;
     TiledProperty property;
     bool propertyHasValue = false;
+    int64_t nextObjectId = 0;   // the map's, 0 when it has none
 };
 
 void TmxReader::Root(const XmlTag& tag)
@@ -180,6 +183,9 @@ void TmxReader::Root(const XmlTag& tag)
     if (map) {
         map->file = path;
         ReadMapAttributes(XmlAttributes(tag), *map);
+        const char* next = tag.Attribute("nextobjectid");
+        if (!next || !ParseInteger(next, nextObjectId))
+            nextObjectId = 0;
     }
     Push(map ? In::Map : In::Template, nullptr);
 }
@@ -241,8 +247,9 @@ void TmxReader::Start(const XmlTag& tag)
             property.name = a.Text("name");
             property.type = a.Text("type", "string");
             // A text of several lines is written as the element's content.
-            propertyHasValue = a.Has("value");
-            property.value = a.Text("value");
+            const char* value = tag.Attribute("value");
+            propertyHasValue = value != nullptr;
+            property.value = value ? value : "";
             Push(In::Property, at.layer);
             return;
         }
@@ -287,8 +294,15 @@ void TmxReader::StartLayer(const XmlTag& tag, In parent)
     TiledLayer& layer = layers.back();
     layer.kind = kind;
     ReadLayerAttributes(XmlAttributes(tag), true, layer);
-    if (kind == TiledLayer::Objects)
+    if (kind == TiledLayer::Objects) {
         layer.drawOrder = XmlAttributes(tag).Text("draworder", "topdown");
+        // Tiled numbers a map's objects from 1 and writes the next free id,
+        // so no group holds more: room for that many is made at once, not
+        // copied at each step as the group grows (room never written takes
+        // no memory).  A document has bytes for fewer than that many.
+        const int64_t most = static_cast<int64_t>(documentBytes / 16);
+        layer.objects.reserve(static_cast<std::size_t>(std::max<int64_t>(0, std::min(nextObjectId, most))));
+    }
     if (kind == TiledLayer::Tiles) {
         // Its size is read when its data turns out to be the layer's own.
         layerTag = XmlElement();
@@ -368,6 +382,9 @@ void TmxReader::End()
     } catch (const TmxError& error) {
         throw InLayer(*at.layer, error);
     }
+    // A group much smaller than the room made for it gives the rest back.
+    if (at.in == In::ObjectGroup && at.layer->objects.capacity() > 2 * at.layer->objects.size())
+        at.layer->objects.shrink_to_fit();
     if (at.in == In::Property)
         AddObjectProperty(*object, std::move(property));
 }
@@ -415,13 +432,15 @@ private:
     std::ifstream& in;
 };
 
-bool ReadTmx(XmlSource& source, const std::string& path, const std::string& folder, TiledMap& map,
-             std::string& why, TilesetShelf* shelf)
+// A map of `bytes` bytes from `source`.
+bool ReadTmx(XmlSource& source, std::size_t bytes, const std::string& path, const std::string& folder,
+             TiledMap& map, std::string& why, TilesetShelf* shelf)
 {
     TilesetShelf own;
     try {
         map = TiledMap();
         TmxReader reader(path, folder, shelf ? shelf : &own, &map, nullptr, nullptr);
+        reader.documentBytes = bytes;
         if (!ReadXmlStream(source, reader, why)) {
             why = path + ": " + why;
             return false;
@@ -441,12 +460,11 @@ bool ReadTmx(XmlSource& source, const std::string& path, const std::string& fold
 
 } // namespace
 
-
 bool ReadTmxText(const char* data, std::size_t size, const std::string& path, const std::string& folder, TiledMap& map,
                  std::string& why, TilesetShelf* shelf)
 {
     XmlMemorySource source(data, size);
-    return ReadTmx(source, path, folder, map, why, shelf);
+    return ReadTmx(source, size, path, folder, map, why, shelf);
 }
 
 // The file is read in pieces as it is parsed: a map of 20 MB is never in
@@ -458,8 +476,11 @@ bool ReadTmxMap(const std::string& path, TiledMap& map, std::string& why, Tilese
         why = path + ": " + why;
         return false;
     }
+    in.seekg(0, std::ios::end);
+    const std::streamoff bytes = in.tellg();
+    in.seekg(0, std::ios::beg);
     FileSource source(in);
-    return ReadTmx(source, path, FolderOf(path), map, why, shelf);
+    return ReadTmx(source, bytes > 0 ? static_cast<std::size_t>(bytes) : 0, path, FolderOf(path), map, why, shelf);
 }
 
 bool ReadTxFile(const std::string& path, TiledObject& object, TiledTileset& tileset, bool& hasTileset,

@@ -39,7 +39,21 @@ struct XmlTag {
     const XmlPlace* place = nullptr;
 
     // The value of attribute `key`, or null when the element has none.
-    const char* Attribute(const char* key) const;
+    // Asked a dozen times for each of a map's objects, so a plain loop here.
+    const char* Attribute(const char* key) const
+    {
+        for (const char* const* a = attributes; a && a[0]; a += 2) {
+            const char* name = a[0];
+            const char* wanted = key;
+            while (*name && *name == *wanted) {
+                ++name;
+                ++wanted;
+            }
+            if (*name == *wanted)
+                return a[1];
+        }
+        return nullptr;
+    }
     // Where the element starts, for messages.  Worked out only when asked:
     // counting the lines of a big map is a good part of parsing it.
     long Line() const { return place ? place->Line() : 0; }

@@ -5,15 +5,6 @@
 #include <cstring>
 #include <new>
 
-const char* XmlTag::Attribute(const char* key) const
-{
-    // The first letters differ for most names a reader asks after.
-    for (const char* const* a = attributes; a && a[0]; a += 2)
-        if (a[0][0] == key[0] && std::strcmp(a[0], key) == 0)
-            return a[1];
-    return nullptr;
-}
-
 bool XmlMemorySource::Read(char* buffer, std::size_t most, std::size_t& got, std::string&)
 {
     got = left_ < most ? left_ : most;
