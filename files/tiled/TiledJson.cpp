@@ -1,40 +1,22 @@
-// TiledJson.cpp -- Tiled's JSON formats: a map and a tileset into a TiledMap.
+// TiledJson.cpp -- Tiled's JSON formats: the values of a map, and a tileset
+// or a template file, into a TiledMap's parts.
 //
-// nlohmann's parser reads the text; this file picks the keys.  A problem is
-// thrown as a JsonError and caught at the entry points, which put the file's
-// name in front of it.
-#include "files/tiled/TiledMap.h"
+// nlohmann's parser reads the text; this file picks the keys.  A map's text
+// is streamed by files/tiled/TiledJsonMap.cpp, which hands its layers and
+// the rest here as they end (files/tiled/TiledJsonParts.h); a tileset's or a
+// template's file is small, and read here whole.  A problem is thrown as a
+// JsonError and caught at the entry points, which put the file's name in
+// front of it.
+#include "files/tiled/TiledJsonParts.h"
 
 #include "files/tiled/TiledAttributes.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cmath>
+#include <cstring>
 
-using nlohmann::json;
+using namespace tiled_json;
 
 namespace {
-
-struct JsonError {
-    std::string why;
-};
-
-// Deeper documents are refused: no map needs more, and each level costs
-// the parser and the value's destruction a little stack.
-constexpr int MaxDepth = 64;
-
-// What a value is called in messages: "layer 3 \"walls\"".
-std::string Where(const json& value, const char* kind)
-{
-    std::string where = kind;
-    const auto id = value.find("id");
-    if (id != value.end() && id->is_number_integer())
-        where += " " + id->dump();
-    const auto name = value.find("name");
-    if (name != value.end() && name->is_string())
-        where += " \"" + name->get<std::string>() + "\"";
-    return where;
-}
 
 const json* Member(const json& object, const char* key)
 {
@@ -44,16 +26,31 @@ const json* Member(const json& object, const char* key)
     return found == object.end() || found->is_null() ? nullptr : &*found;
 }
 
-// An object's members, for the readers both formats share.
+// The same in a list of members, where the last of two of a name counts.
+const json* Member(const JsonMembers& members, const char* key)
+{
+    const std::size_t length = std::strlen(key);
+    for (auto m = members.rbegin(); m != members.rend(); ++m)
+        if (m->first.size() == length && m->first.compare(key) == 0)
+            return m->second.is_null() ? nullptr : &m->second;
+    return nullptr;
+}
+
+// An object's members, for the readers both formats share: a value's, or
+// a list's.
 class JsonAttributes : public TiledAttributes {
 public:
-    explicit JsonAttributes(const json& value) : object(value) {}
+    explicit JsonAttributes(const json& value) : object(&value) {}
+    explicit JsonAttributes(const JsonMembers& list) : members(&list) {}
 
-    bool Has(const char* key) const override { return Member(object, key) != nullptr; }
+    // The member `key`, or null when it is missing or null.
+    const json* Find(const char* key) const { return object ? Member(*object, key) : Member(*members, key); }
+
+    bool Has(const char* key) const override { return Find(key) != nullptr; }
 
     std::string Text(const char* key, const char* otherwise = "") const override
     {
-        const json* value = Member(object, key);
+        const json* value = Find(key);
         if (!value)
             return otherwise;
         if (!value->is_string())
@@ -63,7 +60,7 @@ public:
 
     double Number(const char* key, double otherwise = 0) const override
     {
-        const json* value = Member(object, key);
+        const json* value = Find(key);
         if (!value)
             return otherwise;
         if (!value->is_number())
@@ -76,7 +73,7 @@ public:
 
     bool Flag(const char* key, bool otherwise) const override
     {
-        const json* value = Member(object, key);
+        const json* value = Find(key);
         if (!value)
             return otherwise;
         if (!value->is_boolean())
@@ -91,7 +88,7 @@ protected:
 
     bool Exact(const char* key, int64_t& exact) const override
     {
-        const json* value = Member(object, key);
+        const json* value = Find(key);
         if (!value || !value->is_number_integer())
             return false;
         if (value->is_number_unsigned() && value->get<uint64_t>() > uint64_t(INT64_MAX))
@@ -101,14 +98,27 @@ protected:
     }
 
 private:
-    const json& object;
+    const json* object = nullptr;
+    const JsonMembers* members = nullptr;
 };
 
-// The array under `key`, or an empty one.
-const json& List(const json& object, const char* key)
+// What an object is called in messages: "layer 3 \"walls\"".
+std::string WhereIn(const JsonAttributes& a, const char* kind)
+{
+    std::string where = kind;
+    const json* id = a.Find("id");
+    if (id && id->is_number_integer())
+        where += " " + id->dump();
+    const json* name = a.Find("name");
+    if (name && name->is_string())
+        where += " \"" + name->get<std::string>() + "\"";
+    return where;
+}
+
+// The array `value` (the member `key`, or null), or an empty one.
+const json& ListOf(const json* value, const char* key)
 {
     static const json empty = json::array();
-    const json* value = Member(object, key);
     if (!value)
         return empty;
     if (!value->is_array())
@@ -116,9 +126,11 @@ const json& List(const json& object, const char* key)
     return *value;
 }
 
-void ReadProperties(const json& object, TiledProperties& properties)
+const json& List(const json& object, const char* key) { return ListOf(Member(object, key), key); }
+
+void ReadProperties(const JsonAttributes& a, TiledProperties& properties)
 {
-    for (const json& p : List(object, "properties")) {
+    for (const json& p : ListOf(a.Find("properties"), "properties")) {
         TiledProperty property;
         property.name = JsonAttributes(p).Text("name");
         property.type = JsonAttributes(p).Text("type", "string");
@@ -141,7 +153,7 @@ void ReadTile(const json& e, TiledTile& tile)
     const json& animation = List(e, "animation");
     if (!animation.empty())
         tile.firstFrame = JsonAttributes(animation[0]).Integer("tileid");
-    ReadProperties(e, tile.properties);
+    ReadProperties(JsonAttributes(e), tile.properties);
 }
 
 void ReadTilesetBody(const json& t, TiledTileset& tileset)
@@ -157,7 +169,7 @@ void ReadTilesetBody(const json& t, TiledTileset& tileset)
         tileset.tileOffsetX = JsonAttributes(*offset).Integer("x");
         tileset.tileOffsetY = JsonAttributes(*offset).Integer("y");
     }
-    ReadProperties(t, tileset.properties);
+    ReadProperties(JsonAttributes(t), tileset.properties);
     const json* tiles = Member(t, "tiles");
     if (tiles && tiles->is_object()) {
         // Tiled before 1.2 kept the tiles in an object keyed by id.
@@ -180,8 +192,10 @@ void ReadTilesetBody(const json& t, TiledTileset& tileset)
     }
 }
 
-// The cells of a layer or a chunk: a list of numbers, or base64 text.
-void ReadCells(const json& owner, const std::string& encoding, const std::string& compression, TiledChunk& chunk)
+// The cells of a layer or a chunk: a list of numbers, streamed into
+// `cells`, or base64 text.
+void ReadCells(const json& owner, JsonCells& cells, const std::string& encoding, const std::string& compression,
+               TiledChunk& chunk)
 {
     const json* data = Member(owner, "data");
     std::string why;
@@ -192,17 +206,15 @@ void ReadCells(const json& owner, const std::string& encoding, const std::string
         return;
     }
     if (data->is_array()) {
-        if (!CellCount(chunk.width, chunk.height, data->size(), 1, count, why))
+        const std::size_t size = cells.gids.size();
+        if (!CellCount(chunk.width, chunk.height, size, 1, count, why))
             throw JsonError{ why };
-        if (data->size() != count)
-            throw JsonError{ "the tile data holds " + std::to_string(data->size()) + " cells where the layer has " +
+        if (size != count)
+            throw JsonError{ "the tile data holds " + std::to_string(size) + " cells where the layer has " +
                              std::to_string(count) };
-        chunk.gids.reserve(count);
-        for (const json& gid : *data) {
-            if (!gid.is_number_unsigned() || gid.get<uint64_t>() > UINT32_MAX)
-                throw JsonError{ "the tile data holds " + gid.dump() + ", not a gid" };
-            chunk.gids.push_back(static_cast<uint32_t>(gid.get<uint64_t>()));
-        }
+        if (!cells.firstNonGid.empty())
+            throw JsonError{ "the tile data holds " + cells.firstNonGid + ", not a gid" };
+        chunk.gids = std::move(cells.gids);
         return;
     }
     if (!data->is_string())
@@ -214,93 +226,112 @@ void ReadCells(const json& owner, const std::string& encoding, const std::string
         throw JsonError{ why };
 }
 
-void ReadObject(const json& o, TiledObject& object)
+// A tile layer's cells: its chunks, or the whole layer as one.
+void ReadTileLayer(JsonLayer& parts)
 {
-    ReadObjectAttributes(JsonAttributes(o), object);
-    if (Member(o, "gid")) {
-        const int64_t gid = JsonAttributes(o).Integer("gid");
+    const json& l = parts.value;
+    TiledLayer& layer = parts.layer;
+    const JsonAttributes a(l);
+    const std::string encoding = a.Text("encoding"), compression = a.Text("compression");
+    if (Member(l, "chunks")) {
+        List(l, "chunks");   // a list streamed by is left here empty
+        for (JsonChunk& c : parts.chunks) {
+            TiledChunk chunk;
+            ReadChunkAttributes(JsonAttributes(c.value), false, chunk);
+            ReadCells(c.value, c.cells, encoding, compression, chunk);
+            layer.chunks.push_back(std::move(chunk));
+        }
+    } else {
+        TiledChunk chunk;
+        ReadChunkAttributes(a, true, chunk);
+        ReadCells(l, parts.cells, encoding, compression, chunk);
+        layer.chunks.push_back(std::move(chunk));
+    }
+}
+
+void ReadObjectFrom(const JsonAttributes& a, TiledObject& object)
+{
+    ReadObjectAttributes(a, object);
+    if (a.Has("gid")) {
+        const int64_t gid = a.Integer("gid");
         if (gid < 0 || gid > UINT32_MAX)
             throw JsonError{ "gid " + std::to_string(gid) + " is not a 32-bit number" };
         object.hasGid = true;
         object.gid = static_cast<uint32_t>(gid);
     }
     for (const char* shape : { "ellipse", "point" })
-        if (JsonAttributes(o).Flag(shape, false))
+        if (a.Flag(shape, false))
             object.shape = ShapeNamed(shape);
     for (const char* shape : { "polygon", "polyline", "text" })
-        if (Member(o, shape))
+        if (a.Has(shape))
             object.shape = ShapeNamed(shape);
     for (const char* shape : { "ellipse", "point", "polygon", "polyline", "text" })
-        if (Member(o, shape))
+        if (a.Has(shape))
             object.given |= GivenShape;
     TiledProperties properties;
-    ReadProperties(o, properties);
+    ReadProperties(a, properties);
     for (TiledProperty& property : properties)
         AddObjectProperty(object, std::move(property));
 }
 
-void ReadLayers(const json& parent, std::vector<TiledLayer>& layers)
+} // namespace
+
+namespace tiled_json {
+
+std::string Where(const json& value, const char* kind) { return WhereIn(JsonAttributes(value), kind); }
+std::string Where(const JsonMembers& members, const char* kind) { return WhereIn(JsonAttributes(members), kind); }
+
+void ReadObject(const json& o, TiledObject& object) { ReadObjectFrom(JsonAttributes(o), object); }
+void ReadObject(const JsonMembers& o, TiledObject& object) { ReadObjectFrom(JsonAttributes(o), object); }
+
+void ReadLayer(JsonLayer& parts)
 {
-    for (const json& l : List(parent, "layers")) {
-        TiledLayer layer;
-        try {
-            const std::string type = JsonAttributes(l).Text("type");
-            // Tiled reads a layer without `visible` and `opacity` as hidden
-            // and fully transparent.
-            ReadLayerAttributes(JsonAttributes(l), false, layer);
-            ReadProperties(l, layer.properties);
-            if (type == "tilelayer") {
-                layer.kind = TiledLayer::Tiles;
-                const JsonAttributes a(l);
-                const std::string encoding = a.Text("encoding"), compression = a.Text("compression");
-                if (Member(l, "chunks")) {
-                    for (const json& c : List(l, "chunks")) {
-                        TiledChunk chunk;
-                        ReadChunkAttributes(JsonAttributes(c), false, chunk);
-                        ReadCells(c, encoding, compression, chunk);
-                        layer.chunks.push_back(std::move(chunk));
-                    }
-                } else {
-                    TiledChunk chunk;
-                    ReadChunkAttributes(JsonAttributes(l), true, chunk);
-                    ReadCells(l, encoding, compression, chunk);
-                    layer.chunks.push_back(std::move(chunk));
-                }
-            } else if (type == "objectgroup") {
-                layer.kind = TiledLayer::Objects;
-                layer.drawOrder = JsonAttributes(l).Text("draworder", "topdown");
-                layer.objects.reserve(List(l, "objects").size());
-                for (const json& o : List(l, "objects")) {
-                    layer.objects.emplace_back();
-                    try {
-                        ReadObject(o, layer.objects.back());
-                    } catch (const JsonError& error) {
-                        throw JsonError{ Where(o, "object") + ": " + error.why };
-                    }
-                }
-            } else if (type == "imagelayer") {
-                layer.kind = TiledLayer::Image;
-                layer.image = JsonAttributes(l).Text("image");
-            } else if (type == "group") {
-                layer.kind = TiledLayer::Group;
-                ReadLayers(l, layer.layers);
-            } else {
-                throw JsonError{ "the layer type \"" + type + "\" is not known" };
-            }
-        } catch (const JsonError& error) {
-            throw JsonError{ Where(l, "layer") + ": " + error.why };
+    const json& l = parts.value;
+    TiledLayer& layer = parts.layer;
+    try {
+        const std::string type = JsonAttributes(l).Text("type");
+        // Tiled reads a layer without `visible` and `opacity` as hidden
+        // and fully transparent.
+        ReadLayerAttributes(JsonAttributes(l), false, layer);
+        ReadProperties(JsonAttributes(l), layer.properties);
+        if (type == "tilelayer") {
+            layer.kind = TiledLayer::Tiles;
+            ReadTileLayer(parts);
+        } else if (type == "objectgroup") {
+            layer.kind = TiledLayer::Objects;
+            layer.drawOrder = JsonAttributes(l).Text("draworder", "topdown");
+            List(l, "objects");
+            if (!parts.objectError.empty())
+                throw JsonError{ parts.objectError };
+        } else if (type == "imagelayer") {
+            layer.kind = TiledLayer::Image;
+            layer.image = JsonAttributes(l).Text("image");
+        } else if (type == "group") {
+            layer.kind = TiledLayer::Group;
+            List(l, "layers");
+            if (!parts.layerError.empty())
+                throw JsonError{ parts.layerError };
+        } else {
+            throw JsonError{ "the layer type \"" + type + "\" is not known" };
         }
-        layers.push_back(std::move(layer));
+    } catch (const JsonError& error) {
+        throw JsonError{ Where(l, "layer") + ": " + error.why };
     }
+    // What the text held that this type of layer does not have.
+    if (layer.kind != TiledLayer::Objects)
+        layer.objects.clear();
+    if (layer.kind != TiledLayer::Group)
+        layer.layers.clear();
 }
 
-void ReadMap(const json& root, const std::string& path, const std::string& folder, TiledMap& map, TilesetShelf& shelf)
+void ReadMapRest(const json& root, const std::string& layerError, const std::string& path, const std::string& folder,
+                 TiledMap& map, TilesetShelf& shelf)
 {
     if (!root.is_object() || JsonAttributes(root).Text("type", "map") != "map")
         throw JsonError{ "the file is not a Tiled map" };
     map.file = path;
     ReadMapAttributes(JsonAttributes(root), map);
-    ReadProperties(root, map.properties);
+    ReadProperties(JsonAttributes(root), map.properties);
     for (const json& t : List(root, "tilesets")) {
         TiledTileset tileset;
         const std::string source = ReadTilesetReference(JsonAttributes(t), path, folder, tileset);
@@ -317,11 +348,17 @@ void ReadMap(const json& root, const std::string& path, const std::string& folde
         }
         map.tilesets.push_back(std::move(tileset));
     }
-    ReadLayers(root, map.layers);
+    List(root, "layers");
+    if (!layerError.empty())
+        throw JsonError{ layerError };
     std::string why;
     if (!ResolveTemplates(map, folder, why))
         throw JsonError{ "\x01" + why };
 }
+
+} // namespace tiled_json
+
+namespace {
 
 // The deepest nesting of [ and { in the text, strings skipped; it stops
 // counting once past `limit`.  Checked before parsing, because a parse
@@ -367,44 +404,7 @@ bool Parse(const char* data, std::size_t size, const std::string& path, json& ro
     return false;
 }
 
-std::string Named(const std::string& path, const std::string& why)
-{
-    return !why.empty() && why[0] == '\x01' ? why.substr(1) : path + ": " + why;
-}
-
 } // namespace
-
-bool ReadJsonText(const char* data, std::size_t size, const std::string& path, const std::string& folder, TiledMap& map,
-                 std::string& why, TilesetShelf* shelf)
-{
-    TilesetShelf own;
-    try {
-        map = TiledMap();
-        json root;
-        if (!Parse(data, size, path, root, why))
-            return false;
-        ReadMap(root, path, folder, map, shelf ? *shelf : own);
-    } catch (const JsonError& error) {
-        why = Named(path, error.why);
-        return false;
-    } catch (const json::exception& error) {
-        why = path + ": " + error.what();
-        return false;
-    } catch (const std::bad_alloc&) {
-        map = TiledMap();
-        why = path + ": out of memory";
-        return false;
-    }
-    return true;
-}
-
-bool ReadJsonMap(const std::string& path, TiledMap& map, std::string& why)
-{
-    std::string bytes;
-    if (!ReadMapFile(path, bytes, why))
-        return false;
-    return ReadJsonText(bytes.data(), bytes.size(), path, FolderOf(path), map, why);
-}
 
 bool ReadJsonTilesetFile(const std::string& path, TiledTileset& tileset, std::string& why)
 {
