@@ -145,6 +145,21 @@ static void ShowOptionAnswer(const std::string& text)
 }
 #endif
 
+void DrawLoopFrame(HWND hWnd, long framesBefore)
+{
+    // The drain after the first frame has presented it: what start-up
+    // left for later, then what it could not read.
+    if (framesBefore > 0 && HoldReports) {
+        LoadClassCursor(hWnd);
+        HoldReports = false;
+        ShowHeldReports(hWnd);
+    }
+    // A held piece shows the move cursor, set again every frame.
+    if (ObjSelToPlace)
+        SetCursor(MoveCursor());
+    Game_Main(hWnd);
+}
+
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nShowCmd)
 {
     (void)hPrevInstance;
@@ -209,17 +224,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
             DestroyWindow(hWnd);
             continue;
         }
-        // The drain after the first frame has presented it: what start-up
-        // left for later, then what it could not read.
-        if (frames > 0 && HoldReports) {
-            LoadClassCursor(hWnd);
-            HoldReports = false;
-            ShowHeldReports(hWnd);
-        }
-        // A held piece shows the move cursor, set again every frame.
-        if (ObjSelToPlace)
-            SetCursor(MoveCursor());
-        Game_Main(hWnd);
+        DrawLoopFrame(hWnd, frames);
         ++frames;
     }
     return int(msg.wParam);

@@ -21,6 +21,12 @@ HCURSOR MoveCursor();
 // the class or the window cannot be created.
 HWND CreateMainWindow(HINSTANCE hInstance, bool visible);
 
+// One pass of the frame loop once its queue is drained: after the first
+// frame (`framesBefore` > 0) what start-up held back is shown, a held
+// piece gets the move cursor, and the frame is drawn.  The loop and the
+// tests' replays of it share it.
+void DrawLoopFrame(HWND hWnd, long framesBefore);
+
 // The small icon "res/RadIraz.ico", which the visible main window's class
 // holds from the start; null (reported) when it cannot be read.
 HICON LoadProgramIcon();

@@ -51,14 +51,7 @@ bool Pass()
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
-    if (frames > 0 && HoldReports) {
-        LoadClassCursor(hWnd);
-        HoldReports = false;
-        ShowHeldReports(hWnd);
-    }
-    if (ObjSelToPlace)
-        SetCursor(MoveCursor());
-    Game_Main(hWnd);
+    DrawLoopFrame(hWnd, frames);
     ++frames;
     return true;
 }
