@@ -406,9 +406,14 @@ bool Parse(const char* data, std::size_t size, const std::string& path, json& ro
 
 } // namespace
 
+std::string tiled_json::Named(const std::string& path, const std::string& why)
+{
+    return !why.empty() && why[0] == '\x01' ? why.substr(1) : path + ": " + why;
+}
+
 bool ReadJsonTilesetFile(const std::string& path, TiledTileset& tileset, std::string& why)
 {
-    try {
+    return CatchJsonErrors(path, why, [&] {
         std::string bytes;
         json root;
         if (!ReadMapFile(path, bytes, why, MaxTilesetBytes))
@@ -420,17 +425,8 @@ bool ReadJsonTilesetFile(const std::string& path, TiledTileset& tileset, std::st
         tileset.file = path;
         tileset.folder = FolderOf(path);
         ReadTilesetBody(root, tileset);
-    } catch (const JsonError& error) {
-        why = path + ": " + error.why;
-        return false;
-    } catch (const json::exception& error) {
-        why = path + ": " + error.what();
-        return false;
-    } catch (const std::bad_alloc&) {
-        why = path + ": out of memory";
-        return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 bool ReadJsonTemplateFile(const std::string& path, TiledObject& object, TiledTileset& tileset, bool& hasTileset,
@@ -441,7 +437,7 @@ bool ReadJsonTemplateFile(const std::string& path, TiledObject& object, TiledTil
     hasTileset = false;
     if (!ReadMapFile(path, bytes, why) || !Parse(bytes.data(), bytes.size(), path, root, why))
         return false;
-    try {
+    return CatchJsonErrors(path, why, [&] {
         if (!root.is_object() || JsonAttributes(root).Text("type") != "template" || !Member(root, "object"))
             throw JsonError{ "the file is not a Tiled template" };
         if (const json* t = Member(root, "tileset")) {
@@ -455,12 +451,6 @@ bool ReadJsonTemplateFile(const std::string& path, TiledObject& object, TiledTil
             hasTileset = true;
         }
         ReadObject(*Member(root, "object"), object);
-    } catch (const JsonError& error) {
-        why = path + ": " + error.why;
-        return false;
-    } catch (const json::exception& error) {
-        why = path + ": " + error.what();
-        return false;
-    }
-    return true;
+        return true;
+    });
 }

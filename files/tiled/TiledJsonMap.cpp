@@ -299,16 +299,11 @@ void MapStream::EndLayer()
     }
 }
 
-std::string Named(const std::string& path, const std::string& why)
-{
-    return !why.empty() && why[0] == '\x01' ? why.substr(1) : path + ": " + why;
-}
-
 // ReadJsonText, but for leaving a map half read when it fails.
 bool ReadMap(const char* data, std::size_t size, const std::string& path, const std::string& folder, TiledMap& map,
              std::string& why, TilesetShelf& shelf)
 {
-    try {
+    return CatchJsonErrors(path, why, [&] {
         MapStream stream(map);
         json::sax_parse(data, data + size, &stream);
         if (stream.tooDeep) {
@@ -320,17 +315,8 @@ bool ReadMap(const char* data, std::size_t size, const std::string& path, const 
             return false;
         }
         ReadMapRest(stream.root, stream.layerError, path, folder, map, shelf);
-    } catch (const JsonError& error) {
-        why = Named(path, error.why);
-        return false;
-    } catch (const json::exception& error) {
-        why = path + ": " + error.what();
-        return false;
-    } catch (const std::bad_alloc&) {
-        why = path + ": out of memory";
-        return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,26 @@ using nlohmann::json;
 struct JsonError {
     std::string why;
 };
+
+// A JsonError's words with the file's name in front, unless it names its own.
+std::string Named(const std::string& path, const std::string& why);
+
+// Runs a reader's `read` (true when it read), turning what it throws into
+// `why`: its own refusals, nlohmann's, and running out of memory.
+template <class Read>
+bool CatchJsonErrors(const std::string& path, std::string& why, Read read)
+{
+    try {
+        return read();
+    } catch (const JsonError& error) {
+        why = Named(path, error.why);
+    } catch (const json::exception& error) {
+        why = path + ": " + error.what();
+    } catch (const std::bad_alloc&) {
+        why = path + ": out of memory";
+    }
+    return false;
+}
 
 // Deeper documents are refused: no map needs more, and each level costs
 // the value's destruction a little stack.
