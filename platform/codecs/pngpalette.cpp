@@ -5,9 +5,16 @@
 
 bool PngPalette::Find(const uint32_t* pixels, size_t pixelCount, bool withAlpha)
 {
-    std::memset(used, 0, sizeof used);
-    count = 0;
     opaque = withAlpha ? 0 : 0xFF000000u;
+    // A picture of many colours mostly shows more than 256 of them in a
+    // first look at every 61st pixel (a prime, so that the look does not
+    // keep to a few columns): on levelrender's frames, which have about
+    // 900 colours, that costs a twelfth of the full count.
+    Clear();
+    for (size_t i = 0; i < pixelCount; i += 61)
+        if (!Add(pixels[i] | opaque))
+            return false;
+    Clear();
     // Drawn pictures come in runs of one colour: a pixel like the one
     // before it needs no look-up.
     uint32_t last = 0;
@@ -22,6 +29,12 @@ bool PngPalette::Find(const uint32_t* pixels, size_t pixelCount, bool withAlpha)
         any = true;
     }
     return true;
+}
+
+void PngPalette::Clear()
+{
+    std::memset(used, 0, sizeof used);
+    count = 0;
 }
 
 // Enters a colour not yet seen; false when the palette is full.

@@ -35,6 +35,7 @@ private:
     // seldom takes more than one probe.
     static constexpr size_t SLOTS = 1024;
     static size_t Slot(uint32_t colour) { return (colour * 0x9E3779B1u) >> 22; }
+    void Clear();
     bool Add(uint32_t colour);
 
     uint32_t keys[SLOTS];
