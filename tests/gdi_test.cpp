@@ -459,6 +459,12 @@ TEST(BitmapFiles, DecodeEveryDepthAndRowOrder) {
         std::string path = dir.Write("p.bmp", bmpw::EncodeBmp(5, 3, px, k.bits, k.opt));
         ExpectPixels(LoadBmp(path), 5, 3, px, k.what);
     }
+    // A 1-bit row of more than a byte goes eight pixels at a time, then
+    // pixel by pixel for the rest.
+    std::vector<uint32_t> mask;
+    for (int i = 0; i < 21 * 3; i++)
+        mask.push_back((i * 7 + i / 21) % 3 == 0 ? 0xFFFFFF : 0x000000);
+    ExpectPixels(LoadBmp(dir.Write("m.bmp", bmpw::EncodeBmp(21, 3, mask, 1, {}))), 21, 3, mask, "1-bit, 21 wide");
 }
 
 namespace {

@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace {
 
 constexpr size_t LIMIT = 64u << 20;
@@ -145,6 +149,85 @@ TEST(ImageCodec, EncodedPicturesDecodeToTheSamePixels) {
     ASSERT_TRUE(EncodePngPixels(flat.data(), 400, 300, false, b, why));
     EXPECT_EQ(a, b);
     EXPECT_LT(a.size(), 3600u);
+}
+
+namespace {
+
+#ifndef _WIN32
+// The RGBA bytes ImageMagick decodes a PNG file to: a decoder that is not ours.
+std::string DecodedByImageMagick(const std::string& png)
+{
+    char path[] = "/tmp/imagecodec_test_XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0)
+        return "";
+    const bool written = write(fd, png.data(), png.size()) == ssize_t(png.size());
+    close(fd);
+    std::string rgba;
+    if (FILE* pipe = written ? popen(("convert png:" + std::string(path) + " -depth 8 rgba:- 2>/dev/null").c_str(), "r") : nullptr) {
+        char buffer[65536];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            rgba.append(buffer, n);
+        pclose(pipe);
+    }
+    unlink(path);
+    return rgba;
+}
+#endif
+
+} // namespace
+
+TEST(ImageCodec, FewColoursGoInAPaletteAndOpaquePixelsInRgb) {
+    // Colour type and bit depth by the number of colours and whether any
+    // pixel is not opaque; odd widths leave a row's last byte part filled
+    // at 1, 2 and 4 bits.  The colours lie in bands down the picture and
+    // vary along each row, so that the Up filter sees both.
+    struct Case { int colours; bool transparent, withAlpha; int colourType, depth; };
+    const Case cases[] = {
+        { 1, false, false, 3, 1 },  { 2, false, false, 3, 1 },   { 3, false, false, 3, 2 },
+        { 16, false, false, 3, 4 }, { 17, false, false, 3, 8 },  { 256, false, false, 3, 8 },
+        { 257, false, false, 2, 8 }, { 257, true, false, 2, 8 },  // alpha ignored: RGB
+        { 1, true, true, 3, 1 },    { 16, true, true, 3, 4 },    { 256, true, true, 3, 8 },
+        { 256, false, true, 3, 8 }, { 257, false, true, 2, 8 },  { 257, true, true, 6, 8 },
+    };
+    for (const Case& c : cases)
+        for (const int w : { 1, 7, 33, 300 }) {
+            const int h = 21;
+            if (c.colours > w * h)
+                continue;
+            std::vector<uint32_t> pixels(size_t(w) * h);
+            for (int y = 0; y < h; y++)
+                for (int x = 0; x < w; x++) {
+                    const uint32_t n = uint32_t(x / 3 + y * 37) % uint32_t(c.colours);
+                    const uint32_t alpha = c.transparent ? (n * 97) & 0xFF : 0xFF;
+                    pixels[size_t(y) * w + x] = alpha << 24 | (n * 0x010307u & 0xFFFFFF);
+                }
+            // Every colour appears once at least, as the case says.
+            for (int i = 0; i < c.colours; i++)
+                pixels[size_t(i)] = (c.transparent ? uint32_t(i * 97 & 0xFF) << 24 : 0xFF000000u) | (uint32_t(i) * 0x010307u & 0xFFFFFF);
+            const std::string label = std::to_string(c.colours) + " colours, " + std::to_string(w) + " wide, " +
+                                      (c.transparent ? "some transparent" : "opaque") + ", alpha " +
+                                      (c.withAlpha ? "kept" : "ignored");
+            std::string png, why;
+            ASSERT_TRUE(EncodePngPixels(pixels.data(), w, h, c.withAlpha, png, why)) << why;
+            EXPECT_EQ(int(png[24]), c.depth) << label;
+            EXPECT_EQ(int(png[25]), c.colourType) << label;
+            std::vector<uint32_t> expected = pixels;
+            if (!c.withAlpha)
+                for (uint32_t& p : expected)
+                    p |= 0xFF000000u;
+            RgbaImage back;
+            ASSERT_TRUE(Decode(png, back, why)) << why << " (" << label << ")";
+            ASSERT_EQ(back.pixels, expected) << label;
+#ifndef _WIN32
+            std::string rgba;
+            for (const uint32_t p : expected) {
+                const char bytes[4] = { char(p >> 16), char(p >> 8), char(p), char(p >> 24) };
+                rgba.append(bytes, 4);
+            }
+            ASSERT_EQ(DecodedByImageMagick(png), rgba) << label;
+#endif
+        }
 }
 
 TEST(ImageCodec, EncoderRefusesNoPicture) {

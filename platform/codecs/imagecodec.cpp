@@ -5,6 +5,7 @@
 #include "platform/codecs/imagecodec.h"
 
 #include "platform/codecs/pngcompress.h"
+#include "platform/codecs/pngpalette.h"
 
 #include <zlib.h>
 
@@ -41,6 +42,34 @@ void PutChunk(std::string& out, const char* type, const char* data, size_t size)
     PutChunkCrc(out, start);
 }
 
+bool AllOpaque(const uint32_t* pixels, size_t count)
+{
+    uint32_t alphas = 0xFF000000u;
+    for (size_t i = 0; i < count; i++)
+        alphas &= pixels[i];
+    return alphas == 0xFF000000u;
+}
+
+// The palette as PLTE, and as tRNS the alphas of its entries up to the last
+// that is not opaque, when there is one.
+void PutPalette(std::string& out, const PngPalette& palette)
+{
+    char rgb[3 * 256], alphas[256];
+    int withAlpha = 0;   // entries up to the last that is not opaque
+    for (int i = 0; i < palette.Count(); i++) {
+        const uint32_t c = palette.Colours()[i];
+        rgb[3 * i] = char(c >> 16);
+        rgb[3 * i + 1] = char(c >> 8);
+        rgb[3 * i + 2] = char(c);
+        alphas[i] = char(c >> 24);
+        if (c >> 24 != 0xFF)
+            withAlpha = i + 1;
+    }
+    PutChunk(out, "PLTE", rgb, 3 * size_t(palette.Count()));
+    if (withAlpha > 0)
+        PutChunk(out, "tRNS", alphas, size_t(withAlpha));
+}
+
 } // namespace
 
 bool EncodePngPixels(const uint32_t* pixels, int width, int height, bool withAlpha, std::string& out,
@@ -64,16 +93,28 @@ bool EncodePngPixels(const uint32_t* pixels, int width, int height, bool withAlp
                                     static_cast<unsigned char>(h >> 24), static_cast<unsigned char>(h >> 16),
                                     static_cast<unsigned char>(h >> 8),  static_cast<unsigned char>(h)};
     std::memcpy(header, sizes, 8);
-    header[8] = 8;                        // bits per sample
-    header[9] = withAlpha ? 6 : 2;        // RGBA or RGB
+    // The fewest bytes a pixel that keep every pixel as it is: an index
+    // into a palette when there are at most 256 colours, else RGB when
+    // every pixel is opaque, else RGBA.
+    const size_t count = size_t(width) * size_t(height);
+    PngPalette palette;
+    const bool indexed = palette.Find(pixels, count, withAlpha);
+    const bool rgba = !indexed && withAlpha && !AllOpaque(pixels, count);
+    header[8] = char(indexed ? palette.Depth() : 8);   // bits per sample
+    header[9] = indexed ? 3 : rgba ? 6 : 2;            // palette, RGBA or RGB
     header[10] = header[11] = header[12] = 0;
 
     try {
         out.assign(reinterpret_cast<const char*>(pngSignature), 8);
         PutChunk(out, "IHDR", header, sizeof header);
+        if (indexed)
+            PutPalette(out, palette);
         const size_t idat = out.size();
         out.append("\0\0\0\0IDAT", 8);   // the length is known once the data is written
-        CompressPngRows(pixels, width, height, withAlpha, out);
+        if (indexed)
+            CompressPngIndexRows(pixels, width, height, palette, out);
+        else
+            CompressPngRows(pixels, width, height, rgba, out);
         const size_t length = out.size() - idat - 8;
         if (length <= MAX_CHUNK) {
             for (int i = 0; i < 4; i++)

@@ -14,7 +14,9 @@ struct RgbaImage {
     std::vector<uint32_t> pixels;
 };
 
-// A compressed PNG: 8-bit RGB (alpha ignored) or RGBA.  False with `why` set on failure.
+// A compressed PNG of the pixels (alpha ignored unless `withAlpha`): indexed
+// when they have at most 256 colours, else 8-bit RGB when every one is
+// opaque, else RGBA.  False with `why` set on failure.
 bool EncodePngPixels(const uint32_t* pixels, int width, int height, bool withAlpha, std::string& out,
                      std::string& why);
 

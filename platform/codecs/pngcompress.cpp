@@ -10,6 +10,7 @@
 // each row; and libdeflate (Linux only).
 #include "platform/codecs/pngcompress.h"
 
+#include "platform/codecs/pngpalette.h"
 #include "platform/codecs/vectorunit.h"
 
 #include <zlib.h>
@@ -285,6 +286,61 @@ private:
     uint32_t adler = 1;       // the checksum of every row so far
 };
 
+// The rows of a picture as indices into its palette, packed Depth() bits
+// to a pixel from the high bits of each byte down, filtered Up as the
+// RGB rows are: a tile repeated down a column still becomes zeros.
+class IndexRowFilter {
+public:
+    IndexRowFilter(const uint32_t* pixels, int width, const PngPalette& palette)
+        : pixels(pixels), width(width), depth(palette.Depth()), palette(palette),
+          rowSize((size_t(width) * size_t(depth) + 7) / 8), current(rowSize, 0), above(rowSize, 0),
+          filtered(rowSize + 1)
+    {
+        filtered[0] = UP;
+    }
+
+    const unsigned char* Next(int y)
+    {
+        std::swap(current, above);
+        Pack(pixels + size_t(y) * size_t(width));
+        for (size_t i = 0; i < rowSize; i++)
+            filtered[i + 1] = static_cast<unsigned char>(current[i] - above[i]);
+        return filtered.data();
+    }
+
+    size_t RowBytes() const { return rowSize + 1; }
+
+private:
+    void Pack(const uint32_t* row)
+    {
+        // A pixel like the one before it takes the same index, with no look-up.
+        uint32_t last = row[0];
+        unsigned index = palette.IndexOf(last);
+        if (depth == 8) {
+            for (int x = 0; x < width; x++) {
+                if (row[x] != last)
+                    index = palette.IndexOf(last = row[x]);
+                current[size_t(x)] = static_cast<unsigned char>(index);
+            }
+            return;
+        }
+        std::fill(current.begin(), current.end(), 0);
+        for (int x = 0; x < width; x++) {
+            if (row[x] != last)
+                index = palette.IndexOf(last = row[x]);
+            const size_t bit = size_t(x) * size_t(depth);
+            current[bit / 8] |= static_cast<unsigned char>(index << (8 - depth - bit % 8));
+        }
+    }
+
+    const uint32_t* pixels;
+    int width, depth;
+    const PngPalette& palette;
+    size_t rowSize;
+    std::vector<unsigned char> current, above;   // this row's indices, packed, and the row above's
+    std::vector<unsigned char> filtered;         // the filter byte, then the row
+};
+
 #if LE_PNG_COMPRESSOR == PNG_LIBDEFLATE
 // libdeflate compresses a whole buffer at once: the filtered picture.
 void CompressWhole(RowFilter& rows, int height, std::string& out)
@@ -321,4 +377,16 @@ void CompressPngRows(const uint32_t* pixels, int width, int height, bool withAlp
         deflater.WriteRow(rows.Next(y), rows.RowBytes());
     deflater.Finish();
 #endif
+}
+
+void CompressPngIndexRows(const uint32_t* pixels, int width, int height, const PngPalette& palette,
+                          std::string& out)
+{
+    // The other compressors the benchmark's copies pick are tried on the
+    // demo frame, which has too many colours for a palette.
+    IndexRowFilter rows(pixels, width, palette);
+    ZlibWriter deflater(out, Z_DEFAULT_STRATEGY);
+    for (int y = 0; y < height; y++)
+        deflater.WriteRow(rows.Next(y), rows.RowBytes());
+    deflater.Finish();
 }

@@ -17,6 +17,12 @@ inline constexpr uint32_t MAX_CHUNK = 0x7FFFFFFFu;
 // out.
 void CompressPngRows(const uint32_t* pixels, int width, int height, bool withAlpha, std::string& out);
 
+// The same for a picture of at most 256 colours, as indices into the
+// palette it was counted into (pngpalette.h), Depth() bits each.
+class PngPalette;
+void CompressPngIndexRows(const uint32_t* pixels, int width, int height, const PngPalette& palette,
+                          std::string& out);
+
 // The Paeth predictor of the PNG filters, for the writer's and the reader's:
 // of the left, upper and upper-left bytes, the one nearest to left + upper -
 // upper-left.

@@ -282,6 +282,18 @@ static void DecodeRow(const unsigned char* row, const BmpInfo& bmp, uint32_t* ou
     }
 }
 
+// The eight 1-bit indices of each byte value, high bit first.
+struct OneBitIndices {
+    uint8_t of[256][8];
+    constexpr OneBitIndices() : of()
+    {
+        for (int byte = 0; byte < 256; byte++)
+            for (int i = 0; i < 8; i++)
+                of[byte][i] = uint8_t(byte >> (7 - i) & 1);
+    }
+};
+static constexpr OneBitIndices oneBitIndices;
+
 // One row of a 1-, 4- or 8-bit picture as its palette indices, packed from
 // the high bits of each byte.
 static void DecodeIndexRow(const unsigned char* row, long long width, int bits, uint8_t* out)
@@ -290,8 +302,15 @@ static void DecodeIndexRow(const unsigned char* row, long long width, int bits, 
         std::memcpy(out, row, size_t(width));
         return;
     }
+    // Masks are 1-bit: their rows go eight pixels at a time, through a
+    // table, where a pixel at a time took 8% of levelrender's instructions
+    // on the demo level.
+    long long x = 0;
+    if (bits == 1)
+        for (; x + 8 <= width; x += 8)
+            std::memcpy(out + x, oneBitIndices.of[row[x / 8]], 8);
     const unsigned index = (1u << bits) - 1;
-    for (long long x = 0; x < width; x++) {
+    for (; x < width; x++) {
         const uint64_t bit = uint64_t(x) * unsigned(bits);
         out[x] = uint8_t(row[bit >> 3] >> (8 - bits - (bit & 7)) & index);
     }
