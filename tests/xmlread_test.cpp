@@ -1,5 +1,5 @@
 // xmlread_test.cpp -- the XML reader as a stream (platform/xml/xmlread.h):
-// expat on Linux, XmlLite under Wine.  A map is fed to it in pieces, so
+// libxml2 on Linux, XmlLite under Wine.  A map is fed to it in pieces, so
 // what goes wrong past the first piece must still be told at its line.
 #include "platform/xml/xmlread.h"
 
@@ -59,11 +59,13 @@ TEST(XmlStream, HandsOverElementsAttributesTextAndLines)
 {
     Recorder recorder;
     std::string why;
-    ASSERT_TRUE(Read("<?xml version=\"1.0\"?>\n<map a=\"1\" b=\"two\">\n <p>x &amp; <![CDATA[y]]></p>\n <q/>\n</map>\n",
+    ASSERT_TRUE(Read("<?xml version=\"1.0\"?>\n<map a=\"1\" b=\"two\">\n <p>x &amp; <![CDATA[y]]></p>\n"
+                     " <q c=\"&amp;&#38;&lt;&#x26;#38;&quot;&#233;\"/>\n</map>\n",
                      recorder, why))
         << why;
-    const std::vector<std::string> expected = { "<map a=1 b=two @2", "text:\n ", "<p @3", "text:x & y", ">",
-                                                "text:\n ",          "<q @4",     ">",     "text:\n", ">" };
+    const std::vector<std::string> expected = { "<map a=1 b=two @2", "text:\n ", "<p @3",   "text:x & y",
+                                                ">",                 "text:\n ", "<q c=&&<&#38;\"\xC3\xA9 @4",
+                                                ">",                 "text:\n",  ">" };
     EXPECT_EQ(recorder.events, expected);
 }
 
