@@ -93,6 +93,20 @@ TEST(XmlStream, FaultsPastTheFirstPieceKeepTheirLines)
     }
 }
 
+// A document cut short before its first element is not read as one with
+// something after its end.
+TEST(XmlStream, ADocumentWithoutAnElementSaysSo)
+{
+    for (const std::string text : { "", "<?xml version=\"1.0\"?>\n" }) {
+        SCOPED_TRACE(text);
+        Recorder recorder;
+        std::string why;
+        EXPECT_FALSE(Read(text, recorder, why));
+        EXPECT_EQ(why.compare(0, 5, "line "), 0) << why;
+        EXPECT_NE(why.find(": no element found"), std::string::npos) << why;
+    }
+}
+
 // A handler stops the read by throwing; nothing more is handed over, and
 // the exception comes out as it was thrown.
 TEST(XmlStream, AHandlerThatThrowsStopsTheRead)
