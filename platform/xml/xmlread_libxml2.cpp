@@ -11,6 +11,7 @@
 
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
+#include <libxml/tree.h>
 
 #include <cstring>
 #include <exception>
@@ -202,8 +203,15 @@ xmlSAXHandler Callbacks()
     return callbacks;
 }
 
+// A DTD's declarations are also kept, for expat's sake, in a document
+// libxml2 makes of its own and leaves to the caller.
 struct ParserFree {
-    void operator()(xmlParserCtxtPtr parser) const { xmlFreeParserCtxt(parser); }
+    void operator()(xmlParserCtxtPtr parser) const
+    {
+        if (parser->myDoc)
+            xmlFreeDoc(parser->myDoc);
+        xmlFreeParserCtxt(parser);
+    }
 };
 
 } // namespace
