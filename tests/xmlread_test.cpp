@@ -107,6 +107,16 @@ TEST(XmlStream, ADocumentWithoutAnElementSaysSo)
     }
 }
 
+// A map saved by an editor that starts UTF-8 with a byte order mark.
+TEST(XmlStream, AByteOrderMarkIsNotPartOfTheDocument)
+{
+    Recorder recorder;
+    std::string why;
+    ASSERT_TRUE(Read("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map a=\"\xC3\xA9\"/>\n", recorder, why)) << why;
+    const std::vector<std::string> expected = { "<map a=\xC3\xA9 @2", ">" };
+    EXPECT_EQ(recorder.events, expected);
+}
+
 // A handler stops the read by throwing; nothing more is handed over, and
 // the exception comes out as it was thrown.
 TEST(XmlStream, AHandlerThatThrowsStopsTheRead)

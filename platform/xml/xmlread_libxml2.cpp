@@ -10,6 +10,8 @@
 #include "platform/xml/xmlread.h"
 
 #include <libxml/SAX2.h>
+#include <libxml/globals.h>
+#include <libxml/parserInternals.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -38,14 +40,20 @@ struct Stream : XmlPlace {
 
     long Line() const override { return xmlSAX2GetLineNumber(parser); }
 
-    void Stop(long line, const std::string& reason)
+    void Stop(const std::string& reason)
+    {
+        Refuse(Line(), reason);
+        xmlStopParser(parser);
+    }
+    // Where libxml2 cannot be stopped (while it reports an error, it may
+    // still use what stopping frees), it is left to stop itself or to end
+    // the piece it was given, unheard.
+    void Refuse(long line, const std::string& reason)
     {
         if (why.empty())
             why = "line " + std::to_string(line) + ": " + reason;
         stopped = true;
-        xmlStopParser(parser);
     }
-    void Stop(const std::string& reason) { Stop(Line(), reason); }
 
     // An exception must not unwind through libxml2: it is kept, and the parse stopped.
     void Caught()
@@ -159,32 +167,59 @@ std::string Words(const char* message)
     return words;
 }
 
-// An error (not a warning) ends the read with libxml2's words.  Nothing is
-// printed: the caller shows the reason.
-void Failed(void* data, const char*, ...)
+// An error (not a warning) ends the read with libxml2's words.
+void Reported(void* data, xmlErrorPtr error)
 {
     Stream& stream = *static_cast<Stream*>(data);
-    if (stream.stopped)
+    if (stream.stopped || error->level == XML_ERR_WARNING)
         return;
-    const xmlError* error = xmlCtxtGetLastError(stream.parser);
-    if (!error) {
-        stream.Stop("not well-formed XML");
-    } else if ((error->code == XML_ERR_DOCUMENT_END || error->code == XML_ERR_DOCUMENT_EMPTY) && !stream.rootSeen) {
-        stream.Stop(error->line, "no element found");
+    // The errors of the decoding of the input come without a line.
+    const long line = error->line > 0 ? error->line : stream.Line();
+    if ((error->code == XML_ERR_DOCUMENT_END || error->code == XML_ERR_DOCUMENT_EMPTY) && !stream.rootSeen) {
+        stream.Refuse(line, "no element found");
     } else if (error->code == XML_ERR_DOCUMENT_END && stream.depth > 0 && stream.parser->name) {
         // libxml2 says "extra content" of a document cut short too.
-        stream.Stop(error->line, std::string("the document ends before </") +
-                                     reinterpret_cast<const char*>(stream.parser->name) + ">");
+        stream.Refuse(line, std::string("the document ends before </") +
+                              reinterpret_cast<const char*>(stream.parser->name) + ">");
     } else if (error->code == XML_ERR_TAG_NAME_MISMATCH && error->str1 && error->str2) {
         // libxml2's own words give the line of the start tag, which this
         // way of parsing leaves at 0.
-        stream.Stop(error->line, std::string("mismatched tag: <") + error->str1 + "> ends with </" + error->str2 + ">");
+        stream.Refuse(line, std::string("mismatched tag: <") + error->str1 + "> ends with </" + error->str2 + ">");
     } else {
-        stream.Stop(error->line, Words(error->message));
+        stream.Refuse(line, Words(error->message));
     }
 }
 
-void Warned(void*, const char*, ...) {}
+void Unprinted(void*, const char*, ...) {}
+
+// libxml2 prints what goes wrong to the standard error unless told where
+// else to send it, in settings of the thread.  During a read they send it
+// to Reported, or nowhere (the few messages that come without an error
+// raised as well); the caller shows the reason.  Reads may nest (a map's
+// tileset file is read while the map is), so each puts back what it found.
+class ErrorsToStream {
+public:
+    explicit ErrorsToStream(Stream& stream)
+        : structured_(xmlStructuredError), structuredContext_(xmlStructuredErrorContext),
+          generic_(xmlGenericError), genericContext_(xmlGenericErrorContext)
+    {
+        xmlSetStructuredErrorFunc(&stream, Reported);
+        xmlSetGenericErrorFunc(nullptr, Unprinted);
+    }
+    ~ErrorsToStream()
+    {
+        xmlSetStructuredErrorFunc(structuredContext_, structured_);
+        xmlSetGenericErrorFunc(genericContext_, generic_);
+    }
+    ErrorsToStream(const ErrorsToStream&) = delete;
+    ErrorsToStream& operator=(const ErrorsToStream&) = delete;
+
+private:
+    xmlStructuredErrorFunc structured_;
+    void* structuredContext_;
+    xmlGenericErrorFunc generic_;
+    void* genericContext_;
+};
 
 xmlSAXHandler Callbacks()
 {
@@ -197,9 +232,6 @@ xmlSAXHandler Callbacks()
     callbacks.cdataBlock = Characters;
     callbacks.entityDecl = EntityDeclared;
     callbacks.unparsedEntityDecl = UnparsedEntityDeclared;
-    callbacks.error = Failed;
-    callbacks.fatalError = Failed;
-    callbacks.warning = Warned;
     return callbacks;
 }
 
@@ -224,6 +256,7 @@ bool ReadXmlStream(XmlSource& source, XmlHandler& handler, std::string& why)
 
     Stream stream;
     stream.handler = &handler;
+    const ErrorsToStream errors(stream);
     xmlSAXHandler callbacks = Callbacks();
     std::unique_ptr<xmlParserCtxt, ParserFree> parser(xmlCreatePushParserCtxt(&callbacks, &stream, nullptr, 0, nullptr));
     if (!parser) {
@@ -231,7 +264,8 @@ bool ReadXmlStream(XmlSource& source, XmlHandler& handler, std::string& why)
         return false;
     }
     stream.parser = parser.get();
-    xmlCtxtUseOptions(parser.get(), XML_PARSE_NONET);
+    // A map is UTF-8, whatever its declaration says; no converter is run.
+    xmlCtxtUseOptions(parser.get(), XML_PARSE_NONET | XML_PARSE_IGNORE_ENC);
 
     // Pieces of 256 KB, which libxml2 appends to its own buffer.
     const std::size_t piece = 256 * 1024;
@@ -240,10 +274,10 @@ bool ReadXmlStream(XmlSource& source, XmlHandler& handler, std::string& why)
         std::size_t got = 0;
         if (!source.Read(buffer.get(), piece, got, why))
             return false;
-        xmlParseChunk(parser.get(), buffer.get(), static_cast<int>(got), got == 0);
+        const int status = xmlParseChunk(parser.get(), buffer.get(), static_cast<int>(got), got == 0);
         if (stream.thrown)
             std::rethrow_exception(stream.thrown);
-        if (!stream.why.empty() || !parser->wellFormed) {
+        if (!stream.why.empty() || !parser->wellFormed || status != XML_ERR_OK) {
             why = !stream.why.empty() ? stream.why : "line " + std::to_string(stream.Line()) + ": not well-formed XML";
             return false;
         }
