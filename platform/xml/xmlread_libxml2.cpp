@@ -11,7 +11,6 @@
 
 #include <libxml/SAX2.h>
 #include <libxml/globals.h>
-#include <libxml/parserInternals.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -264,7 +263,8 @@ bool ReadXmlStream(XmlSource& source, XmlHandler& handler, std::string& why)
         return false;
     }
     stream.parser = parser.get();
-    // A map is UTF-8, whatever its declaration says; no converter is run.
+    // A map is read as UTF-8 (or UTF-16, by its byte order mark), whatever
+    // its declaration says: no other converter is run.
     xmlCtxtUseOptions(parser.get(), XML_PARSE_NONET | XML_PARSE_IGNORE_ENC);
 
     // Pieces of 256 KB, which libxml2 appends to its own buffer.
