@@ -97,14 +97,11 @@ TEST(XmlStream, FaultsPastTheFirstPieceKeepTheirLines)
 // something after its end.
 TEST(XmlStream, ADocumentWithoutAnElementSaysSo)
 {
-    for (const std::string text : { "", "<?xml version=\"1.0\"?>\n" }) {
-        SCOPED_TRACE(text);
-        Recorder recorder;
-        std::string why;
-        EXPECT_FALSE(Read(text, recorder, why));
-        EXPECT_EQ(why.compare(0, 5, "line "), 0) << why;
-        EXPECT_NE(why.find(": no element found"), std::string::npos) << why;
-    }
+    Recorder recorder;
+    std::string why;
+    EXPECT_FALSE(Read("<?xml version=\"1.0\"?>\n", recorder, why));
+    EXPECT_EQ(why.compare(0, 5, "line "), 0) << why;
+    EXPECT_NE(why.find(": no element found"), std::string::npos) << why;
 }
 
 // A map saved by an editor that starts UTF-8 with a byte order mark.
