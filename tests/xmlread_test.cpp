@@ -1,5 +1,5 @@
 // xmlread_test.cpp -- the XML reader as a stream (platform/xml/xmlread.h):
-// expat on Linux, XmlLite under Wine.  A map is fed to it in pieces, so
+// libxml2 on Linux, XmlLite under Wine.  A map is fed to it in pieces, so
 // what goes wrong past the first piece must still be told at its line.
 #include "platform/xml/xmlread.h"
 
@@ -59,11 +59,13 @@ TEST(XmlStream, HandsOverElementsAttributesTextAndLines)
 {
     Recorder recorder;
     std::string why;
-    ASSERT_TRUE(Read("<?xml version=\"1.0\"?>\n<map a=\"1\" b=\"two\">\n <p>x &amp; <![CDATA[y]]></p>\n <q/>\n</map>\n",
+    ASSERT_TRUE(Read("<?xml version=\"1.0\"?>\n<map a=\"1\" b=\"two\">\n <p>x &amp; <![CDATA[y]]></p>\n"
+                     " <q c=\"&amp;&#38;&lt;&#x26;#38;&quot;&#233;\"/>\n</map>\n",
                      recorder, why))
         << why;
-    const std::vector<std::string> expected = { "<map a=1 b=two @2", "text:\n ", "<p @3", "text:x & y", ">",
-                                                "text:\n ",          "<q @4",     ">",     "text:\n", ">" };
+    const std::vector<std::string> expected = { "<map a=1 b=two @2", "text:\n ", "<p @3",   "text:x & y",
+                                                ">",                 "text:\n ", "<q c=&&<&#38;\"\xC3\xA9 @4",
+                                                ">",                 "text:\n",  ">" };
     EXPECT_EQ(recorder.events, expected);
 }
 
@@ -89,6 +91,27 @@ TEST(XmlStream, FaultsPastTheFirstPieceKeepTheirLines)
         EXPECT_EQ(why.compare(0, std::string(row.line).size(), row.line), 0) << why;
         EXPECT_GE(recorder.events.size(), 20000u * 2) << "the elements before the fault were handed over";
     }
+}
+
+// A document cut short before its first element is not read as one with
+// something after its end.
+TEST(XmlStream, ADocumentWithoutAnElementSaysSo)
+{
+    Recorder recorder;
+    std::string why;
+    EXPECT_FALSE(Read("<?xml version=\"1.0\"?>\n", recorder, why));
+    EXPECT_EQ(why.compare(0, 5, "line "), 0) << why;
+    EXPECT_NE(why.find(": no element found"), std::string::npos) << why;
+}
+
+// A map saved by an editor that starts UTF-8 with a byte order mark.
+TEST(XmlStream, AByteOrderMarkIsNotPartOfTheDocument)
+{
+    Recorder recorder;
+    std::string why;
+    ASSERT_TRUE(Read("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map a=\"\xC3\xA9\"/>\n", recorder, why)) << why;
+    const std::vector<std::string> expected = { "<map a=\xC3\xA9 @2", ">" };
+    EXPECT_EQ(recorder.events, expected);
 }
 
 // A handler stops the read by throwing; nothing more is handed over, and

@@ -18,9 +18,9 @@ LE_PACKAGES=(
   # the render benchmark: Tiled's tmxrasterizer as a baseline, GNU time for
   # peak memory, libdeflate for a levelrender that compresses with it
   time libdeflate-dev
-  # Tiled's maps: XML through expat, JSON through nlohmann's header; Tiled
+  # Tiled's maps: XML through libxml2, JSON through nlohmann's header; Tiled
   # itself judges the exchange in the tests
-  libexpat1-dev nlohmann-json3-dev tiled
+  libxml2-dev nlohmann-json3-dev tiled
   # the editor in a web browser: emscripten builds it (no ports: they
   # download), python3's http.server serves it for ./run.sh --web
   emscripten python3

@@ -5,8 +5,8 @@
 // layer of a million <tile> elements or an object group of a hundred
 // thousand <object>s is read one element at a time and never held as a
 // tree; the small parts of a map, and whole tilesets and templates, they
-// read as trees.  The parsing itself is the system's: expat on Linux
-// (platform/xml/xmlread_expat.cpp), XmlLite on Windows
+// read as trees.  The parsing itself is the system's: libxml2 on Linux
+// (platform/xml/xmlread_libxml2.cpp), XmlLite on Windows
 // (platform/win/xmlread_xmllite.cpp); the tree is built over the stream
 // (platform/xml/xmltree.cpp).  Both refuse what a hostile file would use to
 // grow without end: entity declarations (the "billion laughs") and nesting

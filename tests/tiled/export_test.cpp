@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -180,6 +181,13 @@ TEST(LevelConvert, ExitStatusTellsBadInputFromAFailedWrite) {
     EXPECT_NE(said().find("\\xFF.bmp"), std::string::npos) << said();
     EXPECT_EQ(run(dir + "ok.lvl --output " + dir + "no/such/folder/x.tmx"), 2);
     EXPECT_NE(said().find("no/such/folder/x.tmx"), std::string::npos);
+    // A map in UTF-16 that cannot be decoded: one line says why, and the
+    // XML reader prints nothing of its own.
+    std::ofstream(dir + "utf16.tmx", std::ios::binary) << std::string("\xFF\xFE<\0m\0a\0p\0 \0\0\xD8=\0>\0", 16);
+    EXPECT_EQ(run(dir + "utf16.tmx --output " + dir + "x.lvl"), 1);
+    const std::string utf16 = said();
+    EXPECT_EQ(utf16.rfind("levelconvert: " + dir + "utf16.tmx: line 1: ", 0), 0u) << utf16;
+    EXPECT_EQ(std::count(utf16.begin(), utf16.end(), '\n'), 1) << utf16;
     EXPECT_EQ(run(dir + "ok.lvl --output " + dir + "x.tmx"), 0);
     EXPECT_EQ(run(dir + "x.tmx --output " + dir + "back.lvl"), 0);
     std::ifstream back(dir + "back.lvl", std::ios::binary);

@@ -735,6 +735,8 @@ TEST(TiledImport, HostileMapsAreRefused)
         { "bad gid far into XML cells", deepCell, ".tmx",
           ": line 25003: layer 1 \"big\": gid 99999999999 is not a 32-bit number" },
         { "mismatched tag far into a map", deepTag, ".tmx", ": line 20003: mismatched tag" },
+        { "cut short inside an element", header + "<objectgroup id=\"1\">\n <object id=\"1\"/>\n", ".tmx",
+          ": line 3: the document ends before </objectgroup>" },
         { "JSON not a map", "[1,2,3]", ".json", "not a Tiled map" },
     };
     const fs::path folder = ScratchFolder("hostile");
