@@ -436,11 +436,25 @@ static int FirstIndex(BmpInfo& bmp)
 // may name just black and white) has two colours.  A picture of two
 // colours or one keeps its indices as 0x00 and 0xFF (objects.h), which the
 // blits widen into a bit mask with no lookup (blits.cpp).
+// Which palette entries the picture's indices name.  A small palette (a
+// 1-bit mask's two entries, a 4-bit picture's sixteen) is asked of memchr
+// entry by entry, which finds a used one early and scans many bytes a step;
+// a larger one takes a single pass a byte at a time.
+static void FindUsedEntries(const IndexVector& indices, size_t entries, bool used[256])
+{
+    if (entries <= 16) {
+        for (size_t i = 0; i < entries; i++)
+            used[i] = !indices.empty() && std::memchr(indices.data(), int(i), indices.size()) != nullptr;
+        return;
+    }
+    for (uint8_t index : indices)
+        used[index] = true;
+}
+
 static void CompactPalette(HBITMAP bm)
 {
     bool used[256] = {};
-    for (uint8_t index : bm->indices)
-        used[index] = true;
+    FindUsedEntries(bm->indices, bm->palette.size(), used);
     std::vector<uint32_t> colours;
     for (size_t i = 0; i < bm->palette.size(); i++)
         if (used[i])
@@ -449,14 +463,26 @@ static void CompactPalette(HBITMAP bm)
     colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
 
     uint8_t renumbered[256] = {};
+    bool same = true;
     for (size_t i = 0; i < bm->palette.size(); i++) {
         if (!used[i])
             continue;
         const size_t at = size_t(std::lower_bound(colours.begin(), colours.end(), bm->palette[i]) - colours.begin());
         renumbered[i] = uint8_t(colours.size() <= 2 && at == 1 ? 0xFF : at);
+        same = same && renumbered[i] == i;
     }
-    for (uint8_t& index : bm->indices)
-        index = renumbered[index];
+    if (same) {
+        // nothing to renumber
+    } else if (bm->palette.size() <= 2) {
+        // A 1-bit picture: a choice between two values, which the compiler
+        // does many bytes a step, where a table look-up it does one by one.
+        const uint8_t zero = renumbered[0], one = renumbered[1];
+        for (uint8_t& index : bm->indices)
+            index = index ? one : zero;
+    } else {
+        for (uint8_t& index : bm->indices)
+            index = renumbered[index];
+    }
     bm->palette = std::move(colours);
 }
 
