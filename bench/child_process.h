@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -86,3 +87,26 @@ inline ChildRun RunChild(std::vector<std::string> args, char** env = environ, bo
     }
     return run;
 }
+
+// Tiled's programs are Qt programs: started with the offscreen platform and
+// a runtime folder of their own (made here, private as Qt wants it), so
+// that they need no display and leave nothing in the user's.
+class QtToolEnvironment {
+public:
+    explicit QtToolEnvironment(const std::filesystem::path& runtime)
+    {
+        std::filesystem::create_directories(runtime);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace);
+        text = { "QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + runtime.string(),
+                 std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "") };
+        for (std::string& e : text)
+            env.push_back(e.data());
+        env.push_back(nullptr);
+    }
+    char** Get() const { return const_cast<char**>(env.data()); }
+
+private:
+    std::vector<std::string> text;
+    std::vector<char*> env;
+};

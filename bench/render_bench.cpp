@@ -87,34 +87,12 @@ double DemoPixelsHeldMb()
     return (DemoFrameBytes + images) / (1024.0 * 1024.0);
 }
 
-// tmxrasterizer is a Qt program: the offscreen platform, and a runtime
-// folder of its own under `dir`.
-class TmxEnvironment {
-public:
-    explicit TmxEnvironment(const fs::path& dir)
-    {
-        const fs::path runtime = dir / "runtime";
-        fs::create_directories(runtime);
-        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-        text = { "QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + runtime.string(),
-                 std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "") };
-        for (std::string& e : text)
-            env.push_back(e.data());
-        env.push_back(nullptr);
-    }
-    char** Get() const { return const_cast<char**>(env.data()); }
-
-private:
-    std::vector<std::string> text;
-    std::vector<char*> env;
-};
-
 void BM_OneLevel_LevelRender_vs_TmxRasterizer(benchmark::State& state)
 {
     const fs::path dir = MakeFolder("render_bench_");
     const std::string tmxOut = (dir / "tmx.png").string(), ourOut = (dir / "level.png").string();
 
-    const TmxEnvironment tmxEnv(dir);
+    const QtToolEnvironment tmxEnv(dir / "runtime");
 
     std::vector<double> ours, theirs, peak, oursCpu, theirsCpu;
     const std::vector<std::string> render = { LE_RENDERER, "--tiles", "examples/demo.til", "--output", ourOut,
@@ -220,7 +198,7 @@ bool SamePixels(const std::string& a, const std::string& b, std::string& why)
 void BM_OneLevel_PngCompressors(benchmark::State& state)
 {
     const fs::path dir = MakeFolder("render_png_bench_");
-    const TmxEnvironment tmxEnv(dir);
+    const QtToolEnvironment tmxEnv(dir / "runtime");
     const std::string tmxOut = (dir / "tmx.png").string();
     std::vector<std::string> outputs;
     for (int i = 0; i < RendererCount; i++)
@@ -338,7 +316,7 @@ void BM_Batch_LevelRender_vs_OneProcessEach(benchmark::State& state)
     const fs::path batchOut = dir / "batch", oneOut = dir / "one", maps = dir / "maps";
     fs::create_directories(oneOut);
     fs::create_directories(maps);
-    const TmxEnvironment tmxEnv(dir);
+    const QtToolEnvironment tmxEnv(dir / "runtime");
     const std::vector<std::string> levels = WriteLevels(dir, Levels, Blocks);
     std::vector<std::string> batch = { LE_RENDERER, "--tiles", "examples/demo.til", "--output-dir", batchOut.string() };
     batch.insert(batch.end(), levels.begin(), levels.end());

@@ -103,31 +103,12 @@ void MakeTileMap(int side)
     std::ofstream(Folder() + "tiles.tmx", std::ios::binary) << map;
 }
 
-// Tiled is a Qt program: the offscreen platform, and a runtime folder of
-// its own.
-class TiledEnvironment {
-public:
-    TiledEnvironment()
-    {
-        text = { "QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + Folder(),
-                 std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "") };
-        for (std::string& e : text)
-            env.push_back(e.data());
-        env.push_back(nullptr);
-    }
-    char** Get() const { return const_cast<char**>(env.data()); }
-
-private:
-    std::vector<std::string> text;
-    std::vector<char*> env;
-};
-
 // Ours and Tiled's in turn, each round; `read` is the map an import reads
 // ("" for an export), whose size the peak is set against.
 void Compare(benchmark::State& state, const std::vector<std::string>& ours, const std::vector<std::string>& tiled,
              const std::string& read)
 {
-    const TiledEnvironment env;
+    const QtToolEnvironment env(Folder() + "runtime");
     std::vector<double> oursMs, tiledMs, oursCpu, tiledCpu, peakMb;
     for (auto _ : state) {
         const ChildRun a = RunChild(ours);
