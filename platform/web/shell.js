@@ -10,6 +10,17 @@
 window.leveledit = { frames: 0, ready: false, ended: false };
 
 const $ = (id) => document.getElementById(id);
+
+// Leaving the page (closing its tab, reloading, going elsewhere) is not the
+// close box: the program gets no pass in which to keep a changed level.  So
+// while it runs the browser asks first, as it does for any page with work
+// that would be lost; Q, File > Exit and the close box end the program
+// and keep what they keep, and the page then lets go without asking.
+window.addEventListener('beforeunload', (e) => {
+  if (!window.leveledit.ready || window.leveledit.ended) return;
+  e.preventDefault();
+  e.returnValue = '';
+});
 const canvas = $('screen');
 const context = canvas.getContext('2d');
 

@@ -250,7 +250,7 @@ test('Play Animation shows the frames back and forth at the animation\'s speed',
   }
 });
 
-test('About opens and closes; Q ends the program, and the next start opens the changed level kept', async () => {
+test('About opens and closes; leaving the page asks first; Q ends the program, and the next start opens the changed level kept', async () => {
   const { context, page } = await startEditor('quit');
   try {
     await editor.chooseMenu(page, 40017);
@@ -262,8 +262,16 @@ test('About opens and closes; Q ends the program, and the next start opens the c
     await editor.waitDialog(page, '#about-dialog', false);
     await editor.passes(page);
 
-    // An edit: the eraser takes a coin.  Then Q.
+    // An edit: the eraser takes a coin.  Leaving the page now would lose it,
+    // so the browser asks first; staying keeps the editor as it was.
     await play(page, session.sessions.quit);
+    const asked = new Promise((resolve) => page.once('dialog', async (d) => { const type = d.type(); await d.dismiss(); resolve(type); }));
+    page.evaluate(() => { location.reload(); }).catch(() => {});
+    const kind = await Promise.race([asked, new Promise((resolve) => setTimeout(() => resolve('nothing'), editor.WAIT))]);
+    if (kind !== 'beforeunload') throw new Error(`leaving the running editor asked ${kind}`);
+    await editor.passes(page);
+    if (await page.evaluate(() => window.leveledit.ended)) throw new Error('the editor ended when the user stayed');
+    // Then Q.
     await page.keyboard.press('q');
     await editor.until(page, 'the program to end after Q', () => window.leveledit.ended);
     const ended = await page.$eval('#ended', (e) => e.getBoundingClientRect().height > 0 && getComputedStyle(e).visibility !== 'hidden');
