@@ -1,6 +1,7 @@
 // system.cpp -- the command line, text conversion, pauses and the other
 // small services of the layer.
 #include "platform/testing.h"
+#include "platform/utf8.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -129,27 +130,6 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int
 
 static std::wstring commandLine;
 
-// The length of the well-formed UTF-8 character at s (shortest form, no
-// surrogate, at most U+10FFFF), or 0 when the bytes there are not one.
-static int Utf8Length(const unsigned char* s)
-{
-    const unsigned c = s[0];
-    if (c < 0x80)
-        return 1;
-    auto cont = [s](int i, unsigned lo = 0x80, unsigned hi = 0xBF) { return s[i] >= lo && s[i] <= hi; };
-    if (c >= 0xC2 && c <= 0xDF)
-        return cont(1) ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-        const unsigned lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
-        return cont(1, lo, hi) && cont(2) ? 3 : 0;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-        const unsigned lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
-        return cont(1, lo, hi) && cont(2) && cont(3) ? 4 : 0;
-    }
-    return 0;
-}
-
 // Arguments are bytes; the command line is UTF-16-shaped text.  Every byte
 // that is not part of a well-formed UTF-8 character (a Latin-1 name from an
 // old archive, an over-long NUL) is carried as the lone surrogate
@@ -159,8 +139,9 @@ static std::wstring Widen(const char* utf8)
 {
     std::wstring out;
     const unsigned char* s = reinterpret_cast<const unsigned char*>(utf8);
-    while (*s) {
-        const int length = Utf8Length(s);
+    const unsigned char* end = s + std::strlen(utf8);
+    while (s < end) {
+        const int length = Utf8Length(s, size_t(end - s));
         if (length == 0) {
             out.push_back(wchar_t(0xDC00 + *s++));
             continue;
